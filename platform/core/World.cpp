@@ -1,0 +1,720 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+// Runs one engine callback of game code; an error is logged and the frame goes on.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
+}
+
+std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
+    auto slash = path.find('/');
+    if (slash == std::string_view::npos) {
+        rest = {};
+        return path;
+    }
+    rest = path.substr(slash + 1);
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+// ---- Component ------------------------------------------------------------
+
+Component::~Component() {
+    if (_owner) {
+        _owner->_world->Unregister(*this);
+    }
+}
+
+World& Component::GetWorld() const { return _owner->GetWorld(); }
+const std::string& Component::Name() const { return _owner->Name(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return !_destroyed && _enabled && _owner->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled || _destroyed) {
+        return;
+    }
+    _enabled = enabled;
+    auto& world = GetWorld();
+    if (enabled && _owner->ActiveInHierarchy() && !_live) {
+        _live = true;
+        world.Register(*this);
+        Guarded([&] { OnEnable(); });
+    } else if (!enabled && _live) {
+        _live = false;
+        world.Unregister(*this);
+        Guarded([&] { OnDisable(); });
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (_destroyed || !_owner->ActiveInHierarchy()) {
+        throw std::logic_error("Routine cannot be started on '" + Name() +
+                               "': the object is inactive or destroyed");
+    }
+    return GetWorld().Routines().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().Routines().Stop(handle); }
+
+void Component::StopAllRoutines() { GetWorld().Routines().StopAll(*this); }
+
+// ---- GameObject -----------------------------------------------------------
+
+GameObject::GameObject(World& world, std::string name) : _world(&world), _name(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Children and components go with the object; by now their callbacks have run.
+    _children.clear();
+    _components.clear();
+}
+
+Scene* GameObject::GetScene() const { return _scene; }
+
+void GameObject::Touch() {
+    for (GameObject* o = this; o; o = o->_parent) {
+        ++o->_structureVersion;
+    }
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    _layer = layer;
+    for (auto& child : _children) {
+        child->SetLayerRecursively(layer);
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active || _destroying) {
+        return;
+    }
+    _activeSelf = active;
+    bool parentActive = _parent ? _parent->_activeInHierarchy : (_scene != nullptr);
+    UpdateActiveInHierarchy(parentActive);
+    Touch();
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+    bool active = parentActive && _activeSelf && !_destroying;
+    if (active == _activeInHierarchy) {
+        return;
+    }
+    _activeInHierarchy = active;
+    // Callbacks may add or destroy components and children: walk snapshots.
+    std::vector<Handle<Component>> components;
+    components.reserve(_components.size());
+    for (auto& c : _components) {
+        components.push_back(c->GetHandle());
+    }
+    for (auto& handle : components) {
+        Component* c = handle.Get();
+        if (!c || c->_destroyed || _activeInHierarchy != active) {
+            continue;
+        }
+        if (active) {
+            if (!c->_awake) {
+                c->_awake = true;
+                Guarded([&] { c->Awake(); });
+            }
+            if (c->_enabled && !c->_live && !c->_destroyed && _activeInHierarchy) {
+                c->_live = true;
+                _world->Register(*c);
+                Guarded([&] { c->OnEnable(); });
+            }
+        } else if (c->_live) {
+            c->_live = false;
+            _world->Unregister(*c);
+            _world->Routines().StopAll(*c);
+            Guarded([&] { c->OnDisable(); });
+        } else {
+            _world->Routines().StopAll(*c);
+        }
+    }
+    std::vector<Handle<GameObject>> children;
+    children.reserve(_children.size());
+    for (auto& child : _children) {
+        children.push_back(child->GetHandle());
+    }
+    for (auto& handle : children) {
+        if (GameObject* child = handle.Get(); child && child->_parent == this) {
+            child->UpdateActiveInHierarchy(_activeInHierarchy);
+        }
+    }
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    if (_destroying) {
+        throw std::logic_error("Cannot add a component to the destroyed object '" + _name + "'");
+    }
+    Component& c = *component;
+    c._owner = this;
+    _components.push_back(std::move(component));
+    auto handle = c.GetHandle();
+    if (_activeInHierarchy) {
+        c._awake = true;
+        Guarded([&] { c.Awake(); });
+        if (handle && c._enabled && !c._live && _activeInHierarchy) {
+            c._live = true;
+            _world->Register(c);
+            Guarded([&] { c.OnEnable(); });
+        }
+    }
+    return c;
+}
+
+std::size_t GameObject::SiblingIndex() const {
+    const auto& list = _parent ? _parent->_children : _scene->_roots;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == this) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(std::size_t index) {
+    auto& list = _parent ? _parent->_children : _scene->_roots;
+    std::size_t current = SiblingIndex();
+    index = std::min(index, list.size() - 1);
+    if (current == index) {
+        return;
+    }
+    auto self = std::move(list[current]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(current));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    Touch();
+}
+
+void GameObject::SetAsLastSibling() {
+    const auto& list = _parent ? _parent->_children : _scene->_roots;
+    SetSiblingIndex(list.size() - 1);
+}
+
+bool GameObject::IsChildOf(const GameObject& ancestor) const {
+    for (const GameObject* o = _parent; o; o = o->_parent) {
+        if (o == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<GameObject> GameObject::DetachFromParent() {
+    auto& list = _parent ? _parent->_children : _scene->_roots;
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    if (it == list.end()) {
+        return nullptr;
+    }
+    auto self = std::move(*it);
+    list.erase(it);
+    if (_parent) {
+        _parent->Touch();
+    }
+    return self;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == _parent || _destroying) {
+        return;
+    }
+    if (parent == this || (parent && parent->IsChildOf(*this))) {
+        throw std::invalid_argument("Cannot move '" + _name + "' under its own child");
+    }
+    auto self = DetachFromParent();
+    Scene* scene = parent ? parent->_scene : _scene;
+    _parent = parent;
+    std::function<void(GameObject&)> setScene = [&](GameObject& o) {
+        o._scene = scene;
+        for (auto& child : o._children) {
+            setScene(*child);
+        }
+    };
+    setScene(*this);
+    if (parent) {
+        parent->_children.push_back(std::move(self));
+    } else {
+        scene->_roots.push_back(std::move(self));
+    }
+    Touch();
+    UpdateActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    std::string_view rest;
+    std::string_view first = FirstSegment(path, rest);
+    for (const auto& child : _children) {
+        if (child->_name == first && !child->_destroying) {
+            if (rest.empty()) {
+                return child.get();
+            }
+            if (auto* found = child->Find(rest)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindInChildren(std::string_view name) {
+    if (_name == name) {
+        return this;
+    }
+    for (auto& child : _children) {
+        if (auto* found = child->FindInChildren(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::DestroyComponent(Component& component) {
+    if (component._destroyed || component._owner != this) {
+        return;
+    }
+    if (component._live) {
+        component._live = false;
+        _world->Unregister(component);
+        Guarded([&] { component.OnDisable(); });
+    }
+    component._destroyed = true;
+    _world->Routines().StopAll(component);
+    if (component._awake) {
+        Guarded([&] { component.OnDestroy(); });
+    }
+    component.MarkDestroyed();
+    auto it = std::find_if(_components.begin(), _components.end(),
+                           [&](auto& p) { return p.get() == &component; });
+    if (it != _components.end()) {
+        auto owned = std::move(*it);
+        _components.erase(it);
+        _world->Bury(std::move(owned));
+    }
+}
+
+void GameObject::DestroyImpl() {
+    for (auto& c : _components) {
+        if (c->_destroyed) {
+            continue;
+        }
+        c->_destroyed = true;
+        _world->Routines().StopAll(*c);
+        if (c->_awake) {
+            Guarded([&] { c->OnDestroy(); });
+        }
+        c->MarkDestroyed();
+    }
+    for (auto& child : _children) {
+        child->_destroying = true;
+        child->DestroyImpl();
+    }
+    MarkDestroyed();
+}
+
+void GameObject::Destroy() {
+    if (_destroying) {
+        return;
+    }
+    // Disable callbacks first, for the whole subtree, as a deactivation would.
+    UpdateActiveInHierarchy(false);
+    _destroying = true;
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        o._destroying = true;
+        for (auto& child : o._children) {
+            mark(*child);
+        }
+    };
+    mark(*this);
+    DestroyImpl();
+    if (auto self = DetachFromParent()) {
+        _world->Bury(std::move(self));
+    }
+}
+
+// ---- Scene ----------------------------------------------------------------
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    roots.reserve(_roots.size());
+    for (auto& r : _roots) {
+        roots.push_back(r.get());
+    }
+    return roots;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    std::string_view rest;
+    std::string_view first = FirstSegment(path, rest);
+    for (auto& root : _roots) {
+        if (root->Name() == first) {
+            if (rest.empty()) {
+                return root.get();
+            }
+            if (auto* found = root->Find(rest)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- World ----------------------------------------------------------------
+
+World::World(std::unique_ptr<Clock> clock, std::string firstScene)
+    : _clock(clock ? std::move(clock) : std::make_unique<FixedStepClock>()) {
+    _keep.reset(new Scene("DontDestroyOnLoad"));
+    _active = &NewScene(std::move(firstScene));
+}
+
+World::~World() {
+    NotifyQuitting();
+    for (auto& scene : _scenes) {
+        DestroyScene(*scene);
+    }
+    DestroyScene(*_keep);
+    CollectDestroyed();
+    _scenes.clear();
+}
+
+Scene& World::NewScene(std::string name) {
+    _scenes.push_back(std::unique_ptr<Scene>(new Scene(std::move(name))));
+    return *_scenes.back();
+}
+
+void World::DestroyScene(Scene& scene) {
+    scene._loaded = false;
+    auto roots = scene.RootObjects();
+    for (auto* root : roots) {
+        root->Destroy();
+    }
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& ref = *object;
+    if (parent) {
+        if (parent->_destroying) {
+            throw std::logic_error("Cannot create '" + ref._name + "' under the destroyed object '" +
+                                   parent->_name + "'");
+        }
+        ref._parent = parent;
+        ref._scene = parent->_scene;
+        parent->_children.push_back(std::move(object));
+        parent->Touch();
+        ref._activeInHierarchy = parent->_activeInHierarchy;
+    } else {
+        ref._scene = _active;
+        _active->_roots.push_back(std::move(object));
+        ref._activeInHierarchy = true;
+    }
+    return ref;
+}
+
+GameObject* World::Find(std::string_view path) const {
+    auto search = [&](const Scene& scene) -> GameObject* {
+        auto* found = scene.Find(path);
+        return found && found->ActiveInHierarchy() ? found : nullptr;
+    };
+    for (auto& scene : _scenes) {
+        if (auto* found = search(*scene)) {
+            return found;
+        }
+    }
+    return search(*_keep);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->_parent) {
+        root = root->_parent;
+    }
+    if (root->_scene == _keep.get() || root->_destroying) {
+        return;
+    }
+    auto self = root->DetachFromParent();
+    std::function<void(GameObject&)> setScene = [&](GameObject& o) {
+        o._scene = _keep.get();
+        for (auto& child : o._children) {
+            setScene(*child);
+        }
+    };
+    setScene(*root);
+    _keep->_roots.push_back(std::move(self));
+}
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    for (auto& [n, b] : _builders) {
+        if (n == name) {
+            b = std::move(builder);
+            return;
+        }
+    }
+    _builders.emplace_back(std::move(name), std::move(builder));
+}
+
+bool World::HasScene(std::string_view name) const {
+    return std::any_of(_builders.begin(), _builders.end(),
+                       [&](auto& entry) { return entry.first == name; });
+}
+
+Scene& World::LoadScene(const std::string& name, LoadSceneMode mode) {
+    auto it = std::find_if(_builders.begin(), _builders.end(),
+                           [&](auto& entry) { return entry.first == name; });
+    if (it == _builders.end()) {
+        throw std::invalid_argument("Scene '" + name + "' cannot be loaded: no such scene");
+    }
+    auto builder = it->second;  // the builder may register scenes
+    if (mode == LoadSceneMode::Single) {
+        auto old = std::move(_scenes);
+        _scenes.clear();
+        for (auto& scene : old) {
+            DestroyScene(*scene);
+        }
+        Scene& scene = NewScene(name);
+        _active = &scene;
+        for (auto& scene : old) {
+            _sceneUnloaded.Invoke(scene->Name());
+        }
+        // Objects still in the old scenes were buried; the scenes themselves go now.
+        CollectDestroyed();
+    } else {
+        NewScene(name);
+    }
+    Scene& scene = *_scenes.back();
+    Scene* previous = _active;
+    _active = &scene;  // objects the builder creates belong to the new scene
+    builder(*this, scene);
+    if (mode == LoadSceneMode::Additive) {
+        _active = previous;
+    }
+    _sceneLoaded.Invoke(scene);
+    return scene;
+}
+
+AsyncOperationPtr World::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    if (!HasScene(name)) {
+        throw std::invalid_argument("Scene '" + name + "' cannot be loaded: no such scene");
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    _deferredLoads.push_back([this, name, mode, op] {
+        Guarded([&] { LoadScene(name, mode); });
+        op->Complete();
+    });
+    return op;
+}
+
+bool World::UnloadScene(std::string_view name) {
+    auto it = std::find_if(_scenes.begin(), _scenes.end(),
+                           [&](auto& s) { return s->Name() == name; });
+    if (it == _scenes.end()) {
+        return false;
+    }
+    std::unique_ptr<Scene> scene = std::move(*it);
+    _scenes.erase(it);
+    if (_active == scene.get()) {
+        if (_scenes.empty()) {
+            _active = &NewScene("Untitled");
+        } else {
+            _active = _scenes.front().get();
+        }
+    }
+    DestroyScene(*scene);
+    std::string unloaded = scene->Name();
+    CollectDestroyed();
+    _sceneUnloaded.Invoke(unloaded);
+    return true;
+}
+
+AsyncOperationPtr World::UnloadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    _deferredLoads.push_back([this, name, op] {
+        UnloadScene(name);
+        op->Complete();
+    });
+    return op;
+}
+
+bool World::SetActiveScene(std::string_view name) {
+    for (auto& scene : _scenes) {
+        if (scene->Name() == name) {
+            _active = scene.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+Scene* World::GetScene(std::string_view name) const {
+    for (auto& scene : _scenes) {
+        if (scene->Name() == name) {
+            return scene.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Scene*> World::LoadedScenes() const {
+    std::vector<Scene*> scenes;
+    for (auto& s : _scenes) {
+        scenes.push_back(s.get());
+    }
+    return scenes;
+}
+
+void World::Register(Component& component) {
+    component._liveSlot = _live.size();
+    _live.push_back(&component);
+    if (!component._started) {
+        _unstarted.push_back(&component);
+    }
+}
+
+void World::Unregister(Component& component) {
+    std::size_t slot = component._liveSlot;
+    if (slot < _live.size() && _live[slot] == &component) {
+        _live[slot] = nullptr;
+        ++_liveHoles;
+    }
+    component._liveSlot = static_cast<std::size_t>(-1);
+    if (!component._started) {
+        std::replace(_unstarted.begin(), _unstarted.end(), &component,
+                     static_cast<Component*>(nullptr));
+    }
+}
+
+void World::CompactLive() {
+    if (_liveHoles > 0) {
+        std::erase(_live, nullptr);
+        for (std::size_t i = 0; i < _live.size(); ++i) {
+            _live[i]->_liveSlot = i;
+        }
+        _liveHoles = 0;
+    }
+}
+
+std::size_t World::LiveComponentCount() const { return _live.size() - _liveHoles; }
+
+template <class F>
+void World::ForEachLive(F&& f) {
+    std::size_t count = _live.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _live[i];
+        if (c && c->_live) {
+            Guarded([&] { f(*c); });
+        }
+    }
+}
+
+void World::Bury(std::unique_ptr<GameObject> object) { _graveyard.push_back(std::move(object)); }
+void World::Bury(std::unique_ptr<Component> component) {
+    _componentGraveyard.push_back(std::move(component));
+}
+
+void World::CollectDestroyed() {
+    // Freeing may run destructors that destroy more; loop until quiet.
+    while (!_graveyard.empty() || !_componentGraveyard.empty()) {
+        auto objects = std::move(_graveyard);
+        auto components = std::move(_componentGraveyard);
+        _graveyard.clear();
+        _componentGraveyard.clear();
+        components.clear();
+        objects.clear();
+    }
+}
+
+Subscription World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    return _hooks[static_cast<int>(phase)].Subscribe(std::move(hook));
+}
+
+void World::Frame() {
+    _inFrame = true;
+    double delta = _clock->NextFrameDelta();
+    ++_time.frameCount;
+    _time.unscaledDeltaTime = delta;
+    _time.unscaledTime += delta;
+    _time.deltaTime = delta * _time.timeScale;
+    _time.time += _time.deltaTime;
+    _input.BeginFrame();
+
+    if (!_deferredLoads.empty()) {
+        auto loads = std::move(_deferredLoads);
+        _deferredLoads.clear();
+        for (auto& load : loads) {
+            load();
+        }
+    }
+
+    _routines.BeginFrame(_time.time, _time.frameCount);
+    Guarded([&] { _hooks[static_cast<int>(FramePhase::BeforeUpdate)].Invoke(); });
+
+    if (!_unstarted.empty()) {
+        auto unstarted = std::move(_unstarted);
+        _unstarted.clear();
+        for (Component* c : unstarted) {
+            if (c && c->_live && !c->_started) {
+                c->_started = true;
+                Guarded([&] { c->Start(); });
+            }
+        }
+    }
+    ForEachLive([](Component& c) {
+        if (c._started) {
+            c.Update();
+        }
+    });
+    _routines.RunUpdatePhase();
+    ForEachLive([](Component& c) {
+        if (c._started) {
+            c.LateUpdate();
+        }
+    });
+    Guarded([&] { _hooks[static_cast<int>(FramePhase::AfterLateUpdate)].Invoke(); });
+    Guarded([&] { _hooks[static_cast<int>(FramePhase::Render)].Invoke(); });
+    _routines.RunEndOfFramePhase();
+    CollectDestroyed();
+    CompactLive();
+    _inFrame = false;
+}
+
+void World::RunFor(double seconds) {
+    double end = _time.time + seconds;
+    while (_time.time < end) {
+        Frame();
+    }
+}
+
+void World::SetPaused(bool paused) {
+    _paused = paused;
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SetFocused(bool focused) {
+    ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void World::NotifyQuitting() {
+    if (_quitNotified) {
+        return;
+    }
+    _quitNotified = true;
+    Guarded([&] { _quitting.Invoke(); });
+}
+
+}  // namespace Engine

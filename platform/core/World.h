@@ -1,0 +1,394 @@
+#pragma once
+
+// The engine core: scene objects with components, scenes, and the frame driver.
+//
+// Ownership: the world owns its scenes, a scene owns its root objects, an object
+// owns its children and components. Everything else refers to objects through
+// Handle<T>, which knows when its target is gone. Destroy() takes effect at once
+// (callbacks run, handles report the object gone, it leaves its parent), while the
+// memory is released at the end of the frame, so that code still running inside a
+// destroyed component (a routine step, a callback) never runs on freed memory.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Input.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Time.h"
+
+namespace Engine {
+
+class World;
+class Scene;
+class GameObject;
+
+// Raycast and rendering layers by number.
+namespace Layers {
+inline constexpr int Default = 0;
+inline constexpr int UI = 5;
+inline constexpr int Active = 8;
+}  // namespace Layers
+
+// Base of every behaviour attached to a scene object. Override the callbacks you need.
+class Component : public Object, public RoutineHost {
+public:
+    ~Component() override;
+
+    GameObject& GetGameObject() const { return *_owner; }
+    World& GetWorld() const;
+    const std::string& Name() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // Routines hosted by this component end when its object is deactivated, or
+    // when either is destroyed. Disabling the component alone leaves them running.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+    Handle<Component> GetHandle() { return MakeHandle<Component>(this); }
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}      // once, when first active
+    virtual void OnEnable() {}   // becomes active and enabled
+    virtual void OnDisable() {}  // stops being active and enabled
+    virtual void Start() {}      // once, before the first Update
+    virtual void Update() {}     // every frame while active and enabled
+    virtual void LateUpdate() {} // every frame, after routines resumed
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnDestroy() {}  // once, when destroyed (if it was ever awake)
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* _owner = nullptr;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _started = false;
+    bool _live = false;  // OnEnable has run without a matching OnDisable
+    std::size_t _liveSlot = static_cast<std::size_t>(-1);  // index in the world's live list
+    bool _destroyed = false;
+};
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    World& GetWorld() const { return *_world; }
+    Scene* GetScene() const;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer; }
+    // Sets the layer of this object and of its whole subtree.
+    void SetLayerRecursively(int layer);
+    const std::string& Tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+
+    // Hierarchy, in sibling order (drawing order for the UI).
+    GameObject* Parent() const { return _parent; }
+    std::size_t ChildCount() const { return _children.size(); }
+    GameObject& Child(std::size_t index) const { return *_children.at(index); }
+    const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
+    std::size_t SiblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // Moves this object under `parent` (null: a root of its current scene), last.
+    void SetParent(GameObject* parent);
+    bool IsChildOf(const GameObject& ancestor) const;
+    // A direct child by name, or a path of names "a/b/c" below this object.
+    GameObject* Find(std::string_view path) const;
+    // Depth-first, this object first; inactive objects are searched too.
+    GameObject* FindInChildren(std::string_view name);
+
+    // Components.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    // This object first, then its children depth-first in sibling order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    void DestroyComponent(Component& component);
+
+    void Destroy();
+    Handle<GameObject> GetHandle() { return MakeHandle<GameObject>(this); }
+
+    // Used by code that walks trees (layout, drawing, raycasts); bumps on every
+    // change of children, activity or sibling order below this object.
+    std::uint64_t StructureVersion() const { return _structureVersion; }
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class Component;
+    GameObject(World& world, std::string name);
+
+    Component& Attach(std::unique_ptr<Component> component);
+    void UpdateActiveInHierarchy(bool parentActive);
+    void DestroyImpl();
+    void Touch();
+    std::unique_ptr<GameObject> DetachFromParent();
+
+    World* _world;
+    Scene* _scene = nullptr;  // the scene of the root above this object
+    std::string _name;
+    std::string _tag;
+    int _layer = Layers::Default;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+    bool _destroying = false;
+    GameObject* _parent = nullptr;
+    std::vector<std::unique_ptr<GameObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    std::uint64_t _structureVersion = 0;
+};
+
+// A named set of root objects.
+class Scene {
+public:
+    const std::string& Name() const { return _name; }
+    bool IsLoaded() const { return _loaded; }
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t RootCount() const { return _roots.size(); }
+    GameObject* Find(std::string_view name) const;
+
+private:
+    friend class World;
+    friend class GameObject;
+    explicit Scene(std::string name) : _name(std::move(name)) {}
+    std::string _name;
+    bool _loaded = true;
+    std::vector<std::unique_ptr<GameObject>> _roots;
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+enum class FramePhase {
+    BeforeUpdate,  // after input was applied, before components update (event systems)
+    AfterLateUpdate,  // animation and layout
+    Render,           // drawing
+};
+
+// One engine instance: scenes, the frame driver, time, input and routines.
+class World {
+public:
+    // The first scene ("Main" unless named) is created and active at once.
+    explicit World(std::unique_ptr<Clock> clock = nullptr, std::string firstScene = "Main");
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // Scene objects. A new object is a root of the active scene, or the last
+    // child of `parent`.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // The first active root object of any loaded scene with this name, or a path "a/b".
+    GameObject* Find(std::string_view path) const;
+    // Keeps a root object (and its subtree) across single scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Scenes. A builder fills a scene when it is loaded by name.
+    using SceneBuilder = std::function<void(World&, Scene&)>;
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // Single: every loaded scene is unloaded first (objects kept across loads
+    // stay). Fails with std::invalid_argument for a scene nobody registered.
+    Scene& LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Loads during the next frame; the operation completes once the scene is in.
+    AsyncOperationPtr LoadSceneAsync(const std::string& name,
+                                     LoadSceneMode mode = LoadSceneMode::Single);
+    // Destroys the scene's objects. Returns false when no such scene is loaded.
+    bool UnloadScene(std::string_view name);
+    AsyncOperationPtr UnloadSceneAsync(const std::string& name);
+    Scene& ActiveScene() const { return *_active; }
+    bool SetActiveScene(std::string_view name);
+    Scene* GetScene(std::string_view name) const;
+    std::vector<Scene*> LoadedScenes() const;
+    Event<Scene&>& SceneLoaded() { return _sceneLoaded; }
+    Event<const std::string&>& SceneUnloaded() { return _sceneUnloaded; }
+
+    // The frame driver: one call runs one frame.
+    //   1. time advances; input fed since the last frame is applied;
+    //   2. BeforeUpdate hooks; Start() of new components; Update() of all;
+    //   3. routines waiting for the next frame, due seconds and finished loads resume;
+    //   4. LateUpdate(); AfterLateUpdate hooks; Render hooks;
+    //   5. routines waiting for the end of the frame resume; destroyed objects are freed.
+    void Frame();
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+        }
+    }
+    // Runs frames until `seconds` of game time have passed.
+    void RunFor(double seconds);
+    bool InFrame() const { return _inFrame; }
+
+    [[nodiscard]] Subscription AddFrameHook(FramePhase phase, std::function<void()> hook);
+
+    // Application lifecycle, from the backend.
+    void SetPaused(bool paused);
+    void SetFocused(bool focused);
+    bool Paused() const { return _paused; }
+    // Asks the application to end; the main loop reads it.
+    void Quit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+    Event<>& Quitting() { return _quitting; }
+    // The backend calls this once, before it tears the world down.
+    void NotifyQuitting();
+
+    const Time& GetTime() const { return _time; }
+    void SetTimeScale(double scale) { _time.timeScale = scale; }
+    Clock& GetClock() { return *_clock; }
+    InputState& Input() { return _input; }
+    const InputState& Input() const { return _input; }
+    RoutineScheduler& Routines() { return _routines; }
+
+    // Frees destroyed objects now (the frame driver does it at the end of each frame).
+    void CollectDestroyed();
+
+    std::size_t LiveComponentCount() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    Scene& NewScene(std::string name);
+    void DestroyScene(Scene& scene);
+    void Register(Component& component);
+    void Unregister(Component& component);
+    void Bury(std::unique_ptr<GameObject> object);
+    void Bury(std::unique_ptr<Component> component);
+    void CompactLive();
+    template <class F>
+    void ForEachLive(F&& f);
+
+    // Declared first: destroyed last, after every component that hosts routines.
+    RoutineScheduler _routines;
+    std::unique_ptr<Clock> _clock;
+    Time _time;
+    InputState _input;
+    std::vector<std::unique_ptr<Scene>> _scenes;  // loaded, in load order
+    std::unique_ptr<Scene> _keep;                 // objects kept across scene loads
+    Scene* _active = nullptr;
+    std::vector<std::pair<std::string, SceneBuilder>> _builders;
+    std::vector<Component*> _live;  // active and enabled components; null when gone
+    std::size_t _liveHoles = 0;
+    std::vector<Component*> _unstarted;
+    std::vector<std::unique_ptr<GameObject>> _graveyard;
+    std::vector<std::unique_ptr<Component>> _componentGraveyard;
+    Event<> _hooks[3];
+    Event<Scene&> _sceneLoaded;
+    Event<const std::string&> _sceneUnloaded;
+    Event<> _quitting;
+    std::vector<std::function<void()>> _deferredLoads;
+    bool _inFrame = false;
+    bool _paused = false;
+    bool _quitRequested = false;
+    bool _quitNotified = false;
+};
+
+// ---- templates ------------------------------------------------------------
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from Engine::Component");
+    auto component = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+    T& ref = *component;
+    Attach(std::move(component));
+    return ref;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : _components) {
+        if (!c->_destroyed) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) {
+        return nullptr;
+    }
+    if (auto* t = GetComponent<T>()) {
+        return t;
+    }
+    for (const auto& child : _children) {
+        if (auto* t = child->GetComponentInChildren<T>(includeInactive)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> found;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+        if (!includeInactive && !o._activeInHierarchy) {
+            return;
+        }
+        for (const auto& c : o._components) {
+            if (!c->_destroyed) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found.push_back(t);
+                }
+            }
+        }
+        for (const auto& child : o._children) {
+            walk(*child);
+        }
+    };
+    walk(*this);
+    return found;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->_parent) {
+        if (auto* t = o->GetComponent<T>()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return _owner->GetComponent<T>();
+}
+
+}  // namespace Engine
