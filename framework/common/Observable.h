@@ -57,7 +57,7 @@ enum class CollectionChange { Add, Remove, Replace, Reset };
 template <class T>
 struct CollectionEvent {
     CollectionChange change;
-    std::size_t index = 0;     // Add, Remove, Replace: the position concerned
+    std::size_t index = 0;       // Add, Remove, Replace: the position concerned
     const T* oldItem = nullptr;  // Remove, Replace
     const T* newItem = nullptr;  // Add, Replace
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 namespace Engine {
 
@@ -49,6 +50,13 @@ public:
     virtual ~Object() { _anchor->object = nullptr; }
 
     bool IsDestroyed() const { return _anchor->object == nullptr; }
+
+    // A handle of the object's own type: Object::HandleTo(myComponent).
+    template <class T>
+        requires std::is_base_of_v<Object, T>
+    static Handle<T> HandleTo(T& object) {
+        return Handle<T>(static_cast<const Object&>(object)._anchor, &object);
+    }
 
 protected:
     template <class T>

@@ -43,3 +43,14 @@ private:
 };
 
 }  // namespace Engine
+
+namespace Engine {
+
+// The process-wide preferences, kept in "prefs.json" in the persistent data folder
+// (opened on first use).
+Preferences& PlayerPrefs();
+// Saves and closes the process-wide preferences; the next PlayerPrefs() opens them
+// again from the current persistent data folder.
+void ClosePlayerPrefs();
+
+}  // namespace Engine
