@@ -74,8 +74,8 @@ public:
 
 class InitQueueTest : public ::testing::Test {
 protected:
+    std::vector<std::string> journal;  // outlives the world, whose queue may hold tasks
     Engine::World world{std::make_unique<Engine::FixedStepClock>(0.1)};
-    std::vector<std::string> journal;
     std::unique_ptr<IInitializer<IInitTask>> initializer =
         InitializerCreator::Create(InitType::Queue, world);
     InitDependencies dependencies;
