@@ -77,6 +77,7 @@ std::shared_ptr<const Config::Properties> Config::MakeProperties() {
     add(C::Create("defaultSpeechAnimationTime", &Config::DefaultSpeechAnimationTime));
     add(C::Create("defaultStory", &Config::DefaultStory));
     add(C::Create("bountySizeOnFinish", &Config::BountySizeOnFinish));
+    add(C::Create("saveFlags", &Config::SaveFlags));
     add(C::Create("enabledAnalyticsSDKs", &Config::EnabledAnalyticsSDKs));
     return properties;
 }

@@ -57,6 +57,7 @@ public:
     float DefaultSpeechAnimationTime = 0;
     std::string DefaultStory;
     int BountySizeOnFinish = 0;
+    Logic::Settings::GameNodeFlags SaveFlags = Logic::Settings::GameNodeFlags::Unsavable;
     std::vector<StatisticsVesk::SDKType> EnabledAnalyticsSDKs;
 
 private:

@@ -15,6 +15,7 @@ using Stories::Configuration::Config;
 using Stories::Configuration::ConfigError;
 using Stories::Configuration::PlainObject;
 using Stories::Configuration::PlainValue;
+using Stories::Logic::Settings::GameNodeFlags;
 
 namespace {
 
@@ -72,6 +73,7 @@ const char* kFullDocument = R"({
   "defaultSpeechAnimationTime": 2,
   "defaultStory": "main",
   "bountySizeOnFinish": 15,
+  "saveFlags": "SavePoint",
   "enabledAnalyticsSDKs": ["Platform", "Attribution"],
   "unknownKey": {"ignored": true}
 })";
@@ -105,6 +107,7 @@ TEST(ConfigDocument, EveryKeyReachesItsMember) {
     EXPECT_FLOAT_EQ(c.DefaultSpeechAnimationTime, 2.f);
     EXPECT_EQ(c.DefaultStory, "main");
     EXPECT_EQ(c.BountySizeOnFinish, 15);
+    EXPECT_EQ(c.SaveFlags, GameNodeFlags::SavePoint);
     EXPECT_EQ(c.EnabledAnalyticsSDKs,
               (std::vector<SDKType>{SDKType::Platform, SDKType::Attribution}));
 }
@@ -199,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              SDKType::CustomEvents,
                                                                              SDKType::Attribution};
                    }},
+        AppendCase{"SaveFlagsByName", R"({"saveFlags": "SavePoint"})",
+                   [](const Config& c) { return c.SaveFlags == GameNodeFlags::SavePoint; }},
+        AppendCase{"SaveFlagsByNames", R"({"saveFlags": "Start, SavePoint"})",
+                   [](const Config& c) {
+                       return c.SaveFlags == (GameNodeFlags::Start | GameNodeFlags::SavePoint);
+                   }},
+        AppendCase{"SaveFlagsBySum", R"({"saveFlags": 5})",
+                   [](const Config& c) {
+                       return c.SaveFlags == (GameNodeFlags::Undefined | GameNodeFlags::SavePoint);
+                   }},
         AppendCase{
             "MapReplacedWhole", R"({"initResources": {"gold": 1}})",
             [](const Config& c) {
@@ -251,6 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(AppendConfig.json: key "speechAsound": cannot convert 1 to a bool)"},
         FailCase{"ObjectForText", R"("socialLink": {"a": 1})",
                  R"(AppendConfig.json: key "socialLink": cannot convert {"a":1} to a text)"},
+        FailCase{
+            "SaveFlagsNameCase", R"("saveFlags": "Savepoint")",
+            R"(AppendConfig.json: key "saveFlags": cannot convert "Savepoint" to a member name)"},
+        FailCase{"SaveFlagsUnknownBit", R"("saveFlags": 16)",
+                 R"(AppendConfig.json: key "saveFlags": cannot convert 16 to a member name)"},
         FailCase{
             "UnknownEnumName", R"("enabledAnalyticsSDKs": ["Platform", "Bogus"])",
             R"(AppendConfig.json: key "enabledAnalyticsSDKs": item 1: cannot convert "Bogus" to a member name)"},
