@@ -1,0 +1,1089 @@
+#include "scheme/SchemeReader.h"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "scheme/SchemeError.h"
+
+namespace Stories::Scheme {
+
+using namespace Logic::Settings;
+using Logic::Data::BodyColorId;
+using Logic::Data::CharacterGroupId;
+using Logic::Data::CharacterId;
+using Logic::Data::ColorId;
+using Logic::Data::EmotionCircleId;
+using Logic::Data::EyesColorId;
+using Logic::Data::FrameId;
+using Logic::Data::HairColorId;
+using Logic::Data::HairId;
+using Logic::Data::ResourceId;
+using Logic::Data::SceneId;
+using Logic::Data::StoryId;
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+namespace {
+
+std::string_view TypeNameOf(const element& e) {
+    switch (e.type()) {
+        case element_type::ARRAY:
+            return "array";
+        case element_type::OBJECT:
+            return "object";
+        case element_type::INT64:
+        case element_type::UINT64:
+            return "integer";
+        case element_type::DOUBLE:
+            return "double";
+        case element_type::STRING:
+            return "string";
+        case element_type::BOOL:
+            return "bool";
+        case element_type::NULL_VALUE:
+            return "null";
+    }
+    return "value";
+}
+
+[[noreturn]] void WrongType(const element& e, std::string_view expected) {
+    throw SchemeError("expected " + std::string(expected) + ", found " +
+                      std::string(TypeNameOf(e)));
+}
+
+// Runs `f`; an error leaving it gets `key` in front of its pointer.
+template <class F>
+inline void InKey(std::string_view key, F&& f) {
+    try {
+        f();
+    } catch (SchemeError& e) {
+        e.PrependKey(key);
+        throw;
+    }
+}
+
+template <class F>
+inline void AtIndex(std::size_t index, F&& f) {
+    try {
+        f();
+    } catch (SchemeError& e) {
+        e.PrependIndex(index);
+        throw;
+    }
+}
+
+object AsObject(const element& e) {
+    if (e.type() != element_type::OBJECT) {
+        WrongType(e, "an object");
+    }
+    return e.get_object().value_unsafe();
+}
+
+array AsArray(const element& e) {
+    if (e.type() != element_type::ARRAY) {
+        WrongType(e, "an array");
+    }
+    return e.get_array().value_unsafe();
+}
+
+std::string_view AsStringView(const element& e) {
+    if (e.type() != element_type::STRING) {
+        WrongType(e, "a string");
+    }
+    return e.get_string().value_unsafe();
+}
+
+std::string AsString(const element& e) {
+    return std::string(AsStringView(e));
+}
+
+bool AsBool(const element& e) {
+    if (e.type() != element_type::BOOL) {
+        WrongType(e, "true or false");
+    }
+    return e.get_bool().value_unsafe();
+}
+
+double AsDouble(const element& e) {
+    switch (e.type()) {
+        case element_type::DOUBLE:
+            return e.get_double().value_unsafe();
+        case element_type::INT64:
+            return static_cast<double>(e.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return static_cast<double>(e.get_uint64().value_unsafe());
+        default:
+            WrongType(e, "a number");
+    }
+}
+
+std::int32_t AsInt(const element& e) {
+    if (e.type() == element_type::INT64) {
+        std::int64_t v = e.get_int64().value_unsafe();
+        if (v >= std::numeric_limits<std::int32_t>::min() &&
+            v <= std::numeric_limits<std::int32_t>::max()) {
+            return static_cast<std::int32_t>(v);
+        }
+        throw SchemeError("the number " + std::to_string(v) + " does not fit a 32-bit integer");
+    }
+    if (e.type() == element_type::DOUBLE) {
+        double d = e.get_double().value_unsafe();
+        if (d == static_cast<double>(static_cast<std::int32_t>(d)) && d >= -2147483648.0 &&
+            d <= 2147483647.0) {
+            return static_cast<std::int32_t>(d);
+        }
+        throw SchemeError("expected a whole number, found " + std::to_string(d));
+    }
+    if (e.type() == element_type::UINT64) {
+        throw SchemeError("the number does not fit a 32-bit integer");
+    }
+    WrongType(e, "a whole number");
+}
+
+// An enumeration by member name (with case) or by number.
+template <class E>
+E AsEnum(const element& e) {
+    if (e.type() == element_type::STRING) {
+        std::string_view name = e.get_string().value_unsafe();
+        if (auto value = EnumFromName<E>(name)) {
+            return *value;
+        }
+        throw SchemeError("\"" + std::string(name) + "\" is no " +
+                          std::string(EnumMembers<E>::typeName) + " (one of " +
+                          EnumMemberList<E>() + ")");
+    }
+    if (e.type() == element_type::INT64 || e.type() == element_type::DOUBLE ||
+        e.type() == element_type::UINT64) {
+        return static_cast<E>(AsInt(e));
+    }
+    WrongType(e, "a member name of " + std::string(EnumMembers<E>::typeName) + " or a number");
+}
+
+bool IsNull(const element& e) {
+    return e.type() == element_type::NULL_VALUE;
+}
+
+// Checks that every required key was seen; `seen` has bit i set for required[i].
+template <std::size_t N>
+void RequireKeys(unsigned seen, const std::string_view (&required)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!(seen & (1u << i))) {
+            throw SchemeError("the required key \"" + std::string(required[i]) + "\" is missing");
+        }
+    }
+}
+
+// Reads a JSON object as a map: each key through `makeKey`, each value through
+// `read` (which returns the value). Duplicate keys are an error.
+template <class K, class V, class ReadValue>
+void ReadMap(const element& e, OrderedMap<K, V>& out, ReadValue&& read) {
+    object obj = AsObject(e);
+    out.Reserve(obj.size());
+    for (auto field : obj) {
+        InKey(field.key, [&] {
+            K key(field.key);
+            if (!out.Insert(key, read(field.value))) {
+                throw SchemeError("the key \"" + std::string(field.key) + "\" is given twice");
+            }
+        });
+    }
+}
+
+}  // namespace
+
+struct SchemeReader::Impl {
+    static void ReadAnim(const element& e, AnimParameters& out) {
+        static constexpr std::string_view required[] = {"name", "playType"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "name") {
+                    out._name = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "playType") {
+                    out._playType = AsEnum<AnimationPlayType>(field.value);
+                    seen |= 2;
+                } else if (key == "mixTime") {
+                    out._mixTime = static_cast<float>(AsDouble(field.value));
+                } else if (key == "start") {
+                    out._min = AsInt(field.value);
+                } else if (key == "finish") {
+                    out._max = AsInt(field.value);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadAnimations(const element& e, CharacterAnimations& out) {
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            auto* part = out.Part(key);
+            if (!part) {
+                continue;
+            }
+            InKey(key, [&] {
+                if (IsNull(field.value)) {
+                    part->reset();
+                    return;
+                }
+                AnimParameters anim;
+                ReadAnim(field.value, anim);
+                *part = std::move(anim);
+            });
+        }
+    }
+
+    static VariantCharacterPtr ReadVariant(const element& e, const CharacterId& id) {
+        static constexpr std::string_view required[] = {"position", "direction"};
+        auto variant = std::make_shared<VariantCharacterData>();
+        variant->_id = id;
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "position") {
+                    variant->_position = AsEnum<CharacterPosition>(field.value);
+                    seen |= 1;
+                } else if (key == "direction") {
+                    variant->_direction = AsEnum<Direction>(field.value);
+                    seen |= 2;
+                } else if (key == "animations") {
+                    if (IsNull(field.value)) {
+                        variant->_animations.reset();
+                        return;
+                    }
+                    CharacterAnimations animations;
+                    ReadAnimations(field.value, animations);
+                    variant->_animations = std::move(animations);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+        return variant;
+    }
+
+    static void ReadCharacterMap(const element& e, CharacterMap& out) {
+        object obj = AsObject(e);
+        out.Reserve(obj.size());
+        for (auto field : obj) {
+            InKey(field.key, [&] {
+                CharacterId id(field.key);
+                auto variant = ReadVariant(field.value, id);
+                if (!out.Insert(std::move(id), std::move(variant))) {
+                    throw SchemeError("the character \"" + std::string(field.key) +
+                                      "\" is given twice");
+                }
+            });
+        }
+    }
+
+    static void ReadFade(const element& e, FadeScreenData& out) {
+        static constexpr std::string_view required[] = {"color"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "color") {
+                    out._colorId = ColorId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "fade_type") {
+                    out._fadeType = AsEnum<FadeType>(field.value);
+                } else if (key == "time") {
+                    out._time = AsDouble(field.value);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadPhraseMap(const element& e, OrderedMap<std::string, Emotion>& out) {
+        ReadMap(e, out, [](const element& v) { return AsEnum<Emotion>(v); });
+    }
+
+    static void ReadDialog(const element& e, GameDialogData& out) {
+        static constexpr std::string_view required[] = {"character", "phrase"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "character") {
+                    out._character = CharacterId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "phrase") {
+                    ReadPhraseMap(field.value, out._phrases);
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadNarration(const element& e, NarrationData& out) {
+        static constexpr std::string_view required[] = {"direction", "text"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "direction") {
+                    out._direction = AsEnum<Direction>(field.value);
+                    seen |= 1;
+                } else if (key == "text") {
+                    array texts = AsArray(field.value);
+                    out._narrations.reserve(texts.size());
+                    std::size_t i = 0;
+                    for (element text : texts) {
+                        AtIndex(i++, [&] { out._narrations.push_back(AsString(text)); });
+                    }
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadCustomize(const element& e, CustomizeData& out) {
+        static constexpr std::string_view required[] = {"character", "mode"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "character") {
+                    out._character = CharacterId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "mode") {
+                    out._mode = AsEnum<CustomizeMode>(field.value);
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadCost(const element& e, OrderedMap<ResourceId, int>& out) {
+        ReadMap(e, out, [](const element& v) { return static_cast<int>(AsInt(v)); });
+    }
+
+    static void ReadChoice(const element& e, ChoiceData& out) {
+        static constexpr std::string_view required[] = {"phrase"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "phrase") {
+                    out._phrase = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "cost") {
+                    ReadCost(field.value, out._costData);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadChoices(const element& e, ChoicesData& out) {
+        static constexpr std::string_view required[] = {"character", "phrase", "choices"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "character") {
+                    out._character = CharacterId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "phrase") {
+                    ReadPhraseMap(field.value, out._phrase);
+                    seen |= 2;
+                } else if (key == "choices") {
+                    array choices = AsArray(field.value);
+                    out._choices.resize(choices.size());
+                    std::size_t i = 0;
+                    for (element choice : choices) {
+                        AtIndex(i, [&] { ReadChoice(choice, out._choices[i]); });
+                        ++i;
+                    }
+                    seen |= 4;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadMinigame(const element& e, MinigameData& out) {
+        static constexpr std::string_view required[] = {"type", "logic_path"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "type") {
+                    out._type = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "logic_path") {
+                    out._logicPath = AsString(field.value);
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static std::unique_ptr<GameNodeActionData> ReadAction(const element& e) {
+        object obj = AsObject(e);
+        auto action = std::make_unique<GameNodeActionData>();
+        element typeValue;
+        if (obj.at_key("type").get(typeValue) != simdjson::SUCCESS) {
+            throw SchemeError("the required key \"type\" is missing");
+        }
+        InKey("type", [&] { action->_type = AsEnum<GameNodeActionType>(typeValue); });
+        std::string_view payloadKey = GameNodeActionData::PayloadKey(action->_type);
+        if (payloadKey.empty()) {
+            return action;
+        }
+        element payload;
+        if (obj.at_key(payloadKey).get(payload) != simdjson::SUCCESS || IsNull(payload)) {
+            return action;
+        }
+        InKey(payloadKey, [&] {
+            switch (action->_type) {
+                case GameNodeActionType::Dialog:
+                    action->_dialog = std::make_unique<GameDialogData>();
+                    ReadDialog(payload, *action->_dialog);
+                    break;
+                case GameNodeActionType::Customize:
+                    action->_customize = std::make_unique<CustomizeData>();
+                    ReadCustomize(payload, *action->_customize);
+                    break;
+                case GameNodeActionType::Narration:
+                    action->_narration = std::make_unique<NarrationData>();
+                    ReadNarration(payload, *action->_narration);
+                    break;
+                case GameNodeActionType::Interactive:
+                    action->_interactive = std::make_unique<std::string>(AsString(payload));
+                    break;
+                case GameNodeActionType::Minigame:
+                    action->_minigame = std::make_unique<MinigameData>();
+                    ReadMinigame(payload, *action->_minigame);
+                    break;
+                case GameNodeActionType::Choices:
+                    action->_choices = std::make_unique<ChoicesData>();
+                    ReadChoices(payload, *action->_choices);
+                    break;
+                case GameNodeActionType::InputName:
+                    action->_inputName = std::make_unique<std::string>(AsString(payload));
+                    break;
+                case GameNodeActionType::FadeScreen:
+                    action->_fadeScreen = std::make_unique<FadeScreenData>();
+                    ReadFade(payload, *action->_fadeScreen);
+                    break;
+            }
+        });
+        action->_payloadJson = ToJsonValue(payload);
+        return action;
+    }
+
+    static void ReadAudioAction(const element& e, AudioAction& out) {
+        static constexpr std::string_view required[] = {"id", "type"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "id") {
+                    array ids = AsArray(field.value);
+                    out._id.reserve(ids.size());
+                    std::size_t i = 0;
+                    for (element id : ids) {
+                        AtIndex(i++, [&] { out._id.emplace_back(AsStringView(id)); });
+                    }
+                    seen |= 1;
+                } else if (key == "type") {
+                    out._audioActionType = AsEnum<AudioActionType>(field.value);
+                    seen |= 2;
+                } else if (key == "delay") {
+                    out._delay = AsDouble(field.value);
+                } else if (key == "fadeIn") {
+                    out._fadeIn = AsDouble(field.value);
+                } else if (key == "fadeOut") {
+                    out._fadeOut = AsDouble(field.value);
+                } else if (key == "loop") {
+                    out._looped = AsBool(field.value);
+                } else if (key == "shuffle") {
+                    out._shuffle = AsBool(field.value);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static AudioDataPtr ReadAudio(const element& e) {
+        auto audio = std::make_shared<AudioData>();
+        for (auto field : AsObject(e)) {
+            if (field.key != "actions") {
+                continue;
+            }
+            InKey(field.key, [&] {
+                if (IsNull(field.value)) {
+                    return;
+                }
+                array actions = AsArray(field.value);
+                audio->_audioActions.resize(actions.size());
+                std::size_t i = 0;
+                for (element action : actions) {
+                    AtIndex(i, [&] { ReadAudioAction(action, audio->_audioActions[i]); });
+                    ++i;
+                }
+                audio->_hasActions = true;
+                audio->_actionsJson = ToJsonValue(field.value);
+            });
+        }
+        return audio;
+    }
+
+    static void ReadLink(const element& e, GameNodeLink& out) {
+        static constexpr std::string_view required[] = {"node", "transition"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "node") {
+                    out._node = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "transition") {
+                    object transition = AsObject(field.value);
+                    out._transitionType.clear();
+                    out._transitionValue = JsonValue();
+                    // Only the first member counts.
+                    for (auto member : transition) {
+                        out._transitionType = std::string(member.key);
+                        out._transitionValue = ToJsonValue(member.value);
+                        break;
+                    }
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadNode(const element& e, GameNode& out) {
+        static constexpr std::string_view required[] = {"id", "links"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "id") {
+                    out._id = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "links") {
+                    array links = AsArray(field.value);
+                    out._links.resize(links.size());
+                    std::size_t i = 0;
+                    for (element link : links) {
+                        AtIndex(i, [&] { ReadLink(link, out._links[i]); });
+                        ++i;
+                    }
+                    seen |= 2;
+                } else if (key == "animation") {
+                    if (!IsNull(field.value)) {
+                        out._animation = AsString(field.value);
+                    }
+                } else if (key == "flags") {
+                    out._flags = AsEnum<GameNodeFlags>(field.value);
+                } else if (key == "audio") {
+                    out._audio = IsNull(field.value) ? nullptr : ReadAudio(field.value);
+                } else if (key == "action") {
+                    out._action = IsNull(field.value) ? nullptr : ReadAction(field.value);
+                } else if (key == "characters") {
+                    if (IsNull(field.value)) {
+                        out._nodeCharacters.reset();
+                        return;
+                    }
+                    out._nodeCharacters = std::make_unique<CharacterMap>();
+                    ReadCharacterMap(field.value, *out._nodeCharacters);
+                } else if (key == "override_character_parameters") {
+                    if (IsNull(field.value)) {
+                        out._overrides.reset();
+                        return;
+                    }
+                    out._overrides = std::make_unique<OverrideMap>();
+                    ReadMap(field.value, *out._overrides, [](const element& v) {
+                        if (!IsNull(v) && v.type() != element_type::OBJECT) {
+                            WrongType(v, "null or an object");
+                        }
+                        return ToJsonValue(v);
+                    });
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadSceneContent(const element& e, SceneContentData& out) {
+        static constexpr std::string_view required[] = {"id", "default_characters", "nodes"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "id") {
+                    out._id = SceneId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "default_characters") {
+                    ReadCharacterMap(field.value, out._defaultCharacters);
+                    seen |= 2;
+                } else if (key == "nodes") {
+                    array nodes = AsArray(field.value);
+                    out._nodes.clear();
+                    out._nodes.resize(nodes.size());
+                    std::size_t i = 0;
+                    for (element node : nodes) {
+                        AtIndex(i, [&] { ReadNode(node, out._nodes[i]); });
+                        ++i;
+                    }
+                    seen |= 4;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadStory(const element& e, Story& out, const StoryId& storyId) {
+        static constexpr std::string_view required[] = {"entry", "scenes"};
+        unsigned seen = 0;
+        out._storyId = storyId;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "entry") {
+                    out._entry = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "scenes") {
+                    object scenes = AsObject(field.value);
+                    out._scenes.Reserve(scenes.size());
+                    for (auto scene : scenes) {
+                        InKey(scene.key, [&] {
+                            SceneContentData content;
+                            content._key = std::string(scene.key);
+                            content._story = storyId;
+                            ReadSceneContent(scene.value, content);
+                            if (!out._scenes.Insert(content._key, std::move(content))) {
+                                throw SchemeError("the scene key \"" + std::string(scene.key) +
+                                                  "\" is given twice");
+                            }
+                        });
+                    }
+                    seen |= 2;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadStoryGraph(const element& e, StoryGraph& out, const StoryId& storyId) {
+        static constexpr std::string_view required[] = {"story"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            if (field.key == "story") {
+                InKey(field.key, [&] { ReadStory(field.value, out._story, storyId); });
+                seen |= 1;
+            }
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadCharacter(const element& e, CharacterData& out) {
+        static constexpr std::string_view required[] = {"name", "sex", "resource"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "name") {
+                    out._characterName = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "sex") {
+                    out._sex = AsEnum<Sex>(field.value);
+                    seen |= 2;
+                } else if (key == "resource") {
+                    out._resource = AsString(field.value);
+                    seen |= 4;
+                } else if (key == "avatar") {
+                    if (IsNull(field.value)) {
+                        out._avatar.reset();
+                    } else {
+                        out._avatar = AsString(field.value);
+                    }
+                } else if (key == "group") {
+                    if (IsNull(field.value)) {
+                        out._group.reset();
+                    } else {
+                        out._group = CharacterGroupId(AsStringView(field.value));
+                    }
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadCharacters(const element& e, CharactersData& out) {
+        static constexpr std::string_view required[] = {"characters"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            if (field.key == "characters") {
+                InKey(field.key, [&] {
+                    ReadMap(field.value, out._characters, [](const element& v) {
+                        CharacterData character;
+                        ReadCharacter(v, character);
+                        return character;
+                    });
+                });
+                seen |= 1;
+            }
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadSceneData(const element& e, SceneData& out) {
+        static constexpr std::string_view required[] = {"id", "resource", "fade_screen"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "id") {
+                    out._id = SceneId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "resource") {
+                    out._resource = AsString(field.value);
+                    seen |= 2;
+                } else if (key == "fade_screen") {
+                    ReadFade(field.value, out._fadeScreen);
+                    seen |= 4;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadScenes(const element& e, ScenesData& out) {
+        static constexpr std::string_view required[] = {"scenes"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            if (field.key == "scenes") {
+                InKey(field.key, [&] {
+                    ReadMap(field.value, out._scenes, [](const element& v) {
+                        auto scene = std::make_unique<SceneData>();
+                        ReadSceneData(v, *scene);
+                        return scene;
+                    });
+                });
+                seen |= 1;
+            }
+        }
+        RequireKeys(seen, required);
+        out._view = {};
+        out._view.Reserve(out._scenes.Size());
+        for (const auto& [id, scene] : out._scenes) {
+            out._view.Append(id, scene.get());
+        }
+    }
+
+    static std::shared_ptr<const LookItemDesc> ReadLookItem(const element& e) {
+        static constexpr std::string_view required[] = {"name", "skin"};
+        auto item = std::make_shared<LookItemDesc>();
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "name") {
+                    item->_name = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "skin") {
+                    item->_skin = AsString(field.value);
+                    seen |= 2;
+                } else if (key == "cost") {
+                    ReadCost(field.value, item->_costData);
+                }
+            });
+        }
+        RequireKeys(seen, required);
+        return item;
+    }
+
+    template <class Id>
+    static std::vector<Id> ReadIdList(const element& e) {
+        array list = AsArray(e);
+        std::vector<Id> ids;
+        ids.reserve(list.size());
+        std::size_t i = 0;
+        for (element id : list) {
+            AtIndex(i++, [&] { ids.emplace_back(AsStringView(id)); });
+        }
+        return ids;
+    }
+
+    static void ReadLook(const element& e, LookSettings& out) {
+        static constexpr std::string_view required[] = {"bodyColors", "hairs",         "hairColors",
+                                                        "eyeColors",  "emotionCircle", "frames",
+                                                        "hairRefs",   "hairColorsRefs"};
+        unsigned seen = 0;
+        auto item = [](const element& v) { return ReadLookItem(v); };
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "bodyColors") {
+                    ReadMap(field.value, out._bodyColors, item);
+                    seen |= 1;
+                } else if (key == "hairs") {
+                    ReadMap(field.value, out._hairs, item);
+                    seen |= 2;
+                } else if (key == "hairColors") {
+                    ReadMap(field.value, out._hairColors, item);
+                    seen |= 4;
+                } else if (key == "eyeColors") {
+                    ReadMap(field.value, out._eyeColors, item);
+                    seen |= 8;
+                } else if (key == "emotionCircle") {
+                    ReadMap(field.value, out._emotionCircle, item);
+                    seen |= 16;
+                } else if (key == "frames") {
+                    ReadMap(field.value, out._frame, item);
+                    seen |= 32;
+                } else if (key == "hairRefs") {
+                    ReadMap(field.value, out._hairRefs,
+                            [](const element& v) { return ReadIdList<HairId>(v); });
+                    seen |= 64;
+                } else if (key == "hairColorsRefs") {
+                    ReadMap(field.value, out._hairColorRefs,
+                            [](const element& v) { return ReadIdList<HairColorId>(v); });
+                    seen |= 128;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static LookState ReadLookState(const element& e) {
+        static constexpr std::string_view required[] = {"bodyColor", "hair",          "hairColor",
+                                                        "eyeColor",  "emotionCircle", "frame"};
+        LookState state;
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "bodyColor") {
+                    state._bodyColor = BodyColorId(AsStringView(field.value));
+                    seen |= 1;
+                } else if (key == "hair") {
+                    state._hair = HairId(AsStringView(field.value));
+                    seen |= 2;
+                } else if (key == "hairColor") {
+                    state._hairColor = HairColorId(AsStringView(field.value));
+                    seen |= 4;
+                } else if (key == "eyeColor") {
+                    state._eyeColor = EyesColorId(AsStringView(field.value));
+                    seen |= 8;
+                } else if (key == "emotionCircle") {
+                    state._emotionCircle = EmotionCircleId(AsStringView(field.value));
+                    seen |= 16;
+                } else if (key == "frame") {
+                    state._frame = FrameId(AsStringView(field.value));
+                    seen |= 32;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+        return state;
+    }
+
+    static void ReadPlayer(const element& e, PlayerSettings& out) {
+        static constexpr std::string_view required[] = {"name", "look", "defaultlooks"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "name") {
+                    static constexpr std::string_view nameKeys[] = {"nameLengthMin",
+                                                                    "nameLengthMax"};
+                    unsigned nameSeen = 0;
+                    for (auto rule : AsObject(field.value)) {
+                        InKey(rule.key, [&] {
+                            if (rule.key == "nameLengthMin") {
+                                out._name._nameLengthMin = AsInt(rule.value);
+                                nameSeen |= 1;
+                            } else if (rule.key == "nameLengthMax") {
+                                out._name._nameLengthMax = AsInt(rule.value);
+                                nameSeen |= 2;
+                            }
+                        });
+                    }
+                    RequireKeys(nameSeen, nameKeys);
+                    seen |= 1;
+                } else if (key == "look") {
+                    ReadLook(field.value, out._look);
+                    seen |= 2;
+                } else if (key == "defaultlooks") {
+                    ReadMap(field.value, out._defaultLooks,
+                            [](const element& v) { return ReadLookState(v); });
+                    seen |= 4;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadStoryInfo(const element& e, StoryInfo& out) {
+        static constexpr std::string_view required[] = {"storyName", "storyDescription", "genre",
+                                                        "icon"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "storyName") {
+                    out._storyName = AsString(field.value);
+                    seen |= 1;
+                } else if (key == "storyDescription") {
+                    out._storyDescription = AsString(field.value);
+                    seen |= 2;
+                } else if (key == "genre") {
+                    out._genre = AsString(field.value);
+                    seen |= 4;
+                } else if (key == "icon") {
+                    out._icon = AsString(field.value);
+                    seen |= 8;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static void ReadStorySettings(const element& e, StoryGameSettings& out) {
+        static constexpr std::string_view required[] = {"player", "story", "characters", "scenes",
+                                                        "storydata"};
+        unsigned seen = 0;
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            InKey(key, [&] {
+                if (key == "player") {
+                    ReadPlayer(field.value, out._player);
+                    seen |= 1;
+                } else if (key == "story") {
+                    ReadStoryGraph(field.value, out._story, out._id);
+                    seen |= 2;
+                } else if (key == "characters") {
+                    ReadCharacters(field.value, out._characters);
+                    seen |= 4;
+                } else if (key == "scenes") {
+                    ReadScenes(field.value, out._scenes);
+                    seen |= 8;
+                } else if (key == "storydata") {
+                    ReadStoryInfo(field.value, out._storyInfo);
+                    seen |= 16;
+                }
+            });
+        }
+        RequireKeys(seen, required);
+    }
+
+    static std::unique_ptr<GameSettings> Read(simdjson::dom::parser& parser,
+                                              const simdjson::padded_string_view& text,
+                                              const std::string& sourceName) {
+        element root;
+        auto error = parser.parse(text).get(root);
+        if (error != simdjson::SUCCESS) {
+            SyntaxProblem problem = FindSyntaxError(text);
+            SchemeError failure(problem.offset != std::string_view::npos
+                                    ? "not valid JSON: " + problem.what
+                                    : "not valid JSON: " +
+                                          std::string(simdjson::error_message(error)));
+            failure.SetSource(sourceName);
+            if (problem.offset != std::string_view::npos) {
+                TextPosition position = PositionOfOffset(text, problem.offset);
+                failure.SetLocation(position.line, position.column);
+            }
+            throw failure;
+        }
+        try {
+            auto settings = std::make_unique<GameSettings>();
+            static constexpr std::string_view required[] = {"stories"};
+            unsigned seen = 0;
+            for (auto field : AsObject(root)) {
+                if (field.key != "stories") {
+                    continue;
+                }
+                InKey(field.key, [&] {
+                    object stories = AsObject(field.value);
+                    settings->_bookData.Reserve(stories.size());
+                    for (auto story : stories) {
+                        InKey(story.key, [&] {
+                            auto record = std::make_unique<StoryGameSettings>();
+                            record->_id = StoryId(story.key);
+                            ReadStorySettings(story.value, *record);
+                            StoryId id = record->_id;
+                            if (!settings->_bookData.Insert(std::move(id), std::move(record))) {
+                                throw SchemeError("the story \"" + std::string(story.key) +
+                                                  "\" is given twice");
+                            }
+                        });
+                    }
+                });
+                seen |= 1;
+            }
+            RequireKeys(seen, required);
+            return settings;
+        } catch (SchemeError& e) {
+            e.SetSource(sourceName);
+            e.Locate(text);
+            throw;
+        }
+    }
+};
+
+JsonValue SchemeReader::ToJsonValue(element e) {
+    switch (e.type()) {
+        case element_type::NULL_VALUE:
+            return JsonValue();
+        case element_type::BOOL:
+            return JsonValue(e.get_bool().value_unsafe());
+        case element_type::INT64:
+            return JsonValue(e.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return JsonValue(static_cast<double>(e.get_uint64().value_unsafe()));
+        case element_type::DOUBLE:
+            return JsonValue(e.get_double().value_unsafe());
+        case element_type::STRING:
+            return JsonValue(e.get_string().value_unsafe());
+        case element_type::ARRAY: {
+            array items = e.get_array().value_unsafe();
+            JsonValue::Array out;
+            out.reserve(items.size());
+            for (element item : items) {
+                out.push_back(ToJsonValue(item));
+            }
+            return JsonValue(std::move(out));
+        }
+        case element_type::OBJECT: {
+            object members = e.get_object().value_unsafe();
+            JsonValue::Object out;
+            out.reserve(members.size());
+            for (auto member : members) {
+                out.emplace_back(std::string(member.key), ToJsonValue(member.value));
+            }
+            return JsonValue(std::move(out));
+        }
+    }
+    return JsonValue();
+}
+
+std::unique_ptr<GameSettings> SchemeReader::Read(simdjson::dom::parser& parser,
+                                                 const simdjson::padded_string_view& text,
+                                                 const std::string& sourceName) {
+    return Impl::Read(parser, text, sourceName);
+}
+
+std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,
+                                                 const std::string& sourceName) {
+    simdjson::dom::parser parser;
+    return Impl::Read(parser, text, sourceName);
+}
+
+}  // namespace Stories::Scheme

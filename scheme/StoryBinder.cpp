@@ -1,0 +1,282 @@
+#include "scheme/StoryBinder.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "scheme/SchemeError.h"
+
+namespace Stories::Scheme {
+
+using namespace Logic::Settings;
+using Logic::Data::CharacterId;
+using Logic::Data::SceneId;
+
+namespace {
+
+template <class F>
+void InKey(std::string_view key, F&& f) {
+    try {
+        f();
+    } catch (SchemeError& e) {
+        e.PrependKey(key);
+        throw;
+    }
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+template <class E>
+E OverrideEnum(const JsonValue& value, bool ignoreCase) {
+    if (value.IsString()) {
+        if (auto member = EnumFromName<E>(value.AsString(), ignoreCase)) {
+            return *member;
+        }
+        throw SchemeError(Quoted(value.AsString()) + " is no " +
+                          std::string(EnumMembers<E>::typeName) + " (one of " +
+                          EnumMemberList<E>() + ")");
+    }
+    if (value.IsInt()) {
+        return static_cast<E>(value.AsInt());
+    }
+    throw SchemeError("expected a member name of " + std::string(EnumMembers<E>::typeName) +
+                      ", found " + std::string(value.TypeName()));
+}
+
+int OverrideInt(const JsonValue& value) {
+    if (value.IsInt() && value.AsInt() >= INT32_MIN && value.AsInt() <= INT32_MAX) {
+        return static_cast<int>(value.AsInt());
+    }
+    if (value.IsDouble() &&
+        value.AsDouble() == static_cast<double>(static_cast<int>(value.AsDouble()))) {
+        return static_cast<int>(value.AsDouble());
+    }
+    throw SchemeError("expected a whole number, found " + std::string(value.TypeName()));
+}
+
+void ApplyToPart(AnimParameters& part, const JsonValue& changes) {
+    for (const auto& [key, value] : changes.AsObject()) {
+        InKey(key, [&, &key = key, &value = value] {
+            if (value.IsObject()) {
+                throw SchemeError(Quoted(key) +
+                                  " of an animation part takes a value, not an object");
+            }
+            if (key == "name") {
+                if (!value.IsString()) {
+                    throw SchemeError("expected a string, found " + std::string(value.TypeName()));
+                }
+                part.SetName(value.AsString());
+            } else if (key == "playType") {
+                part.SetPlayType(OverrideEnum<AnimationPlayType>(value, true));
+            } else if (key == "mixTime") {
+                if (!value.IsNumber()) {
+                    throw SchemeError("expected a number, found " + std::string(value.TypeName()));
+                }
+                part.SetMixTime(static_cast<float>(value.AsNumber()));
+            } else if (key == "start") {
+                part.SetMin(OverrideInt(value));
+            } else if (key == "finish") {
+                part.SetMax(OverrideInt(value));
+            } else {
+                throw SchemeError(Quoted(key) +
+                                  " is no field of an animation part (name, playType, mixTime, "
+                                  "start, finish)");
+            }
+        });
+    }
+}
+
+void ApplyToAnimations(CharacterAnimations& animations, const JsonValue& changes) {
+    for (const auto& [key, value] : changes.AsObject()) {
+        InKey(key, [&, &key = key, &value = value] {
+            auto* slot = animations.Part(key);
+            if (!slot) {
+                throw SchemeError(Quoted(key) +
+                                  " is no animation part (lids, eyes, mouth, pose, "
+                                  "mouth_emotion, eyes_emotion)");
+            }
+            if (value.IsNull()) {
+                slot->reset();
+                return;
+            }
+            if (!value.IsObject()) {
+                throw SchemeError("an animation part takes an object or null, found " +
+                                  std::string(value.TypeName()));
+            }
+            if (!*slot) {
+                throw SchemeError("the animation part " + Quoted(key) + " is not there to change");
+            }
+            ApplyToPart(**slot, value);
+        });
+    }
+}
+
+}  // namespace
+
+std::string StoryBinder::Where(const GameNode& node) {
+    std::string where;
+    if (const auto* owner = node.Owner()) {
+        where = "story " + Quoted(owner->StoryKey().Value()) + ", scene " +
+                Quoted(owner->Id().Value()) + ", ";
+    }
+    return where + "node " + Quoted(node.Id()) + ": ";
+}
+
+void StoryBinder::ApplyOverride(VariantCharacterData& variant, const JsonValue& changes) {
+    for (const auto& [key, value] : changes.AsObject()) {
+        InKey(key, [&, &key = key, &value = value] {
+            if (key == "position") {
+                variant.SetPosition(OverrideEnum<CharacterPosition>(value, false));
+            } else if (key == "direction") {
+                variant.SetDirection(OverrideEnum<Direction>(value, false));
+            } else if (key == "animations") {
+                if (value.IsNull()) {
+                    variant.SetAnimations(std::nullopt);
+                    return;
+                }
+                if (!value.IsObject()) {
+                    throw SchemeError("\"animations\" takes an object or null, found " +
+                                      std::string(value.TypeName()));
+                }
+                auto* animations = variant.Animations();
+                if (!animations) {
+                    throw SchemeError("the character has no animations to change");
+                }
+                ApplyToAnimations(*animations, value);
+            } else {
+                throw SchemeError(Quoted(key) +
+                                  " is not a key an override may change (position, direction, "
+                                  "animations)");
+            }
+        });
+    }
+}
+
+CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
+    CharacterMap characters;
+    if (!node._owner) {
+        return characters;
+    }
+    const SceneContentData& scene = *node._owner;
+    const std::string nodePointer = node.DocumentPointer();
+    characters.Reserve(scene.DefaultCharacters().Size() +
+                       (node._nodeCharacters ? node._nodeCharacters->Size() : 0));
+    for (const auto& [id, variant] : scene.DefaultCharacters()) {
+        try {
+            characters.Append(id, variant->Copy());
+        } catch (const std::runtime_error& e) {
+            throw SchemeError(
+                Where(node) + "the scene default character " + Quoted(id.Value()) +
+                    " cannot be copied: " + e.what(),
+                JoinPointer({"stories", scene.StoryKey().Value(), "story", "story", "scenes",
+                             scene.Key(), "default_characters", id.Value()}));
+        }
+    }
+    if (node._overrides) {
+        for (const auto& [id, changes] : *node._overrides) {
+            if (changes.IsNull()) {
+                characters.Erase(id);
+                continue;
+            }
+            VariantCharacterPtr* variant = characters.Find(id);
+            std::string pointer =
+                nodePointer + "/override_character_parameters/" + EscapePointerSegment(id.Value());
+            if (!variant) {
+                throw SchemeError(Where(node) + "the override of character " + Quoted(id.Value()) +
+                                      ", who is not present at the node",
+                                  pointer);
+            }
+            try {
+                ApplyOverride(**variant, changes);
+            } catch (SchemeError& e) {
+                SchemeError located(
+                    Where(node) + "override of character " + Quoted(id.Value()) + ": " + e.Reason(),
+                    pointer + e.Pointer());
+                throw located;
+            }
+        }
+    }
+    if (node._nodeCharacters) {
+        for (const auto& [id, variant] : *node._nodeCharacters) {
+            if (characters.Contains(id)) {
+                throw SchemeError(Where(node) + "the character " + Quoted(id.Value()) +
+                                      " is already present at the node (a scene default); an "
+                                      "override with null must remove it first",
+                                  nodePointer + "/characters/" + EscapePointerSegment(id.Value()));
+            }
+            characters.Append(id, variant);
+        }
+    }
+    return characters;
+}
+
+GameNode& StoryBinder::Bind(Story& story) {
+    std::unordered_map<std::string_view, GameNode*> nodes;
+    std::size_t count = 0;
+    for (auto& [key, scene] : story._scenes) {
+        count += scene._nodes.size();
+    }
+    nodes.reserve(count);
+
+    for (auto& [key, scene] : story._scenes) {
+        // A scene default that cannot be copied fails at the scene's first node; the
+        // check is made once per scene, not for every node.
+        bool defaultsChecked = false;
+        std::uint32_t index = 0;
+        for (GameNode& node : scene._nodes) {
+            node._owner = &scene;
+            node._index = index++;
+            node._characters.reset();
+            auto [it, added] = nodes.emplace(node._id, &node);
+            if (!added) {
+                const GameNode& first = *it->second;
+                throw SchemeError(Where(node) + "the node id " + Quoted(node._id) +
+                                      " is used twice in the story (first in scene " +
+                                      Quoted(first._owner->Id().Value()) + ")",
+                                  node.DocumentPointer() + "/id");
+            }
+            if (node._overrides || node._nodeCharacters || !defaultsChecked) {
+                // Resolving checks everything; the result is made again on first use.
+                (void)InitCharacters(node);
+                defaultsChecked = true;
+            }
+            if (node._action && node._action->Customize()) {
+                node._action->Customize()->SetCanBack(node._links.size() > 1);
+            }
+        }
+    }
+
+    for (auto& [key, scene] : story._scenes) {
+        for (GameNode& node : scene._nodes) {
+            for (GameNodeLink& link : node._links) {
+                auto found = nodes.find(link._node);
+                if (found == nodes.end()) {
+                    link._target = nullptr;
+                    continue;
+                }
+                GameNode* target = found->second;
+                link._target = target;
+                if (scene._id != target->_owner->_id) {
+                    target->_scene = target->_owner->_id;
+                }
+            }
+        }
+    }
+
+    auto entry = nodes.find(story._entry);
+    if (entry == nodes.end()) {
+        const std::string& storyKey = story._storyId.Value();
+        throw SchemeError("story " + Quoted(storyKey) + ": the entry " + Quoted(story._entry) +
+                              " names no node of the story",
+                          JoinPointer({"stories", storyKey, "story", "story", "entry"}));
+    }
+    GameNode& entryNode = *entry->second;
+    entryNode._scene = entryNode._owner->_id;
+    story._nodesById = std::move(nodes);
+    story._entryNode = &entryNode;
+    return entryNode;
+}
+
+}  // namespace Stories::Scheme

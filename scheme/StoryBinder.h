@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scheme/StoryScheme.h"
+
+namespace Stories::Scheme {
+
+// Binds a story's graph and resolves the characters present at a node.
+class StoryBinder {
+public:
+    // Binds `story` and returns its entry node (see Story::GetEntry).
+    static Logic::Settings::GameNode& Bind(Logic::Settings::Story& story);
+
+    // The characters present at a bound node: copies of the scene defaults, changed
+    // by the node's overrides, then the node's own characters.
+    static Logic::Settings::CharacterMap InitCharacters(const Logic::Settings::GameNode& node);
+
+    // Applies one override object to a variant (the node's own copy), entry by entry.
+    // Throws SchemeError with the pointer below the override object.
+    static void ApplyOverride(Logic::Settings::VariantCharacterData& variant,
+                              const JsonValue& changes);
+
+    // `story "S", scene "A", node "N": ` for messages.
+    static std::string Where(const Logic::Settings::GameNode& node);
+};
+
+}  // namespace Stories::Scheme
