@@ -151,7 +151,7 @@ public:
             if (auto* existing = map.Find(id)) {
                 *existing = static_cast<int>(v);
             } else {
-                map.Append(std::move(id), static_cast<int>(v));
+                map.Insert(std::move(id), static_cast<int>(v));
             }
         }
         if (map.Empty()) {
@@ -289,7 +289,7 @@ private:
         if (auto* existing = map.Find(key)) {
             *existing = std::move(value);  // a later member wins
         } else {
-            map.Append(std::move(key), std::move(value));
+            map.Insert(std::move(key), std::move(value));  // keeps the map's index
         }
     }
 
