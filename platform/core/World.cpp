@@ -310,7 +310,14 @@ void GameObject::DestroyComponent(Component& component) {
 }
 
 void GameObject::DestroyImpl() {
+    // OnDestroy may destroy a sibling component, which leaves the list at once;
+    // the component itself stays in memory until the end of the frame.
+    std::vector<Component*> components;
+    components.reserve(_components.size());
     for (auto& c : _components) {
+        components.push_back(c.get());
+    }
+    for (Component* c : components) {
         if (c->_destroyed) {
             continue;
         }
