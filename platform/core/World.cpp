@@ -191,6 +191,9 @@ std::size_t GameObject::SiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(std::size_t index) {
+    if (_destroying) {
+        return;  // no longer among its siblings
+    }
     auto& list = _parent ? _parent->_children : _scene->_roots;
     std::size_t current = SiblingIndex();
     index = std::min(index, list.size() - 1);
@@ -204,6 +207,9 @@ void GameObject::SetSiblingIndex(std::size_t index) {
 }
 
 void GameObject::SetAsLastSibling() {
+    if (_destroying) {
+        return;
+    }
     const auto& list = _parent ? _parent->_children : _scene->_roots;
     SetSiblingIndex(list.size() - 1);
 }
@@ -237,6 +243,11 @@ void GameObject::SetParent(GameObject* parent) {
     }
     if (parent == this || (parent && parent->IsChildOf(*this))) {
         throw std::invalid_argument("Cannot move '" + _name + "' under its own child");
+    }
+    if (parent && parent->_destroying) {
+        // It would be freed with that subtree without ever being destroyed.
+        throw std::logic_error("Cannot move '" + _name + "' under the destroyed object '" +
+                               parent->_name + "'");
     }
     auto self = DetachFromParent();
     Scene* scene = parent ? parent->_scene : _scene;
