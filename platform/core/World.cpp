@@ -31,6 +31,25 @@ std::string_view FirstSegment(std::string_view path, std::string_view& rest) {
     return path.substr(0, slash);
 }
 
+// The first object along `path` that is active in the hierarchy. Inactive objects
+// are passed over, so that an active one of the same name further on is found.
+GameObject* FindActive(const std::vector<std::unique_ptr<GameObject>>& objects,
+                       std::string_view path) {
+    std::string_view rest;
+    std::string_view first = FirstSegment(path, rest);
+    for (const auto& o : objects) {
+        if (o->Name() == first && o->ActiveInHierarchy()) {
+            if (rest.empty()) {
+                return o.get();
+            }
+            if (auto* found = FindActive(o->Children(), rest)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Component ------------------------------------------------------------
@@ -446,16 +465,12 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 }
 
 GameObject* World::Find(std::string_view path) const {
-    auto search = [&](const Scene& scene) -> GameObject* {
-        auto* found = scene.Find(path);
-        return found && found->ActiveInHierarchy() ? found : nullptr;
-    };
     for (auto& scene : _scenes) {
-        if (auto* found = search(*scene)) {
+        if (auto* found = FindActive(scene->_roots, path)) {
             return found;
         }
     }
-    return search(*_keep);
+    return FindActive(_keep->_roots, path);
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
