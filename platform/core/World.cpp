@@ -514,24 +514,31 @@ Scene& World::LoadScene(const std::string& name, LoadSceneMode mode) {
         throw std::invalid_argument("Scene '" + name + "' cannot be loaded: no such scene");
     }
     auto builder = it->second;  // the builder may register scenes
-    if (mode == LoadSceneMode::Single) {
-        auto old = std::move(_scenes);
-        _scenes.clear();
-        for (auto& scene : old) {
-            DestroyScene(*scene);
-        }
-        Scene& scene = NewScene(name);
-        _active = &scene;
-        for (auto& scene : old) {
-            _sceneUnloaded.Invoke(scene->Name());
-        }
-        // Objects still in the old scenes were buried; the scenes themselves go now.
-        CollectDestroyed();
-    } else {
-        NewScene(name);
-    }
-    Scene& scene = *_scenes.back();
     Scene* previous = _active;
+    Scene& scene = NewScene(name);
+    if (mode == LoadSceneMode::Single) {
+        std::vector<std::unique_ptr<Scene>> old;
+        for (auto& loaded : _scenes) {
+            if (loaded.get() != &scene) {
+                old.push_back(std::move(loaded));
+            }
+        }
+        std::erase(_scenes, nullptr);
+        // Objects made while the old ones are destroyed belong to the new scene.
+        _active = &scene;
+        for (auto& unloaded : old) {
+            DestroyScene(*unloaded);
+        }
+        for (auto& unloaded : old) {
+            _sceneUnloaded.Invoke(unloaded->Name());
+        }
+        // This load may come from code of the old scenes that is still running (an
+        // Update, a routine step): they are freed with their objects at the end of
+        // the frame.
+        for (auto& unloaded : old) {
+            _sceneGraveyard.push_back(std::move(unloaded));
+        }
+    }
     _active = &scene;  // objects the builder creates belong to the new scene
     builder(*this, scene);
     if (mode == LoadSceneMode::Additive) {
@@ -570,7 +577,7 @@ bool World::UnloadScene(std::string_view name) {
     }
     DestroyScene(*scene);
     std::string unloaded = scene->Name();
-    CollectDestroyed();
+    _sceneGraveyard.push_back(std::move(scene));  // freed at the end of the frame
     _sceneUnloaded.Invoke(unloaded);
     return true;
 }
@@ -661,14 +668,18 @@ void World::Bury(std::unique_ptr<Component> component) {
 }
 
 void World::CollectDestroyed() {
-    // Freeing may run destructors that destroy more; loop until quiet.
-    while (!_graveyard.empty() || !_componentGraveyard.empty()) {
+    // Freeing may run destructors that destroy more; loop until quiet. Scenes go
+    // last: their objects may ask for their scene until they are freed.
+    while (!_graveyard.empty() || !_componentGraveyard.empty() || !_sceneGraveyard.empty()) {
         auto objects = std::move(_graveyard);
         auto components = std::move(_componentGraveyard);
+        auto scenes = std::move(_sceneGraveyard);
         _graveyard.clear();
         _componentGraveyard.clear();
+        _sceneGraveyard.clear();
         components.clear();
         objects.clear();
+        scenes.clear();
     }
 }
 

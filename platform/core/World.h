@@ -304,6 +304,7 @@ private:
     std::vector<Component*> _unstarted;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
     std::vector<std::unique_ptr<Component>> _componentGraveyard;
+    std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
     Event<> _hooks[3];
     Event<Scene&> _sceneLoaded;
     Event<const std::string&> _sceneUnloaded;
