@@ -696,6 +696,8 @@ void World::Frame() {
     _time.deltaTime = delta * _time.timeScale;
     _time.time += _time.deltaTime;
     _input.BeginFrame();
+    // Before the loads: routines their builders start wait from this frame.
+    _routines.BeginFrame(_time.time, _time.frameCount);
 
     if (!_deferredLoads.empty()) {
         auto loads = std::move(_deferredLoads);
@@ -705,7 +707,6 @@ void World::Frame() {
         }
     }
 
-    _routines.BeginFrame(_time.time, _time.frameCount);
     Guarded([&] { _hooks[static_cast<int>(FramePhase::BeforeUpdate)].Invoke(); });
 
     if (!_unstarted.empty()) {
