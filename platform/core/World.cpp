@@ -684,7 +684,9 @@ void World::CollectDestroyed() {
 }
 
 Subscription World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
-    return _hooks[static_cast<int>(phase)].Subscribe(std::move(hook));
+    // Each hook on its own: one that fails does not keep the others of its phase from running.
+    return _hooks[static_cast<int>(phase)].Subscribe(
+        [hook = std::move(hook)] { Guarded([&] { hook(); }); });
 }
 
 void World::Frame() {
