@@ -742,8 +742,18 @@ void World::Frame() {
 
 void World::RunFor(double seconds) {
     double end = _time.time + seconds;
+    // With a time scale (or a frame step) of 0 the loop would never end.
+    auto standsStill = [] {
+        throw std::logic_error("RunFor cannot run: game time does not advance");
+    };
+    if (_time.time < end && _time.timeScale <= 0) {
+        standsStill();
+    }
     while (_time.time < end) {
         Frame();
+        if (_time.deltaTime <= 0) {
+            standsStill();
+        }
     }
 }
 
