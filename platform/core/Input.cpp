@@ -51,6 +51,13 @@ void InputState::Scrolled(float amount) {
     _pending.push_back(p);
 }
 
+void InputState::TextTyped(std::string text) {
+    Pending p;
+    p.kind = Pending::Typed;
+    p.text = std::move(text);
+    _pending.push_back(std::move(p));
+}
+
 bool InputState::KeyWentDown(std::int32_t key) const {
     return std::find(_keysDown.begin(), _keysDown.end(), key) != _keysDown.end();
 }
@@ -61,6 +68,7 @@ bool InputState::KeyHeld(std::int32_t key) const {
 void InputState::BeginFrame() {
     _pointerDown = _pointerUp = _anyDown = _backDown = false;
     _scroll = 0;
+    _typed.clear();
     _keysDown.clear();
     // Touches that ended last frame are gone; the others stand still until moved.
     std::erase_if(_touches, [](const Touch& t) {
@@ -140,6 +148,9 @@ void InputState::BeginFrame() {
                 break;
             case Pending::Scroll:
                 _scroll += e.amount;
+                break;
+            case Pending::Typed:
+                _typed += e.text;
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -42,6 +43,8 @@ public:
     void KeyReleased(std::int32_t key);
     void BackPressed() { KeyPressed(static_cast<std::int32_t>(Key::Back)); }
     void Scrolled(float amount);
+    // Text typed through the platform's text input (UTF-8, any script).
+    void TextTyped(std::string text);
 
     // Reading, during a frame.
     bool PointerWentDown() const { return _pointerDown; }  // primary button or first touch
@@ -55,18 +58,26 @@ public:
     float ScrollDelta() const { return _scroll; }
     const std::vector<Touch>& Touches() const { return _touches; }
     bool MousePresent() const { return _mousePresent; }
+    // The text typed since the previous frame.
+    const std::string& TypedText() const { return _typed; }
+
+    // Set by a focused text field; the backend starts or stops its text input
+    // (and the phone's on-screen keyboard) to match.
+    void SetTextInputWanted(bool wanted) { _textInputWanted = wanted; }
+    bool TextInputWanted() const { return _textInputWanted; }
 
     // Frame driver: applies what was fed since the previous frame.
     void BeginFrame();
 
 private:
     struct Pending {
-        enum Kind { Press, Release, Move, TouchChange, KeyDown, KeyUp, Scroll } kind = Press;
+        enum Kind { Press, Release, Move, TouchChange, KeyDown, KeyUp, Scroll, Typed } kind = Press;
         Vector2 position{};
         std::int32_t code = 0;
         std::int64_t finger = 0;
         TouchPhase phase = TouchPhase::Began;
         float amount = 0;
+        std::string text;
     };
     std::vector<Pending> _pending;
 
@@ -77,6 +88,8 @@ private:
     bool _backDown = false;
     bool _mousePresent = false;
     float _scroll = 0;
+    std::string _typed;
+    bool _textInputWanted = false;
     Vector2 _pointerPosition;
     std::vector<std::int32_t> _keysDown;  // went down this frame
     std::vector<std::int32_t> _keysHeld;

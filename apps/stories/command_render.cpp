@@ -1,0 +1,105 @@
+// stories render TEMPLATE [--frames N] [--size WxH] --out FILE.png
+//
+// Draws a template of the bundled data headless, after N frames, into a PNG file:
+// for template authors, and for tests that look at pictures.
+
+#include <SDL.h>
+
+#include <iostream>
+#include <regex>
+
+#include "commands.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/Template.h"
+
+namespace StoriesTool {
+namespace {
+
+struct RenderOptions {
+    std::string templatePath;
+    int frames = 1;
+    std::string size = "1080x1920";
+    std::string out;
+    std::string assets;
+};
+
+int RunRender(const RenderOptions& o) {
+    std::smatch m;
+    static const std::regex sizePattern(R"((\d{1,5})x(\d{1,5}))");
+    if (!std::regex_match(o.size, m, sizePattern)) {
+        std::cerr << "render: --size must be WIDTHxHEIGHT, for example 1080x1920\n";
+        return kExitUsage;
+    }
+    int width = std::stoi(m[1]), height = std::stoi(m[2]);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        std::cerr << "render: --size must be between 1x1 and 8192x8192\n";
+        return kExitUsage;
+    }
+    if (o.frames < 1) {
+        std::cerr << "render: --frames must be at least 1\n";
+        return kExitUsage;
+    }
+    if (!o.assets.empty()) {
+        Engine::SetAssetsPath(o.assets);
+    }
+    std::shared_ptr<Engine::Template> source;
+    try {
+        source = Engine::Resources::Load<Engine::Template>(o.templatePath);
+    } catch (const std::exception& e) {
+        std::cerr << "render: " << e.what() << "\n";
+        return kExitFailed;
+    }
+    if (!source) {
+        std::cerr << "render: the bundled data (" << Engine::AssetsPath().string()
+                  << ") has no template \"" << o.templatePath << "\"\n";
+        return kExitUsage;
+    }
+    int code = kExitOk;
+    {
+        Engine::World world;
+        Engine::HeadlessDisplay display(world, width, height);
+        auto root = Engine::CreateUIRoot(world);
+        try {
+            Engine::ShowTemplate(world, *source, root);
+        } catch (const std::exception& e) {
+            std::cerr << "render: " << e.what() << "\n";
+            return kExitFailed;
+        }
+        world.RunFrames(o.frames);
+        std::string error;
+        if (!display.SavePng(o.out, &error)) {
+            std::cerr << "render: cannot write " << o.out << ": " << error << "\n";
+            code = kExitUsage;
+        }
+    }
+    if (code == kExitOk) {
+        std::cout << "rendered " << o.templatePath << " (" << width << "x" << height << ", "
+                  << o.frames << " frames) to " << o.out << "\n";
+    }
+    return code;
+}
+
+CommandRunner AddRender(CLI::App& tool) {
+    auto options = std::make_shared<RenderOptions>();
+    auto* cmd = tool.add_subcommand(
+        "render", "Draw a template of the bundled data into a PNG file, headless");
+    cmd->add_option("template", options->templatePath,
+                    "Template path without extension, e.g. UI/Gallery")
+        ->required();
+    cmd->add_option("--frames", options->frames,
+                    "Frames to run before drawing the picture (default 1)");
+    cmd->add_option("--size", options->size, "Picture size WIDTHxHEIGHT (default 1080x1920)");
+    cmd->add_option("--out", options->out, "The PNG file to write")->required();
+    cmd->add_option("--assets", options->assets,
+                    "The bundled data folder (default: the build's data/)");
+    return [options] { return RunRender(*options); };
+}
+
+const bool registered = RegisterCommand("render", &AddRender);
+
+}  // namespace
+}  // namespace StoriesTool

@@ -1,0 +1,226 @@
+#pragma once
+
+// Animation state machines defined in data (a controller file "Animations/Name" or
+// inline in a template):
+//
+//   {
+//     "parameters": [{"name": "open", "type": "bool"}, {"name": "out", "type": "trigger"}],
+//     "layers": [{
+//       "name": "Base", "defaultState": "Idle",
+//       "states": [{
+//         "name": "Idle", "length": 1.5, "loop": true, "speed": 1,
+//         "tracks": [{"path": "Panel", "property": "position", "keys": [[0, 0, 0], [0.75, 0,
+//         40]]}], "events": [{"time": 1.5, "name": "Done"}], "behaviours": [{"type": "MyBehaviour",
+//         "someSetting": 3}]
+//       }],
+//       "transitions": [{"from": "Idle", "to": "Open", "conditions": [{"param": "open", "is":
+//       true}]},
+//                       {"from": "Any", "to": "Out", "conditions": [{"param": "out"}]},
+//                       {"from": "Open", "to": "Idle", "exitTime": 1}]
+//     }]
+//   }
+//
+// Track properties: "position" and "scale" ([t, x, y]), "size" ([t, w, h]), "alpha"
+// ([t, a]: the transparency group's alpha, else the graphic's), "color" ([t, r, g, b, a]
+// or [t, "#RRGGBBAA"]), "active" ([t, true|false], held until the next key), "fill"
+// ([t, amount] of an image) and "float:<name>" ([t, v], a material parameter). Keys
+// are in seconds of the state and interpolate linearly. Paths are below the
+// animator's object ("" the object itself).
+//
+// A transition fires when all its conditions hold (bools equal "is"; a trigger is
+// set, and is then consumed; floats and integers compare with "greater", "less" or
+// "equals") and, with an "exitTime", once the state's normalized time reached it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Animator.h"
+#include "platform/core/World.h"
+#include "platform/ui/Json.h"
+
+namespace Engine {
+
+class Animator;
+class TemplateSettings;
+
+// Code attached to a state: told when the state is entered, updated and left.
+class StateMachineBehaviour {
+public:
+    virtual ~StateMachineBehaviour() = default;
+    virtual void OnStateEnter(Animator&, const AnimatorStateInfo&, int /*layer*/) {}
+    virtual void OnStateUpdate(Animator&, const AnimatorStateInfo&, int /*layer*/) {}
+    virtual void OnStateExit(Animator&, const AnimatorStateInfo&, int /*layer*/) {}
+};
+
+// Behaviour kinds by name, for controllers that name them.
+class StateBehaviourRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>(const TemplateSettings&)>;
+    static StateBehaviourRegistry& Instance();
+    void Register(std::string kind, Factory factory) {
+        _kinds[std::move(kind)] = std::move(factory);
+    }
+    const Factory* Find(const std::string& kind) const {
+        auto it = _kinds.find(kind);
+        return it == _kinds.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Factory> _kinds;
+};
+
+// Components that want the events of the animations played on their object.
+class IAnimationEventReceiver {
+public:
+    virtual ~IAnimationEventReceiver() = default;
+    virtual void OnAnimationEvent(const std::string& name) = 0;
+};
+
+struct AnimationTrack {
+    enum class Property : std::uint8_t { Position, Scale, Size, Alpha, Color, Active, Fill, Float };
+    std::string path;
+    Property property = Property::Position;
+    std::string parameter;                                   // material parameter of "float:<name>"
+    std::vector<std::pair<float, std::vector<float>>> keys;  // time, values
+};
+
+struct AnimationStateDef {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    float speed = 1;
+    std::vector<AnimationTrack> tracks;
+    std::vector<std::pair<float, std::string>> events;
+    std::vector<JsonValue> behaviours;  // made per animator
+};
+
+struct AnimatorCondition {
+    std::string param;
+    enum class Mode : std::uint8_t { If, IfNot, Trigger, Greater, Less, Equals } mode = Mode::If;
+    float threshold = 0;
+};
+
+struct AnimatorTransition {
+    std::string from;  // "Any" for any state
+    std::string to;
+    std::vector<AnimatorCondition> conditions;
+    std::optional<float> exitTime;
+    float offset = 0;  // normalized start time in the target
+};
+
+struct AnimatorLayerDef {
+    std::string name;
+    std::string defaultState;
+    std::vector<AnimationStateDef> states;
+    std::vector<AnimatorTransition> transitions;
+    const AnimationStateDef* Find(const std::string& state) const;
+};
+
+class AnimatorController {
+public:
+    enum class ParamType : std::uint8_t { Bool, Trigger, Float, Int };
+    struct Parameter {
+        std::string name;
+        ParamType type = ParamType::Bool;
+        float defaultValue = 0;
+    };
+
+    // Throws std::runtime_error naming `origin` and the place of the fault.
+    static std::shared_ptr<AnimatorController> Parse(const JsonValue& json,
+                                                     const std::string& origin);
+    const std::string& Origin() const { return _origin; }
+    const std::vector<Parameter>& Parameters() const { return _parameters; }
+    const std::vector<AnimatorLayerDef>& Layers() const { return _layers; }
+    const Parameter* FindParameter(const std::string& name) const;
+
+private:
+    std::string _origin;
+    std::vector<Parameter> _parameters;
+    std::vector<AnimatorLayerDef> _layers;
+};
+
+class Animator final : public Component, public IAnimatorState {
+public:
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const AnimatorController* Controller() const { return _controller.get(); }
+
+    // Plays `state` on `layer` from `normalizedTime`; with none, a state already
+    // playing goes on and another starts at 0. An unknown state is logged.
+    void Play(const std::string& state, int layer = 0,
+              std::optional<float> normalizedTime = std::nullopt);
+    // Holds `state` at `normalizedTime` on `layer` until the next Play: the
+    // animated values follow the given time (a carousel item follows its place).
+    void Freeze(const std::string& state, int layer, float normalizedTime);
+    bool IsFrozen(int layer) const;
+    bool HasState(int layer, const std::string& state) const;
+
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(const std::string& name) const;
+    void SetInteger(const std::string& name, int value);
+    int GetInteger(const std::string& name) const;
+
+    float Speed() const { return _speed; }
+    void SetSpeed(float speed) { _speed = speed; }
+
+    std::optional<AnimatorStateInfo> CurrentState(int layer) const override;
+    int LayerCount() const { return static_cast<int>(_layers.size()); }
+
+    // Advances by `seconds` (scaled by the speed) now; the frame driver does it
+    // after LateUpdate of every frame for enabled animators.
+    void Advance(float seconds);
+
+    void AddBehaviour(int layer, const std::string& state,
+                      std::unique_ptr<StateMachineBehaviour> behaviour);
+    template <class T>
+    T* GetBehaviour() const {
+        for (const auto& layer : _layers) {
+            for (const auto& [state, list] : layer.behaviours) {
+                for (const auto& b : list) {
+                    if (auto* t = dynamic_cast<T*>(b.get())) {
+                        return t;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    struct LayerState {
+        const AnimationStateDef* state = nullptr;
+        float time = 0;  // seconds in the state
+        bool frozen = false;
+        bool entered = false;
+        std::map<std::string, std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;
+    };
+    void Reset();
+    void Enter(int layer, const AnimationStateDef* state, float normalizedTime);
+    void Sample(int layer);
+    void FireEvents(const AnimationStateDef& state, float from, float to);
+    bool Holds(const AnimatorTransition& t, const LayerState& layer) const;
+    AnimatorStateInfo Info(const LayerState& layer) const;
+    void Notify(int layer, const AnimationStateDef* state, int which);
+
+    std::shared_ptr<const AnimatorController> _controller;
+    std::vector<LayerState> _layers;
+    std::map<std::string, float> _values;  // bools and ints as 0/1 and numbers
+    std::map<std::string, bool> _triggers;
+    float _speed = 1;
+    bool _started = false;
+    std::vector<std::tuple<std::string, int, std::optional<float>>> _pendingPlays;
+};
+
+}  // namespace Engine

@@ -1,0 +1,387 @@
+#include "platform/ui/Font.h"
+
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+
+namespace Engine {
+
+namespace {
+const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                             "DejaVuSans-BoldOblique.ttf"};
+}
+
+Fonts& Fonts::Instance() {
+    static Fonts fonts;
+    return fonts;
+}
+
+Fonts::Fonts() {
+    if (!TTF_WasInit()) {
+        TTF_Init();
+    }
+}
+
+Fonts::~Fonts() {
+    CloseAll();
+    TTF_Quit();
+}
+
+void Fonts::CloseAll() {
+    for (auto& [key, font] : _fonts) {
+        if (font) {
+            TTF_CloseFont(font);
+        }
+    }
+    _fonts.clear();
+    _glyphs.clear();
+}
+
+TTF_Font* Fonts::Get(FontStyle style, int size) {
+    size = std::clamp(size, 1, 1000);
+    auto key = std::make_pair(static_cast<int>(style), size);
+    auto it = _fonts.find(key);
+    if (it != _fonts.end()) {
+        return it->second;
+    }
+    auto file = AssetsPath() / "Fonts" / kFontFiles[static_cast<int>(style)];
+    TTF_Font* font = TTF_OpenFont(file.string().c_str(), size);
+    if (!font && !_warned[static_cast<int>(style)]) {
+        _warned[static_cast<int>(style)] = true;
+        Log::Error("Font " + file.string() + " cannot be opened: " + TTF_GetError());
+    }
+    if (font) {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+    _fonts.emplace(key, font);
+    return font;
+}
+
+const GlyphMetrics& Fonts::Glyph(FontStyle style, int size, char32_t codepoint) {
+    Key key{static_cast<int>(style), size, codepoint};
+    auto it = _glyphs.find(key);
+    if (it != _glyphs.end()) {
+        return it->second;
+    }
+    GlyphMetrics m;
+    if (TTF_Font* font = Get(style, size)) {
+        int minx, maxx, miny, maxy, advance;
+        if (TTF_GlyphIsProvided32(font, codepoint) &&
+            TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+            m.advance = static_cast<float>(advance);
+            m.present = true;
+        } else if (TTF_GlyphMetrics32(font, U'?', &minx, &maxx, &miny, &maxy, &advance) == 0) {
+            m.advance = static_cast<float>(advance);
+        }
+    } else {
+        m.advance = size * 0.5f;
+    }
+    return _glyphs.emplace(key, m).first->second;
+}
+
+float Fonts::Kerning(FontStyle style, int size, char32_t left, char32_t right) {
+    if (TTF_Font* font = Get(style, size)) {
+        return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, left, right));
+    }
+    return 0;
+}
+
+float Fonts::LineSkip(FontStyle style, int size) {
+    if (TTF_Font* font = Get(style, size)) {
+        return static_cast<float>(TTF_FontLineSkip(font));
+    }
+    return size * 1.2f;
+}
+
+float Fonts::Ascent(FontStyle style, int size) {
+    if (TTF_Font* font = Get(style, size)) {
+        return static_cast<float>(TTF_FontAscent(font));
+    }
+    return static_cast<float>(size);
+}
+
+void Fonts::ClearGlyphCache() {
+    _glyphs.clear();
+}
+
+// ---- UTF-8 ------------------------------------------------------------------
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6) {
+            len = 2;
+        } else if ((c >> 4) == 0xE) {
+            len = 3;
+        } else if ((c >> 3) == 0x1E) {
+            len = 4;
+        }
+        if (len > 1) {
+            if (i + len > s.size()) {
+                len = 1;
+            } else {
+                cp = c & (0xFF >> (len + 1));
+                bool ok = true;
+                for (std::size_t k = 1; k < len; ++k) {
+                    auto cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc >> 6) != 0x2) {
+                        ok = false;
+                        break;
+                    }
+                    cp = (cp << 6) | (cc & 0x3F);
+                }
+                if (!ok) {
+                    cp = 0xFFFD;
+                    len = 1;
+                }
+            }
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t cp : text) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::size_t CountCodepoints(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// ---- rich text ----------------------------------------------------------------
+
+std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyle baseStyle,
+                                   bool rich) {
+    std::u32string s = DecodeUtf8(text);
+    std::vector<TextRun> runs;
+    int bold = 0, italic = 0;
+    std::vector<Color> colors;
+    std::vector<int> sizes;
+    bool baseBold = (static_cast<int>(baseStyle) & 1) != 0;
+    bool baseItalic = (static_cast<int>(baseStyle) & 2) != 0;
+    auto current = [&] {
+        TextRun r;
+        r.style = MakeStyle(baseBold || bold > 0, baseItalic || italic > 0);
+        r.size = sizes.empty() ? baseSize : sizes.back();
+        if (!colors.empty()) {
+            r.color = colors.back();
+        }
+        return r;
+    };
+    TextRun run = current();
+    auto flush = [&] {
+        if (!run.text.empty()) {
+            runs.push_back(std::move(run));
+        }
+        run = current();
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (rich && s[i] == U'<') {
+            std::size_t close = s.find(U'>', i);
+            if (close != std::u32string::npos) {
+                std::string tag = EncodeUtf8(std::u32string_view(s).substr(i + 1, close - i - 1));
+                bool handled = true;
+                if (tag == "b") {
+                    flush();
+                    ++bold;
+                } else if (tag == "/b") {
+                    flush();
+                    bold = std::max(0, bold - 1);
+                } else if (tag == "i") {
+                    flush();
+                    ++italic;
+                } else if (tag == "/i") {
+                    flush();
+                    italic = std::max(0, italic - 1);
+                } else if (tag.rfind("color=", 0) == 0) {
+                    std::string value = tag.substr(6);
+                    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                        value = value.substr(1, value.size() - 2);
+                    }
+                    if (auto c = Color::Parse(value)) {
+                        flush();
+                        colors.push_back(*c);
+                    } else {
+                        handled = false;
+                    }
+                } else if (tag == "/color") {
+                    flush();
+                    if (!colors.empty()) {
+                        colors.pop_back();
+                    }
+                } else if (tag.rfind("size=", 0) == 0) {
+                    char* end = nullptr;
+                    long n = std::strtol(tag.c_str() + 5, &end, 10);
+                    if (end && *end == '\0' && n > 0 && n < 1000) {
+                        flush();
+                        sizes.push_back(static_cast<int>(n));
+                    } else {
+                        handled = false;
+                    }
+                } else if (tag == "/size") {
+                    flush();
+                    if (!sizes.empty()) {
+                        sizes.pop_back();
+                    }
+                } else {
+                    handled = false;
+                }
+                if (handled) {
+                    run = current();
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        run.text.push_back(s[i]);
+    }
+    flush();
+    return runs;
+}
+
+// ---- layout -------------------------------------------------------------------
+
+TextLayout LayoutText(std::string_view text, const TextSettings& settings, float maxWidth) {
+    Fonts& fonts = Fonts::Instance();
+    TextLayout out;
+    auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+
+    // Flatten into characters with their run; then break into lines greedily at
+    // spaces, or inside a word that alone is wider than the line.
+    struct Char {
+        char32_t cp;
+        const TextRun* run;
+        float advance;
+    };
+    std::vector<Char> chars;
+    for (const auto& run : runs) {
+        for (char32_t cp : run.text) {
+            float adv = cp == U'\n' ? 0 : fonts.Glyph(run.style, run.size, cp).advance;
+            chars.push_back({cp, &run, adv});
+        }
+    }
+    // Kerning between neighbours of the same run.
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        if (chars[i].run == chars[i - 1].run && chars[i].cp != U'\n' && chars[i - 1].cp != U'\n') {
+            chars[i - 1].advance += fonts.Kerning(chars[i].run->style, chars[i].run->size,
+                                                  chars[i - 1].cp, chars[i].cp);
+        }
+    }
+    bool wrap = settings.wrap && maxWidth > 0;
+    float top = 0;
+    std::size_t i = 0;
+    const float baseSkip = fonts.LineSkip(settings.style, settings.fontSize);
+    auto emitLine = [&](std::size_t from, std::size_t to) {  // [from, to), trailing spaces trimmed
+        std::size_t end = to;
+        TextLine line;
+        line.top = top;
+        line.firstGlyph = out.glyphs.size();
+        float x = 0, skip = 0, ascent = 0;
+        for (std::size_t k = from; k < end; ++k) {
+            const Char& c = chars[k];
+            skip = std::max(skip, fonts.LineSkip(c.run->style, c.run->size));
+            ascent = std::max(ascent, fonts.Ascent(c.run->style, c.run->size));
+            if (c.cp == U'\n') {
+                continue;
+            }
+            out.glyphs.push_back({c.cp, c.run->style, c.run->size, c.run->color, x,
+                                  static_cast<int>(out.lines.size())});
+            x += c.advance;
+        }
+        // The width leaves out trailing spaces, as alignment expects.
+        float width = x;
+        for (std::size_t k = end; k > from && (chars[k - 1].cp == U' ' || chars[k - 1].cp == U'\n');
+             --k) {
+            width -= chars[k - 1].advance;
+        }
+        line.width = std::max(0.0f, width);
+        line.height = (skip > 0 ? skip : baseSkip) * settings.lineSpacing;
+        line.baseline =
+            top + (ascent > 0 ? ascent : fonts.Ascent(settings.style, settings.fontSize));
+        line.glyphCount = out.glyphs.size() - line.firstGlyph;
+        top += line.height;
+        out.width = std::max(out.width, line.width);
+        out.lines.push_back(line);
+    };
+    while (i < chars.size() || (i == 0 && chars.empty())) {
+        if (chars.empty()) {
+            break;
+        }
+        std::size_t start = i;
+        float x = 0;
+        std::size_t lastBreak = std::string::npos;  // index after the last space
+        std::size_t k = i;
+        bool newline = false;
+        for (; k < chars.size(); ++k) {
+            if (chars[k].cp == U'\n') {
+                newline = true;
+                break;
+            }
+            if (wrap && chars[k].cp != U' ' && x + chars[k].advance > maxWidth && k > start) {
+                break;
+            }
+            x += chars[k].advance;
+            if (chars[k].cp == U' ') {
+                lastBreak = k + 1;
+            }
+        }
+        if (newline) {
+            emitLine(start, k);
+            i = k + 1;
+            if (i == chars.size()) {
+                emitLine(i, i);  // a final newline opens an empty line
+            }
+            continue;
+        }
+        if (k >= chars.size()) {
+            emitLine(start, k);
+            break;
+        }
+        std::size_t end = lastBreak != std::string::npos ? lastBreak : k;
+        emitLine(start, end);
+        i = end;
+    }
+    if (out.lines.empty()) {
+        out.height = 0;
+    } else {
+        out.height = top;
+    }
+    return out;
+}
+
+}  // namespace Engine

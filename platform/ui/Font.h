@@ -1,0 +1,136 @@
+#pragma once
+
+// Fonts of the bundled data ("Fonts/DejaVuSans*.ttf"), glyph metrics cached per
+// style, size and character, and the rich-text layout of labels: UTF-8 text with
+// the tags <b>, <i>, <color=#RRGGBB[AA]> and <size=N>, word wrap and alignment.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace Engine {
+
+enum class FontStyle : std::uint8_t { Normal = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
+
+inline FontStyle MakeStyle(bool bold, bool italic) {
+    return static_cast<FontStyle>((bold ? 1 : 0) | (italic ? 2 : 0));
+}
+
+struct GlyphMetrics {
+    float advance = 0;
+    bool present = false;  // the font has this character
+};
+
+// The process's fonts. Opened on first use from AssetsPath()/Fonts.
+class Fonts {
+public:
+    static Fonts& Instance();
+    ~Fonts();
+
+    // The font at `size` pixels, or null when the file is missing (logged once).
+    TTF_Font* Get(FontStyle style, int size);
+    const GlyphMetrics& Glyph(FontStyle style, int size, char32_t codepoint);
+    float Kerning(FontStyle style, int size, char32_t left, char32_t right);
+    float LineSkip(FontStyle style, int size);
+    float Ascent(FontStyle style, int size);
+
+    // Forgets every cached metric (the fonts stay open): a cold start for benchmarks.
+    void ClearGlyphCache();
+    std::size_t CachedGlyphCount() const { return _glyphs.size(); }
+    // Closes all fonts (the data folder changed, or at exit).
+    void CloseAll();
+
+private:
+    Fonts();
+    struct Key {
+        int style;
+        int size;
+        char32_t codepoint;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return (static_cast<std::size_t>(k.codepoint) * 131 + k.size) * 4 + k.style;
+        }
+    };
+    std::map<std::pair<int, int>, TTF_Font*> _fonts;
+    std::unordered_map<Key, GlyphMetrics, KeyHash> _glyphs;
+    bool _warned[4] = {};
+};
+
+// Decodes UTF-8 (invalid bytes become U+FFFD).
+std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
+std::size_t CountCodepoints(std::string_view text);
+
+// One run of characters in one style.
+struct TextRun {
+    std::u32string text;
+    FontStyle style = FontStyle::Normal;
+    int size = 0;
+    std::optional<Color> color;  // from a colour tag; none: the label's colour
+};
+
+// Splits rich text into runs. Unknown or malformed tags stay as plain text.
+std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyle baseStyle,
+                                   bool rich = true);
+
+enum class TextAlign : std::uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+struct TextSettings {
+    int fontSize = 36;
+    FontStyle style = FontStyle::Normal;
+    bool wrap = true;
+    bool rich = true;
+    float lineSpacing = 1;  // a factor of the line height
+};
+
+struct PlacedGlyph {
+    char32_t codepoint;
+    FontStyle style;
+    int size;
+    std::optional<Color> color;
+    float x;  // left edge of the glyph's box, from the left of the text block
+    int line;
+};
+
+struct TextLine {
+    float width = 0;
+    float top = 0;  // from the top of the block, downwards
+    float height = 0;
+    float baseline = 0;  // from the top of the block, downwards
+    std::size_t firstGlyph = 0;
+    std::size_t glyphCount = 0;
+};
+
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<TextLine> lines;
+    float width = 0;   // the widest line
+    float height = 0;  // all lines
+};
+
+// Lays `text` out in lines no wider than `maxWidth` (ignored without wrap).
+TextLayout LayoutText(std::string_view text, const TextSettings& settings, float maxWidth);
+
+}  // namespace Engine

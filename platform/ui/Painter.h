@@ -1,0 +1,72 @@
+#pragma once
+
+// The one drawing path. Everything visible is drawn through a Painter over an
+// SDL_Renderer: the headless backend gives it a software renderer on an offscreen
+// surface, the desktop window the window's renderer. Positions given to the
+// painter are screen pixels with the origin at the bottom left.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Resources.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Engine {
+
+enum class FontStyle : std::uint8_t;
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, int width, int height);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    SDL_Renderer* Renderer() const { return _renderer; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    void Resize(int width, int height);
+
+    void Clear(const Color& color);
+    // Limits drawing to `rect` (screen pixels); none lifts the limit.
+    void SetClip(std::optional<Rect> rect);
+    const std::optional<Rect>& Clip() const { return _clip; }
+
+    void FillRect(const Rect& rect, const Color& color);
+    // Draws `source` (pixels of the sprite's picture, origin bottom-left) into `rect`.
+    // `desaturation` 0 draws the colours, 1 the greys, between blends them.
+    // A negative rectangle size mirrors the picture on that axis.
+    void DrawSprite(const Sprite& sprite, const Rect& source, const Rect& rect, const Color& color,
+                    float desaturation = 0);
+    // A sprite cut by a fill amount around its centre (a clockwise radial fill from
+    // the top).
+    void DrawRadial(const Sprite& sprite, const Rect& rect, const Color& color, float amount,
+                    float desaturation = 0);
+    // One glyph of a font at a pixel size, its line box's top-left corner at `topLeft`,
+    // scaled by `scale` (layout units to pixels over the raster size).
+    void DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vector2 topLeft, float scale,
+                   const Color& color);
+
+    std::size_t CachedTextureCount() const { return _textures.size() + _glyphs.size(); }
+
+private:
+    SDL_Texture* TextureOf(const Picture& picture, bool grey);
+    void Copy(SDL_Texture* texture, const Picture& picture, const Rect& source, const Rect& rect,
+              const Color& color);
+
+    SDL_Renderer* _renderer;
+    int _width;
+    int _height;
+    std::optional<Rect> _clip;
+    // Textures per picture (and its grey copy), by the picture's unique id.
+    std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
+    std::map<std::tuple<int, int, char32_t>, SDL_Texture*> _glyphs;
+};
+
+}  // namespace Engine

@@ -1,0 +1,133 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/ui/Canvas.h"
+
+namespace Engine {
+
+RectTransform& RectTransform::Of(GameObject& object) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
+        return *rt;
+    }
+    return object.AddComponent<RectTransform>();
+}
+
+void MarkLayoutDirty(const GameObject& object) {
+    // The root canvas lays out the whole tree, nested canvases included.
+    Canvas* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        if (auto* canvas = o->GetComponent<Canvas>()) {
+            root = canvas;
+        }
+    }
+    if (root) {
+        root->SetLayoutDirty();
+    }
+}
+
+void RectTransform::NotifyLayoutChanged() {
+    MarkLayoutDirty(GetGameObject());
+}
+
+#define STORIES_SETTER(Name, field)       \
+    void RectTransform::Name(Vector2 v) { \
+        if (field == v) {                 \
+            return;                       \
+        }                                 \
+        field = v;                        \
+        NotifyLayoutChanged();            \
+    }
+STORIES_SETTER(SetAnchorMin, _anchorMin)
+STORIES_SETTER(SetAnchorMax, _anchorMax)
+STORIES_SETTER(SetPivot, _pivot)
+STORIES_SETTER(SetSizeDelta, _sizeDelta)
+STORIES_SETTER(SetAnchoredPosition, _anchoredPosition)
+STORIES_SETTER(SetLocalScale, _localScale)
+#undef STORIES_SETTER
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+    Vector2 delta = _sizeDelta;
+    float parent = Axis(ParentRect().Size(), axis);
+    SetAxis(delta, axis, size - parent * (Axis(_anchorMax, axis) - Axis(_anchorMin, axis)));
+    SetSizeDelta(delta);
+}
+
+void RectTransform::Stretch() {
+    SetAnchors({0, 0}, {1, 1});
+    SetSizeDelta({0, 0});
+    SetAnchoredPosition({0, 0});
+}
+
+void RectTransform::DriveAxis(int axis, float anchor, float size, float anchoredPosition) {
+    SetAxis(_anchorMin, axis, anchor);
+    SetAxis(_anchorMax, axis, anchor);
+    SetAxis(_sizeDelta, axis, size);
+    SetAxis(_anchoredPosition, axis, anchoredPosition);
+}
+
+void RectTransform::DriveSize(int axis, float size) {
+    float parent = Axis(ParentRect().Size(), axis);
+    SetAxis(_sizeDelta, axis, size - parent * (Axis(_anchorMax, axis) - Axis(_anchorMin, axis)));
+}
+
+Rect RectTransform::ComputeRect(const Rect& parent) const {
+    Vector2 aMin{parent.x + parent.width * _anchorMin.x, parent.y + parent.height * _anchorMin.y};
+    Vector2 aMax{parent.x + parent.width * _anchorMax.x, parent.y + parent.height * _anchorMax.y};
+    Vector2 size = (aMax - aMin) + _sizeDelta;
+    Vector2 pivotPos = aMin + (aMax - aMin) * _pivot + _anchoredPosition;
+    Vector2 min = pivotPos - size * _pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
+Affine RectTransform::ScaleAroundPivot(const Rect& rect) const {
+    Vector2 p{rect.x + rect.width * _pivot.x, rect.y + rect.height * _pivot.y};
+    // p + s * (q - p) = s * q + (p - s * p)
+    return {_localScale, p - p * _localScale};
+}
+
+Rect RectTransform::ParentRect() const {
+    for (const GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
+        if (auto* rt = o->GetComponent<RectTransform>()) {
+            if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+                return canvas->CanvasRect();
+            }
+            return rt->LocalRect();
+        }
+    }
+    return {0, 0, 0, 0};
+}
+
+Rect RectTransform::LocalRect() const {
+    if (auto* canvas = GetGameObject().GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+        return canvas->CanvasRect();
+    }
+    return ComputeRect(ParentRect());
+}
+
+Vector2 RectTransform::PivotPosition() const {
+    Rect r = LocalRect();
+    return {r.x + r.width * _pivot.x, r.y + r.height * _pivot.y};
+}
+
+Affine RectTransform::LocalToRoot() const {
+    Affine own = ScaleAroundPivot(LocalRect());
+    for (const GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
+        if (auto* rt = o->GetComponent<RectTransform>()) {
+            return rt->LocalToRoot().Then(own);
+        }
+    }
+    return own;
+}
+
+void RectTransform::SetRootPosition(Vector2 position) {
+    Affine parent;
+    for (const GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
+        if (auto* rt = o->GetComponent<RectTransform>()) {
+            parent = rt->LocalToRoot();
+            break;
+        }
+    }
+    Vector2 local = parent.Inverse(position);
+    SetAnchoredPosition(_anchoredPosition + (local - PivotPosition()));
+}
+
+}  // namespace Engine

@@ -1,0 +1,219 @@
+#include "platform/ui/Resources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Json.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<std::uint64_t> g_nextPictureId{1};
+
+std::unordered_map<std::string, std::shared_ptr<void>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<void>> cache;
+    return cache;
+}
+
+std::array<float, 2> ReadPair(const JsonValue& v, const std::string& where) {
+    if (!v.IsArray() || v.Size() != 2 || !v.Items()[0].IsNumber() || !v.Items()[1].IsNumber()) {
+        throw std::runtime_error(where + " is not a pair of numbers");
+    }
+    return {static_cast<float>(v.Items()[0].AsNumber()),
+            static_cast<float>(v.Items()[1].AsNumber())};
+}
+}  // namespace
+
+// ---- Picture ----------------------------------------------------------------
+
+Picture::Picture(SDL_Surface* surface) : _surface(surface), _id(g_nextPictureId++) {}
+
+Picture::~Picture() {
+    if (_grey) {
+        SDL_FreeSurface(_grey);
+    }
+    SDL_FreeSurface(_surface);
+}
+
+int Picture::Width() const {
+    return _surface->w;
+}
+int Picture::Height() const {
+    return _surface->h;
+}
+
+SDL_Surface* Picture::GreySurface() const {
+    if (!_grey) {
+        _grey = SDL_ConvertSurfaceFormat(_surface, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!_grey) {
+            return _surface;
+        }
+        SDL_LockSurface(_grey);
+        for (int y = 0; y < _grey->h; ++y) {
+            auto* row = static_cast<std::uint8_t*>(_grey->pixels) + y * _grey->pitch;
+            for (int x = 0; x < _grey->w; ++x) {
+                std::uint8_t* p = row + x * 4;
+                // Rec. 601 luma: the usual weights for a desaturated picture.
+                auto l = static_cast<std::uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
+                p[0] = p[1] = p[2] = l;
+            }
+        }
+        SDL_UnlockSurface(_grey);
+    }
+    return _grey;
+}
+
+Color Picture::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) {
+        return Color::Clear();
+    }
+    auto* row = static_cast<const std::uint8_t*>(_surface->pixels) + y * _surface->pitch;
+    const std::uint8_t* p = row + x * 4;
+    return Color::FromBytes(p[0], p[1], p[2], p[3]);
+}
+
+// ---- Sprite -----------------------------------------------------------------
+
+Sprite::Sprite(std::string name, std::shared_ptr<Picture> picture)
+    : _name(std::move(name)),
+      _picture(std::move(picture)),
+      _rect{0, 0, static_cast<float>(_picture->Width()), static_cast<float>(_picture->Height())} {}
+
+std::shared_ptr<TextAsset> ResourceTraits<TextAsset>::Read(const fs::path& file,
+                                                           const std::string& path) {
+    auto text = ReadFile(file);
+    if (!text) {
+        throw std::runtime_error(file.string() + ": cannot be read");
+    }
+    return std::make_shared<TextAsset>(path, std::move(*text));
+}
+
+std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file,
+                                                     const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) {
+        throw std::runtime_error(file.string() + ": not a readable picture (" + IMG_GetError() +
+                                 ")");
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        throw std::runtime_error(file.string() + ": cannot be converted (" + SDL_GetError() + ")");
+    }
+    auto sprite = std::make_shared<Sprite>(path, std::make_shared<Picture>(rgba));
+    fs::path sidecar = file;
+    sidecar.replace_extension(".sprite.json");
+    if (auto text = ReadFile(sidecar)) {
+        std::string origin = sidecar.string();
+        auto json = JsonValue::Parse(*text, origin);
+        if (auto* pivot = json.Find("pivot")) {
+            auto p = ReadPair(*pivot, origin + ": \"pivot\"");
+            sprite->SetPivot({p[0], p[1]});
+        }
+        if (auto* ppu = json.Find("pixelsPerUnit"); ppu && ppu->IsNumber()) {
+            sprite->SetPixelsPerUnit(static_cast<float>(ppu->AsNumber()));
+        }
+        if (auto* border = json.Find("border")) {
+            if (!border->IsArray() || border->Size() != 4) {
+                throw std::runtime_error(origin + ": \"border\" is not four numbers");
+            }
+            Sprite::Border b;
+            b.left = static_cast<float>(border->Items()[0].AsNumber());
+            b.bottom = static_cast<float>(border->Items()[1].AsNumber());
+            b.right = static_cast<float>(border->Items()[2].AsNumber());
+            b.top = static_cast<float>(border->Items()[3].AsNumber());
+            sprite->SetBorder(b);
+        }
+    }
+    return sprite;
+}
+
+// ---- Resources ----------------------------------------------------------------
+
+namespace Resources {
+
+bool IsSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
+        return false;
+    }
+    fs::path p(path);
+    for (const auto& part : p) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<fs::path> Resolve(std::string_view path, const std::vector<std::string>& extensions) {
+    if (!IsSafePath(path)) {
+        Log::Warning("Resource path refused: '" + std::string(path) + "'");
+        return std::nullopt;
+    }
+    fs::path base = AssetsPath() / fs::path(path);
+    for (const auto& ext : extensions) {
+        fs::path file = base;
+        file += ext;
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace detail {
+std::shared_ptr<void> Cached(const std::string& key) {
+    auto it = Cache().find(key);
+    return it == Cache().end() ? nullptr : it->second;
+}
+void Store(const std::string& key, std::shared_ptr<void> asset) {
+    if (asset) {
+        Cache()[key] = std::move(asset);
+    }
+}
+}  // namespace detail
+
+namespace {
+Routine LoadLater(std::function<void()> load, std::shared_ptr<AsyncOperation> op) {
+    co_await NextFrame{};
+    try {
+        load();
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    }
+    op->Complete();
+}
+}  // namespace
+
+void StartAsync(World& world, std::function<void()> load, std::shared_ptr<AsyncOperation> op) {
+    world.Routines().Start(LoadLater(std::move(load), std::move(op)));
+}
+
+void UnloadUnused() {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.use_count() == 1) {
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ClearCache() {
+    Cache().clear();
+}
+
+}  // namespace Resources
+}  // namespace Engine

@@ -1,0 +1,219 @@
+#pragma once
+
+// Templates: JSON trees of scene objects with their components and settings.
+//
+//   {
+//     "name": "Panel", "layer": "UI", "active": true, "tag": "Untagged",
+//     "components": [
+//       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+//       {"type": "Image", "sprite": "Sprites/Panel", "color": "#FFFFFFFF"},
+//       {"type": "DialogView", "button": {"ref": "Button"}, "tails": {"think": "Sprites/Think"}}
+//     ],
+//     "children": [ ... ]
+//   }
+//
+// A file holds one root object, or {"roots": [...]} for a stage scene of several.
+// References to objects of the same copy are {"ref": "Path/Below/Root"} ("." for
+// the root). Sprites, templates and text assets are paths of the bundled data.
+//
+// Component kinds are registered by name: the built-in ones of this layer and the
+// game's own, which read their authored settings through TemplateSettings.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Json.h"
+#include "platform/ui/Resources.h"
+
+namespace Engine {
+
+class Template;
+
+struct TemplateComponent {
+    std::string type;
+    JsonValue settings;  // the whole entry
+};
+
+struct TemplateNode {
+    std::string name;
+    std::string tag;
+    int layer = Layers::Default;
+    bool active = true;
+    std::string path;  // "Root/Child" inside the template, for messages
+    std::vector<TemplateComponent> components;
+    std::vector<TemplateNode> children;
+};
+
+class Template {
+public:
+    // Throws std::runtime_error naming `origin` and the place of the fault.
+    static std::shared_ptr<Template> Parse(std::string_view text, const std::string& origin);
+
+    const std::string& Origin() const { return _origin; }
+    const std::vector<TemplateNode>& Roots() const { return _roots; }
+    const TemplateNode& Root() const { return _roots.front(); }
+    const std::string& Name() const { return _roots.front().name; }
+
+private:
+    std::string _origin;
+    std::vector<TemplateNode> _roots;
+};
+
+template <>
+struct ResourceTraits<Template> {
+    static std::vector<std::string> Extensions() { return {".json"}; }
+    static std::shared_ptr<Template> Read(const std::filesystem::path& file,
+                                          const std::string& path);
+};
+
+// Resolves {"ref": ...} inside the copy being made.
+struct InstanceContext {
+    GameObject* root = nullptr;
+    std::string origin;
+};
+
+// The authored settings of one component (or a nested part of them).
+class TemplateSettings {
+public:
+    TemplateSettings(const JsonValue& json, const InstanceContext& context, std::string where);
+
+    const JsonValue& Json() const { return *_json; }
+    const std::string& Where() const { return _where; }
+    bool Has(std::string_view key) const;
+
+    float Float(std::string_view key, float fallback = 0) const;
+    int Int(std::string_view key, int fallback = 0) const;
+    bool Bool(std::string_view key, bool fallback = false) const;
+    std::string String(std::string_view key, std::string fallback = {}) const;
+    Vector2 Vec2(std::string_view key, Vector2 fallback = {}) const;
+    Color GetColor(std::string_view key, Color fallback = Color::White()) const;
+    std::vector<float> Floats(std::string_view key) const;
+    std::vector<std::string> Strings(std::string_view key) const;
+    // A name out of `names`, or its index as a number; `fallback` when absent.
+    int Enum(std::string_view key, const std::vector<std::string_view>& names,
+             int fallback = 0) const;
+
+    // A sprite path; null when absent or empty. A path with no picture is an error.
+    std::shared_ptr<Sprite> GetSprite(std::string_view key) const;
+    std::shared_ptr<Template> GetTemplate(std::string_view key) const;
+    std::shared_ptr<TextAsset> GetTextAsset(std::string_view key) const;
+    // {"ref": "path"}: the object of the copy; null when absent.
+    GameObject* Object(std::string_view key) const;
+    template <class T>
+    T* Component(std::string_view key) const {
+        GameObject* o = Object(key);
+        if (!o) {
+            return nullptr;
+        }
+        T* c = o->GetComponent<T>();
+        if (!c) {
+            Fail(key, "refers to '" + o->Name() + "', which has no such component");
+        }
+        return c;
+    }
+
+    // Maps from text keys, in authored order.
+    std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> SpriteMap(
+        std::string_view key) const;
+    std::vector<std::pair<std::string, Color>> ColorMap(std::string_view key) const;
+    std::vector<std::pair<std::string, std::shared_ptr<Template>>> TemplateMap(
+        std::string_view key) const;
+    std::vector<std::pair<std::string, std::string>> TextMap(std::string_view key) const;
+    std::vector<std::pair<std::string, GameObject*>> ObjectMap(std::string_view key) const;
+    // Nested settings: an object, or a list of objects.
+    TemplateSettings Child(std::string_view key) const;
+    std::vector<TemplateSettings> List(std::string_view key) const;
+
+    [[noreturn]] void Fail(std::string_view key, const std::string& what) const;
+
+    const InstanceContext& Context() const { return *_context; }
+
+private:
+    const JsonValue* Get(std::string_view key) const { return _json->Find(key); }
+    GameObject* Resolve(const JsonValue& ref, std::string_view key) const;
+    const JsonValue* _json;
+    const InstanceContext* _context;
+    std::string _where;
+};
+
+// Component kinds by name.
+class ComponentRegistry {
+public:
+    using Create = std::function<Component&(GameObject&)>;
+    using Configure = std::function<void(Component&, const TemplateSettings&)>;
+
+    static ComponentRegistry& Instance();
+
+    // Registers (or replaces) a kind. `configure` reads the authored settings once
+    // every object and component of the copy exists, before any of them wakes.
+    void Register(std::string kind, Create create, Configure configure);
+    template <class T>
+    void Register(std::string kind,
+                  std::function<void(T&, const TemplateSettings&)> configure = {}) {
+        Register(
+            std::move(kind), [](GameObject& o) -> Component& { return o.AddComponent<T>(); },
+            [configure](Component& c, const TemplateSettings& s) {
+                if (configure) {
+                    configure(static_cast<T&>(c), s);
+                }
+            });
+    }
+    bool Has(std::string_view kind) const;
+    std::vector<std::string> Kinds() const;
+
+    struct Entry {
+        Create create;
+        Configure configure;
+    };
+    const Entry* Find(std::string_view kind) const;
+
+private:
+    ComponentRegistry();
+    std::map<std::string, Entry, std::less<>> _kinds;
+};
+
+struct InstantiateOptions {
+    // Activate the copy at the end (when the template's root is active). An
+    // inactive copy wakes when it is first activated.
+    bool active = true;
+};
+
+// A copy of the template's (first) root under `parent` (null: a root of the active
+// scene), with the authored local placement. Components wake after all settings
+// are applied. Unknown component kinds are logged and skipped; malformed settings
+// raise std::runtime_error naming the file, the object and the field (nothing of
+// the copy is left behind then).
+GameObject& Instantiate(World& world, const Template& source, GameObject* parent = nullptr,
+                        InstantiateOptions options = {});
+inline GameObject& Instantiate(const Template& source, GameObject& parent,
+                               InstantiateOptions options = {}) {
+    return Instantiate(parent.GetWorld(), source, &parent, options);
+}
+// All roots of the template (a stage scene).
+std::vector<GameObject*> InstantiateAll(World& world, const Template& source,
+                                        GameObject* parent = nullptr,
+                                        InstantiateOptions options = {});
+
+// Registers scene `sceneName` with the world: loading it (single or additive, at
+// once or asynchronously) instantiates the template at `templatePath`; unloading
+// it by name destroys its objects.
+void RegisterTemplateScene(World& world, const std::string& sceneName,
+                           const std::string& templatePath);
+
+// Layer numbers by name ("Default", "UI", "Active") or number text.
+int LayerFromName(std::string_view name);
+
+// Calls authored in a template and run on an event (a button's click ...):
+//   [{"target": {"ref": "Label"}, "call": "SetText", "value": "Hello"}]
+// Calls: SetActive (bool), ToggleActive, SetText (text), Play (state name),
+// SetTrigger, ResetTrigger (parameter), SetBool ({"param", "value"}), Log (text).
+std::vector<std::function<void()>> ReadPersistentCalls(const TemplateSettings& settings,
+                                                       std::string_view key);
+
+}  // namespace Engine

@@ -1,0 +1,139 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/ui/Painter.h"
+
+namespace Engine {
+
+void Text::Changed() {
+    _layoutValid = false;
+    _preferredWidth = -1;
+    MarkLayoutDirty(GetGameObject());
+}
+
+void Text::SetText(std::string text) {
+    if (text == _text) {
+        return;
+    }
+    _text = std::move(text);
+    Changed();
+}
+void Text::SetFontSize(int size) {
+    if (size != _settings.fontSize) {
+        _settings.fontSize = std::max(1, size);
+        Changed();
+    }
+}
+void Text::SetStyle(FontStyle style) {
+    if (style != _settings.style) {
+        _settings.style = style;
+        Changed();
+    }
+}
+void Text::SetWrap(bool wrap) {
+    if (wrap != _settings.wrap) {
+        _settings.wrap = wrap;
+        Changed();
+    }
+}
+void Text::SetRich(bool rich) {
+    if (rich != _settings.rich) {
+        _settings.rich = rich;
+        Changed();
+    }
+}
+void Text::SetLineSpacing(float spacing) {
+    if (spacing != _settings.lineSpacing) {
+        _settings.lineSpacing = spacing;
+        Changed();
+    }
+}
+void Text::SetMargins(Margins margins) {
+    if (!(margins == _margins)) {
+        _margins = margins;
+        Changed();
+    }
+}
+
+float Text::InnerWidth() const {
+    auto* rt = GetGameObject().GetComponent<RectTransform>();
+    float w = rt ? rt->LocalRect().width : 0;
+    return std::max(0.0f, w - _margins.left - _margins.right);
+}
+
+const TextLayout& Text::GetLayout() {
+    float width = InnerWidth();
+    // Widths that differ by less than a hundredth of a unit wrap the same way.
+    if (!_layoutValid || std::abs(width - _layoutWidth) > 0.01f) {
+        _layout = LayoutText(_text, _settings, width);
+        _layoutWidth = width;
+        _layoutValid = true;
+        ++_layoutCount;
+    }
+    return _layout;
+}
+
+float Text::PreferredWidth() {
+    if (_preferredWidth < 0) {
+        TextSettings oneLine = _settings;
+        oneLine.wrap = false;
+        _preferredWidth = LayoutText(_text, oneLine, 0).width + _margins.left + _margins.right;
+    }
+    return _preferredWidth;
+}
+
+float Text::PreferredHeight() {
+    return GetLayout().height + _margins.top + _margins.bottom;
+}
+
+std::optional<LayoutSizes> Text::GetLayoutSizes(int axis) {
+    LayoutSizes s;
+    s.preferred = axis == 0 ? PreferredWidth() : PreferredHeight();
+    return s;
+}
+
+void Text::Draw(DrawContext& ctx) {
+    Color base = DrawColor();
+    base.a *= ctx.alpha;
+    if (base.a <= 0 || _text.empty()) {
+        return;
+    }
+    const TextLayout& layout = GetLayout();
+    Rect inner{ctx.rect.x + _margins.left, ctx.rect.y + _margins.bottom,
+               ctx.rect.width - _margins.left - _margins.right,
+               ctx.rect.height - _margins.top - _margins.bottom};
+    int row = static_cast<int>(_align) / 3;  // 0 upper, 1 middle, 2 lower
+    int col = static_cast<int>(_align) % 3;  // 0 left, 1 centre, 2 right
+    float blockTop = inner.YMax();
+    if (row == 1) {
+        blockTop = inner.YMax() - (inner.height - layout.height) * 0.5f;
+    } else if (row == 2) {
+        blockTop = inner.y + layout.height;
+    }
+    float unitsToPixels = std::abs(ctx.toScreen.scale.y);
+    Fonts& fonts = Fonts::Instance();
+    for (const TextLine& line : layout.lines) {
+        float offset = col == 0   ? 0
+                       : col == 1 ? (inner.width - line.width) * 0.5f
+                                  : inner.width - line.width;
+        for (std::size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+            const PlacedGlyph& glyph = layout.glyphs[g];
+            if (glyph.codepoint == U' ') {
+                continue;
+            }
+            int pixelSize = std::max(1, static_cast<int>(std::lround(glyph.size * unitsToPixels)));
+            float scale = glyph.size * unitsToPixels / pixelSize;
+            float ascent = fonts.Ascent(glyph.style, glyph.size);
+            Vector2 topLeft{inner.x + offset + glyph.x, blockTop - line.baseline + ascent};
+            Color c = glyph.color ? *glyph.color : base;
+            if (glyph.color) {
+                c.a *= base.a;
+            }
+            ctx.painter.DrawGlyph(glyph.style, pixelSize, glyph.codepoint,
+                                  ctx.toScreen.Apply(topLeft), scale, c);
+        }
+    }
+}
+
+}  // namespace Engine
