@@ -53,6 +53,7 @@ RoutineScheduler::~RoutineScheduler() {
     StopAll(_orphans);
     _orphans._scheduler = nullptr;
     _nextFrame.clear();
+    _nextFrameDue.clear();
     _endOfFrame.clear();
     _loads.clear();
     _timed.clear();
@@ -262,11 +263,19 @@ void RoutineScheduler::Resume(const std::shared_ptr<detail::RoutineState>& state
 void RoutineScheduler::BeginFrame(double gameTime, std::uint64_t frame) {
     _time = gameTime;
     _frame = frame;
+    // A routine that asks for the next frame during this one (from an Update, say)
+    // must not resume in this frame's routine phase.
+    if (_nextFrameDue.empty()) {
+        _nextFrameDue.swap(_nextFrame);
+    } else {
+        _nextFrameDue.insert(_nextFrameDue.end(), _nextFrame.begin(), _nextFrame.end());
+        _nextFrame.clear();
+    }
 }
 
 void RoutineScheduler::RunUpdatePhase() {
-    auto next = std::move(_nextFrame);
-    _nextFrame.clear();
+    auto next = std::move(_nextFrameDue);
+    _nextFrameDue.clear();
     for (auto& state : next) {
         Resume(state, false);
     }

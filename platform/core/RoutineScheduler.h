@@ -80,6 +80,8 @@ private:
     std::size_t _staleTimed = 0;
     int _depth = 0;
     std::vector<std::shared_ptr<detail::RoutineState>> _nextFrame;
+    // Asked for the next frame before the current frame began: they resume in it.
+    std::vector<std::shared_ptr<detail::RoutineState>> _nextFrameDue;
     std::vector<std::shared_ptr<detail::RoutineState>> _endOfFrame;
     std::vector<std::shared_ptr<detail::RoutineState>> _loads;
     std::vector<Timed> _timed;  // a min-heap on (due, sequence)
