@@ -29,11 +29,12 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-// Writes a whole new file and flushes it to disk.
-void WriteNew(const fs::path& path, std::string_view contents) {
+// Writes a whole new file and flushes it to disk. Failures name `target`, the
+// file the caller is replacing, not the temporary one.
+void WriteNew(const fs::path& path, const fs::path& target, std::string_view contents) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Fail(path, "open", errno);
+        Fail(target, "open", errno);
     }
     const char* data = contents.data();
     std::size_t left = contents.size();
@@ -45,7 +46,7 @@ void WriteNew(const fs::path& path, std::string_view contents) {
             }
             int error = errno;
             ::close(fd);
-            Fail(path, "write", error);
+            Fail(target, "write", error);
         }
         data += n;
         left -= static_cast<std::size_t>(n);
@@ -53,10 +54,10 @@ void WriteNew(const fs::path& path, std::string_view contents) {
     if (::fsync(fd) != 0) {
         int error = errno;
         ::close(fd);
-        Fail(path, "flush", error);
+        Fail(target, "flush", error);
     }
     if (::close(fd) != 0) {
-        Fail(path, "close", errno);
+        Fail(target, "close", errno);
     }
 }
 
@@ -91,7 +92,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view contents,
     fs::path temporary = path;
     temporary += ".tmp-" + std::to_string(::getpid());
     try {
-        WriteNew(temporary, contents);
+        WriteNew(temporary, path, contents);
         if (options.keepBackup && fs::exists(path, ec)) {
             // A hard link keeps the current file as the backup without a moment in
             // which neither name holds a complete file; rename replaces atomically.
