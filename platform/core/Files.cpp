@@ -119,9 +119,17 @@ fs::path SetAside(const fs::path& path) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
-    fs::path target = path;
-    target += ".broken-" + std::to_string(stamp);
+    // A rename replaces its target: count up past names already taken, so that a
+    // file damaged twice within a second does not bury the first copy.
     std::error_code ec;
+    fs::path target;
+    for (auto n = stamp;; ++n) {
+        target = path;
+        target += ".broken-" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(target, ec))) {
+            break;
+        }
+    }
     fs::rename(path, target, ec);
     if (ec) {
         return {};
