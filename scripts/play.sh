@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target stories-game
-exec build/release/apps/game/stories-game --data-dir-bundled "$PWD/data" "$@"
+exec build/release/apps/game/stories-game --assets "$PWD/data" "$@"

@@ -1,0 +1,203 @@
+// stories-game: the desktop game. Opens the window and shows a template of the
+// bundled data (the gallery until the game's start-up takes over). Escape (the
+// back key) or closing the window ends it.
+//
+// Options for automated runs: --frames N ends after N frames; --headless draws
+// into an offscreen image instead of a window; --click X,Y sends a left click at
+// window point (X, Y) (origin top left) through SDL's event queue at --click-frame;
+// --screenshot FILE writes the last frame drawn as PNG.
+
+#include <SDL.h>
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <regex>
+
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/World.h"
+#include "platform/sdl/DesktopWindow.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/Template.h"
+
+namespace {
+
+struct Options {
+    std::string assets;
+    std::string data;
+    std::string templatePath = "UI/Gallery";
+    int frames = -1;
+    bool headless = false;
+    std::string size = "540x960";
+    std::string click;
+    int clickFrame = 10;
+    std::string screenshot;
+};
+
+bool ParsePair(const std::string& text, char sep, int& a, int& b) {
+    std::smatch m;
+    std::regex pattern(std::string(R"((\d{1,5}))") + sep + R"((\d{1,5}))");
+    if (!std::regex_match(text, m, pattern)) {
+        return false;
+    }
+    a = std::stoi(m[1]);
+    b = std::stoi(m[2]);
+    return true;
+}
+
+void PushClick(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void PushRelease(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+int Run(const Options& o) {
+    int width = 0, height = 0;
+    if (!ParsePair(o.size, 'x', width, height) || width <= 0 || height <= 0) {
+        std::cerr << "stories-game: --size must be WIDTHxHEIGHT\n";
+        return 2;
+    }
+    int clickX = -1, clickY = -1;
+    if (!o.click.empty() && !ParsePair(o.click, ',', clickX, clickY)) {
+        std::cerr << "stories-game: --click must be X,Y\n";
+        return 2;
+    }
+    if (!o.assets.empty()) {
+        Engine::SetAssetsPath(o.assets);
+    }
+    if (!o.data.empty()) {
+        Engine::SetPersistentDataPath(o.data);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(Engine::PersistentDataPath(), ec);
+    Engine::Log::OpenFile(Engine::PersistentDataPath() / "stories.log");
+    Engine::Log::Debug("stories-game starts; bundled data " + Engine::AssetsPath().string());
+
+    auto source = Engine::Resources::Load<Engine::Template>(o.templatePath);
+    if (!source) {
+        Engine::Log::Error("The bundled data has no template \"" + o.templatePath + "\"");
+        return 1;
+    }
+
+    if (o.headless) {
+        Engine::World world;
+        Engine::HeadlessDisplay display(world, width, height);
+        auto root = Engine::CreateUIRoot(world);
+        Engine::CreateEventSystem(world);
+        Engine::ShowTemplate(world, *source, root);
+        int frames = o.frames < 0 ? 60 : o.frames;
+        for (int f = 0; f < frames && !world.QuitRequested(); ++f) {
+            if (f == o.clickFrame && clickX >= 0) {
+                Engine::Vector2 p{static_cast<float>(clickX), static_cast<float>(height - clickY)};
+                world.Input().PointerMoved(p);
+                world.Input().PointerPressed(p);
+            }
+            if (f == o.clickFrame + 2 && clickX >= 0) {
+                world.Input().PointerReleased(
+                    {static_cast<float>(clickX), static_cast<float>(height - clickY)});
+            }
+            world.Frame();
+        }
+        world.NotifyQuitting();
+        if (!o.screenshot.empty() && !display.SavePng(o.screenshot)) {
+            Engine::Log::Error("Cannot write the screenshot " + o.screenshot);
+            return 1;
+        }
+        return 0;
+    }
+
+    Engine::World world(std::make_unique<Engine::RealClock>());
+    std::unique_ptr<Engine::DesktopWindow> window;
+    try {
+        window = std::make_unique<Engine::DesktopWindow>(
+            world, Engine::WindowOptions{"Stories", width, height});
+    } catch (const std::exception& e) {
+        Engine::Log::Error(e.what());
+        return 1;
+    }
+    auto root = Engine::CreateUIRoot(world);
+    Engine::CreateEventSystem(world);
+    Engine::ShowTemplate(world, *source, root);
+    // Back on the gallery (there is no screen below it) quits, as on the phone.
+    auto quitOnBack = world.AddFrameHook(Engine::FramePhase::BeforeUpdate, [&world] {
+        if (world.Input().BackWentDown()) {
+            Engine::Log::Debug("Application quit!");
+            world.Quit();
+        }
+    });
+    int lastFrame = o.frames - 1;
+    bool shot = false;
+    window->Run(
+        o.frames,
+        [&](int frame) {
+            if (frame == o.clickFrame && clickX >= 0) {
+                PushClick(clickX, clickY);
+            }
+            if (frame == o.clickFrame + 2 && clickX >= 0) {
+                PushRelease(clickX, clickY);
+            }
+        },
+        [&](int frame) {
+            if (!o.screenshot.empty() && frame == lastFrame) {
+                std::string error;
+                if (!window->SaveScreenshot(o.screenshot, &error)) {
+                    Engine::Log::Error("Cannot write the screenshot " + o.screenshot + ": " +
+                                       error);
+                }
+                shot = true;
+            }
+        });
+    if (!o.screenshot.empty() && !shot) {
+        Engine::Log::Warning("No screenshot: the game ended before its last frame");
+    }
+    Engine::Log::Debug("stories-game ends");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Stories: an interactive-story game"};
+    Options o;
+    app.add_option("--assets", o.assets, "The bundled data folder (default: the build's data/)");
+    app.add_option("--data", o.data, "The persistent data folder (progress, preferences, log)");
+    app.add_option("--template", o.templatePath, "The template to show (default UI/Gallery)");
+    app.add_option("--frames", o.frames, "End after this many frames (default: run until closed)");
+    app.add_flag("--headless", o.headless, "Draw into an offscreen image, no window");
+    app.add_option("--size", o.size,
+                   "Window size in points, or image size headless (default 540x960)");
+    app.add_option("--click", o.click, "Send a left click at window point X,Y (origin top left)");
+    app.add_option("--click-frame", o.clickFrame, "The frame of --click (default 10)");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame drawn as PNG");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    int code = Run(o);
+    SDL_Quit();
+    return code;
+}
