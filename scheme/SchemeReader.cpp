@@ -667,7 +667,8 @@ struct SchemeReader::Impl {
                             content._key = std::string(scene.key);
                             content._story = storyId;
                             ReadSceneContent(scene.value, content);
-                            if (!out._scenes.Insert(content._key, std::move(content))) {
+                            std::string key(scene.key);
+                            if (!out._scenes.Insert(std::move(key), std::move(content))) {
                                 throw SchemeError("the scene key \"" + std::string(scene.key) +
                                                   "\" is given twice");
                             }

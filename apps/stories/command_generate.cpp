@@ -1,0 +1,74 @@
+// stories generate --nodes N --out FILE: writes a valid story document of N nodes
+// for benchmarks and tests.
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "commands.h"
+#include "platform/core/Files.h"
+#include "scheme/StoryGenerator.h"
+
+namespace {
+
+struct GenerateOptions {
+    Stories::Scheme::StoryGeneratorOptions generator;
+    std::string out;
+    bool compact = false;
+};
+
+int RunGenerate(GenerateOptions& options) {
+    options.generator.indent = !options.compact;
+    std::string document;
+    try {
+        document = Stories::Scheme::GenerateStoryDocument(options.generator);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "stories generate: " << e.what() << "\n";
+        return StoriesTool::kExitUsage;
+    }
+    try {
+        Engine::WriteFileAtomically(options.out, document);
+    } catch (const std::exception& e) {
+        std::cerr << "stories generate: " << e.what() << "\n";
+        return StoriesTool::kExitUsage;
+    }
+    std::cout << "wrote " << options.out << ": story \"generated\", " << options.generator.nodes
+              << " nodes, " << document.size() << " bytes\n";
+    return StoriesTool::kExitOk;
+}
+
+StoriesTool::CommandRunner AddGenerate(CLI::App& tool) {
+    auto* command = tool.add_subcommand(
+        "generate",
+        "Write a valid story document of N nodes (dialog, narration and choices whose branches "
+        "merge again, overrides, music and sounds) for benchmarks and tests");
+    auto options = std::make_shared<GenerateOptions>();
+    command->add_option("--nodes", options->generator.nodes, "number of nodes")
+        ->required()
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
+    command->add_option("--seed", options->generator.seed, "seed of the random choices")
+        ->default_val(1);
+    command
+        ->add_option("--scene-size", options->generator.sceneSize,
+                     "about this many nodes per scene")
+        ->default_val(200)
+        ->check(CLI::Range(10, 1000000));
+    command
+        ->add_option("--choice-every", options->generator.choiceEvery,
+                     "a question with two answers every this many nodes")
+        ->default_val(10)
+        ->check(CLI::Range(4, 1000000));
+    command->add_flag("--compact", options->compact, "write without indentation");
+    command->add_option("--out", options->out, "the file to write (replaced atomically)")
+        ->required();
+    command->footer(
+        "The story's id is \"generated\"; its nodes are \"n0\" (the entry) to \"n<N-1>\".\n"
+        "Exit codes: 0 written; 2 bad command line or FILE cannot be written.");
+    return [options] { return RunGenerate(*options); };
+}
+
+const bool registered = StoriesTool::RegisterCommand("generate", &AddGenerate);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// stories validate FILE: reads and binds every story of a story document and
+// reports each problem with its place.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <simdjson.h>
+
+#include "commands.h"
+#include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
+#include "scheme/SchemeError.h"
+#include "scheme/SchemeInspection.h"
+#include "scheme/SchemeReader.h"
+
+namespace {
+
+using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
+
+int RunValidate(const std::string& file) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(file).get(text) != simdjson::SUCCESS) {
+        std::cerr << "stories validate: cannot open " << file << "\n";
+        return StoriesTool::kExitUsage;
+    }
+    // Transitions are made here only to see that each can be; no game runs.
+    ChoicesGameNodeTransitionCreator::Init();
+
+    std::unique_ptr<Stories::Logic::Settings::GameSettings> settings;
+    try {
+        settings = Stories::Scheme::SchemeReader::Read(text, file);
+    } catch (const Stories::Scheme::SchemeError& e) {
+        std::cerr << e.what() << "\n";
+        return StoriesTool::kExitFailed;
+    }
+
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, file);
+    for (const auto& error : result.errors) {
+        std::cerr << error << "\n";
+    }
+    for (const auto& summary : result.valid) {
+        std::cout << Stories::Scheme::FormatSummary(summary) << "\n";
+    }
+    if (settings->StoriesData().Empty()) {
+        std::cerr << file << ": the document has no stories\n";
+        return StoriesTool::kExitFailed;
+    }
+    return result.Ok() ? StoriesTool::kExitOk : StoriesTool::kExitFailed;
+}
+
+StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
+    auto* command = tool.add_subcommand(
+        "validate",
+        "Check a story document: parse it, bind every story, collect the characters of every "
+        "scene start and make every link's transition");
+    auto file = std::make_shared<std::string>();
+    command->add_option("FILE", *file, "the story document (JSON)")->required();
+    command->footer(
+        "Each problem is printed on its own line to standard error as\n"
+        "  FILE:LINE:COLUMN: what is wrong (at /json/pointer)\n"
+        "naming the story, scene and node involved. When the document is valid, one line per\n"
+        "story is printed to standard output:\n"
+        "  story ID: N scenes, N nodes, N links, N characters\n"
+        "Exit codes: 0 valid; 1 not valid (or no stories); 2 bad command line or FILE cannot "
+        "be opened.");
+    return [file] { return RunValidate(*file); };
+}
+
+const bool registered = StoriesTool::RegisterCommand("validate", &AddValidate);
+
+}  // namespace

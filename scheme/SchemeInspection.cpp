@@ -1,0 +1,224 @@
+#include "scheme/SchemeInspection.h"
+
+#include <set>
+#include <stdexcept>
+
+#include "platform/core/JsonWriter.h"
+#include "scheme/SchemeError.h"
+#include "scheme/StoryBinder.h"
+
+namespace Stories::Scheme {
+
+using namespace Logic::Settings;
+
+namespace {
+
+class ErrorList {
+public:
+    ErrorList(std::vector<std::string>& out, std::string_view text, const std::string& source)
+        : _out(out), _text(text), _source(source) {}
+
+    void Add(SchemeError error) {
+        error.SetSource(_source);
+        if (!error.Pointer().empty()) {
+            error.Locate(_text);
+        }
+        std::string line = error.what();
+        if (_seen.insert(line).second) {
+            _out.push_back(std::move(line));
+            ++_count;
+        }
+    }
+    std::size_t Count() const { return _count; }
+
+private:
+    std::vector<std::string>& _out;
+    std::string_view _text;
+    const std::string& _source;
+    std::set<std::string> _seen;
+    std::size_t _count = 0;
+};
+
+void CheckStory(StoryGameSettings& story, ErrorList& errors, ValidationResult& result) {
+    const std::size_t before = errors.Count();
+    Story& graph = story.StoryRecord().Graph();
+    try {
+        graph.GetEntry();
+    } catch (SchemeError& e) {
+        errors.Add(std::move(e));
+        return;
+    }
+
+    StorySummary summary;
+    summary.id = story.Id();
+    summary.scenes = graph.Scenes().Size();
+    summary.characters = story.Characters().Characters().Size();
+    std::set<std::string> unboundLinks;  // pointers of links reported already
+    std::vector<GameNode*> sceneStarts;
+    for (auto& [key, scene] : graph.Scenes()) {
+        for (GameNode& node : scene.Nodes()) {
+            ++summary.nodes;
+            summary.links += node.Links().size();
+            if (!node.Scene().IsUndefined()) {
+                sceneStarts.push_back(&node);
+            }
+            for (std::size_t i = 0; i < node.Links().size(); ++i) {
+                const GameNodeLink& link = node.Links()[i];
+                const std::string linkPointer =
+                    node.DocumentPointer() + "/links/" + std::to_string(i);
+                if (!link.Node()) {
+                    unboundLinks.insert(linkPointer + "/node");
+                    errors.Add(SchemeError(StoryBinder::Where(node) + "the link to \"" +
+                                               link.NodeId() + "\" names no node of the story",
+                                           linkPointer + "/node"));
+                }
+                try {
+                    (void)link.Transition();
+                } catch (const std::exception& e) {
+                    errors.Add(SchemeError(StoryBinder::Where(node) +
+                                               "the transition of the link to \"" + link.NodeId() +
+                                               "\": " + e.what(),
+                                           link.TransitionType().empty()
+                                               ? linkPointer + "/transition"
+                                               : linkPointer + "/transition/" +
+                                                     EscapePointerSegment(link.TransitionType())));
+                }
+            }
+        }
+    }
+    // The characters each scene will show, as scene loading collects them. A link
+    // without a target stops that walk; those links are reported above already.
+    for (GameNode* start : sceneStarts) {
+        try {
+            (void)start->GetAllCharacters();
+        } catch (SchemeError& e) {
+            if (!unboundLinks.contains(e.Pointer())) {
+                errors.Add(std::move(e));
+            }
+        }
+    }
+    if (errors.Count() == before) {
+        result.valid.push_back(std::move(summary));
+    }
+}
+
+void WriteAnimParameters(Engine::JsonWriter& w, const AnimParameters& part) {
+    w.BeginObject();
+    w.Key("name").String(part.Name());
+    w.Key("playType").String(EnumText(part.PlayType()));
+    w.Key("mixTime").Double(part.MixTime());
+    w.Key("start").Int(part.Min());
+    w.Key("finish").Int(part.Max());
+    w.EndObject();
+}
+
+void WriteVariant(Engine::JsonWriter& w, const VariantCharacterData& variant) {
+    w.BeginObject();
+    w.Key("position").String(EnumText(variant.Position()));
+    w.Key("direction").String(EnumText(variant.Direction()));
+    w.Key("animations");
+    if (const auto* animations = variant.Animations()) {
+        w.BeginObject();
+        for (std::string_view key : CharacterAnimations::PartKeys) {
+            w.Key(key);
+            const auto& part = *animations->Part(key);
+            if (part) {
+                WriteAnimParameters(w, *part);
+            } else {
+                w.Null();
+            }
+        }
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+    w.EndObject();
+}
+
+}  // namespace
+
+ValidationResult ValidateGameSettings(GameSettings& settings, std::string_view documentText,
+                                      const std::string& sourceName) {
+    ValidationResult result;
+    ErrorList errors(result.errors, documentText, sourceName);
+    for (auto& [id, story] : settings.StoriesData()) {
+        CheckStory(*story, errors, result);
+    }
+    return result;
+}
+
+std::string FormatSummary(const StorySummary& summary) {
+    return "story " + summary.id.Value() + ": " + std::to_string(summary.scenes) + " scenes, " +
+           std::to_string(summary.nodes) + " nodes, " + std::to_string(summary.links) + " links, " +
+           std::to_string(summary.characters) + " characters";
+}
+
+std::string DescribeNode(const GameNode& node) {
+    Engine::JsonWriter w;
+    w.BeginObject();
+    w.Key("id").String(node.Id());
+    w.Key("scene");
+    if (node.Scene().IsUndefined()) {
+        w.Null();
+    } else {
+        w.String(node.Scene().Value());
+    }
+    w.Key("flags").Int(static_cast<std::int64_t>(node.Flags()));
+    w.Key("storable").Bool(node.IsStorable());
+
+    w.Key("animation");
+    if (auto animation = node.Animation()) {
+        w.BeginObject();
+        w.Key("name").String(animation->Name());
+        w.Key("offset").Double(animation->Offset());
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+
+    w.Key("audio");
+    if (node.Audio()) {
+        node.Audio()->ActionsJson().Write(w);
+    } else {
+        w.Null();
+    }
+
+    w.Key("action");
+    if (const auto* action = node.Action()) {
+        w.BeginObject();
+        w.Key("type").String(EnumText(action->Type()));
+        std::string_view payloadKey = GameNodeActionData::PayloadKey(action->Type());
+        if (!payloadKey.empty()) {
+            w.Key(payloadKey);
+            action->PayloadJson().Write(w);
+        }
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+
+    w.Key("characters").BeginObject();
+    for (const auto& [id, variant] : node.Characters()) {
+        w.Key(id.Value());
+        WriteVariant(w, *variant);
+    }
+    w.EndObject();
+
+    w.Key("links").BeginArray();
+    for (const GameNodeLink& link : node.Links()) {
+        w.BeginObject();
+        w.Key("node").String(link.NodeId());
+        w.Key("transition").BeginObject();
+        if (!link.TransitionType().empty()) {
+            w.Key(link.TransitionType());
+            link.TransitionValue().Write(w);
+        }
+        w.EndObject();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return w.Take();
+}
+
+}  // namespace Stories::Scheme

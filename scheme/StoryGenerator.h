@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Stories::Scheme {
+
+struct StoryGeneratorOptions {
+    std::int64_t nodes = 1000;
+    std::uint64_t seed = 1;
+    // Scenes hold about this many nodes (each within a tenth of it).
+    int sceneSize = 200;
+    // Every this many nodes a question with two answers whose branches merge again.
+    int choiceEvery = 10;
+    // Indented down to the nodes, one node per line; all on one line when false.
+    bool indent = true;
+};
+
+// A valid story document with one story ("generated") of the given number of nodes
+// over scenes of about `sceneSize` nodes: dialog, narration and choice nodes,
+// branches that merge again, overrides and node characters, music and sounds,
+// waits, taps and animation ends. For benchmarks and tests. The node ids are
+// "n0" (the entry) to "n<nodes-1>"; the last node ends the story.
+std::string GenerateStoryDocument(const StoryGeneratorOptions& options);
+
+}  // namespace Stories::Scheme
