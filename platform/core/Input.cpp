@@ -111,6 +111,10 @@ void InputState::BeginFrame() {
                     if (it == _touches.end()) {
                         first = _touches.empty();
                         _touches.push_back({e.finger, e.position, {}, TouchPhase::Began});
+                    } else {
+                        // Lifted and down again since the last frame (ids are reused):
+                        // it is down, not ending.
+                        *it = Touch{e.finger, e.position, {}, TouchPhase::Began};
                     }
                     _anyDown = true;
                     if (first) {
