@@ -175,7 +175,7 @@ gallery = obj("Gallery", [stretch(), {"type": "Image", "color": "#181A21"}], [
 
     # A scroll area: items clipped by the viewport's mask.
     caption("ScrollCaption", "Scroll area", 270, -1110),
-    obj("Scroll", [rect(270, -1160, 480, 420),
+    obj("Scroll", [rect(270, -1160, 480, 380),
                    {"type": "Image", "color": "#10131A"},
                    {"type": "ScrollRect", "content": {"ref": "Scroll/Viewport/Content"},
                     "viewport": {"ref": "Scroll/Viewport"}, "horizontal": False}], [
