@@ -1,0 +1,145 @@
+// Documents that cannot be read: each failure names the problem, the file, the line
+// and column, and the JSON pointer of the place.
+
+#include <gtest/gtest.h>
+
+#include "SchemeTestSupport.h"
+#include "scheme/SchemeError.h"
+
+namespace {
+
+using Stories::Scheme::SchemeError;
+using namespace SchemeTest;
+
+SchemeError ReadError(const std::string& text) {
+    try {
+        Parse(text);
+    } catch (const SchemeError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the document was read";
+    return SchemeError("");
+}
+
+TEST(ReadErrorsTest, InvalidJsonGivesTheLineAndColumnOfTheFault) {
+    SchemeError e = ReadError(ReadFixture("broken_syntax.json"));
+    EXPECT_EQ(e.Source(), "test.json");
+    EXPECT_EQ(e.Line(), 7);
+    EXPECT_EQ(e.Column(), 46);  // the second key, where a comma is wanted
+    EXPECT_NE(e.Reason().find("not valid JSON"), std::string::npos) << e.Reason();
+    EXPECT_NE(std::string(e.what()).find("test.json:7:46:"), std::string::npos) << e.what();
+}
+
+TEST(ReadErrorsTest, AValueOfTheWrongTypeIsPlacedByPointerAndLine) {
+    SchemeError e = ReadError(ReadFixture("wrong_type.json"));
+    EXPECT_EQ(e.Reason(), "expected a string, found integer");
+    EXPECT_EQ(e.Pointer(), "/stories/s/story/story/scenes/a/nodes/1/id");
+    EXPECT_EQ(e.Line(), 7);
+    EXPECT_EQ(e.Column(), 18);
+}
+
+struct ReadCase {
+    const char* name;
+    std::string document;
+    const char* reason;   // a part of the reason
+    const char* pointer;  // the whole pointer
+};
+
+std::string OneNode(std::string_view extra, std::string_view links = "") {
+    return Document(Scene("a", "", Node("a1", links, extra)));
+}
+
+const std::string kNodes = "/stories/s/story/story/scenes/a/nodes/0";
+
+class ReadErrorCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadErrorCases, ReportTheProblemAtItsPlace) {
+    const ReadCase& c = GetParam();
+    SchemeError e = ReadError(c.document);
+    EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << e.what();
+    EXPECT_EQ(e.Pointer(), c.pointer) << e.what();
+    EXPECT_GT(e.Line(), 0) << e.what();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadErrorCases,
+    ::testing::Values(
+        ReadCase{"MissingStories", R"({"story": {}})", "the required key \"stories\" is missing",
+                 ""},
+        ReadCase{"MissingLinks", Document(Scene("a", "", R"({"id":"a1"})")),
+                 "the required key \"links\" is missing",
+                 "/stories/s/story/story/scenes/a/nodes/0"},
+        ReadCase{"MissingEntry",
+                 [] {
+                     std::string d = Document(Scene("a", "", Node("a1", "")));
+                     d.replace(d.find("\"entry\":\"a1\","), 13, "");
+                     return d;
+                 }(),
+                 "the required key \"entry\" is missing", "/stories/s/story/story"},
+        ReadCase{"UnknownEnumName", OneNode(R"("flags":"Saved")"),
+                 "\"Saved\" is no GameNodeFlags (one of Unsavable, Undefined, Start, SavePoint, "
+                 "Finish)",
+                 "/stories/s/story/story/scenes/a/nodes/0/flags"},
+        ReadCase{"EnumOfTheWrongType", OneNode(R"("flags":true)"),
+                 "expected a member name of GameNodeFlags or a number, found bool",
+                 "/stories/s/story/story/scenes/a/nodes/0/flags"},
+        ReadCase{"NumberTooLarge",
+                 Document(Scene("a", R"("hero":{"position":4000000000,"direction":"Up"})",
+                                Node("a1", ""))),
+                 "does not fit a 32-bit integer",
+                 "/stories/s/story/story/scenes/a/default_characters/hero/position"},
+        ReadCase{"FractionWhereAWholeNumberIsWanted",
+                 OneNode(R"("characters":{"hero":{"position":1.5,"direction":"Up"}})"),
+                 "expected a whole number",
+                 "/stories/s/story/story/scenes/a/nodes/0/characters/hero/position"},
+        ReadCase{"DuplicateMapKey",
+                 OneNode(R"("override_character_parameters":{"hero":null,"hero":{}})"),
+                 "the key \"hero\" is given twice",
+                 "/stories/s/story/story/scenes/a/nodes/0/override_character_parameters/hero"},
+        ReadCase{"OverrideValueThatIsNoObject",
+                 OneNode(R"("override_character_parameters":{"hero":"Second"})"),
+                 "expected null or an object, found string",
+                 "/stories/s/story/story/scenes/a/nodes/0/override_character_parameters/hero"},
+        ReadCase{"LinkWithoutTransition", OneNode("", R"({"node":"a1"})"),
+                 "the required key \"transition\" is missing",
+                 "/stories/s/story/story/scenes/a/nodes/0/links/0"},
+        ReadCase{"TransitionThatIsNoObject", OneNode("", R"({"node":"a1","transition":"Click"})"),
+                 "expected an object, found string",
+                 "/stories/s/story/story/scenes/a/nodes/0/links/0/transition"},
+        ReadCase{
+            "PayloadOfTheWrongShape",
+            OneNode(
+                R"("action":{"type":"Narration","narration":{"direction":"Up","text":"once"}})"),
+            "expected an array, found string",
+            "/stories/s/story/story/scenes/a/nodes/0/action/narration/text"},
+        ReadCase{"ActionWithoutType", OneNode(R"("action":{"dialog":{}})"),
+                 "the required key \"type\" is missing",
+                 "/stories/s/story/story/scenes/a/nodes/0/action"},
+        ReadCase{"AudioIdsThatAreNoText",
+                 OneNode(R"("audio":{"actions":[{"id":["a",7],"type":"Play"}]})"),
+                 "expected a string, found integer",
+                 "/stories/s/story/story/scenes/a/nodes/0/audio/actions/0/id/1"},
+        ReadCase{"PointerSegmentsAreEscaped",
+                 Document(Scene("a/b~c", "", Node("a1", "", R"("flags":[])"))),
+                 "expected a member name of GameNodeFlags",
+                 "/stories/s/story/story/scenes/a~1b~0c/nodes/0/flags"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadErrorsTest, TheParsedDocumentIsValidJsonOnlyOnce) {
+    // Text after the document is a syntax error, with its place.
+    SchemeError e = ReadError(Document(Scene("a", "", Node("a1", ""))) + "\n  x");
+    EXPECT_EQ(e.Line(), 2);
+    EXPECT_EQ(e.Column(), 3);
+}
+
+TEST(ReadErrorsTest, AFileThatCannotBeReadIsNamed) {
+    try {
+        Stories::Logic::Settings::LoadGameSettings("/nonexistent/stories.json");
+        FAIL();
+    } catch (const SchemeError& e) {
+        EXPECT_EQ(e.Source(), "/nonexistent/stories.json");
+        EXPECT_EQ(e.Reason(), "the story document cannot be read");
+    }
+}
+
+}  // namespace
