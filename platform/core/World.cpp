@@ -60,8 +60,12 @@ Component::~Component() {
     }
 }
 
-World& Component::GetWorld() const { return _owner->GetWorld(); }
-const std::string& Component::Name() const { return _owner->Name(); }
+World& Component::GetWorld() const {
+    return _owner->GetWorld();
+}
+const std::string& Component::Name() const {
+    return _owner->Name();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return !_destroyed && _enabled && _owner->ActiveInHierarchy();
@@ -92,9 +96,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetWorld().Routines().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().Routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    GetWorld().Routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetWorld().Routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    GetWorld().Routines().StopAll(*this);
+}
 
 // ---- GameObject -----------------------------------------------------------
 
@@ -106,7 +114,9 @@ GameObject::~GameObject() {
     _components.clear();
 }
 
-Scene* GameObject::GetScene() const { return _scene; }
+Scene* GameObject::GetScene() const {
+    return _scene;
+}
 
 void GameObject::Touch() {
     for (GameObject* o = this; o; o = o->_parent) {
@@ -448,8 +458,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
     GameObject& ref = *object;
     if (parent) {
         if (parent->_destroying) {
-            throw std::logic_error("Cannot create '" + ref._name + "' under the destroyed object '" +
-                                   parent->_name + "'");
+            throw std::logic_error("Cannot create '" + ref._name +
+                                   "' under the destroyed object '" + parent->_name + "'");
         }
         ref._parent = parent;
         ref._scene = parent->_scene;
@@ -540,7 +550,14 @@ Scene& World::LoadScene(const std::string& name, LoadSceneMode mode) {
         }
     }
     _active = &scene;  // objects the builder creates belong to the new scene
-    builder(*this, scene);
+    try {
+        builder(*this, scene);
+    } catch (...) {
+        if (mode == LoadSceneMode::Additive) {
+            _active = previous;  // a failed additive load must not take over new objects
+        }
+        throw;
+    }
     if (mode == LoadSceneMode::Additive) {
         _active = previous;
     }
@@ -561,8 +578,8 @@ AsyncOperationPtr World::LoadSceneAsync(const std::string& name, LoadSceneMode m
 }
 
 bool World::UnloadScene(std::string_view name) {
-    auto it = std::find_if(_scenes.begin(), _scenes.end(),
-                           [&](auto& s) { return s->Name() == name; });
+    auto it =
+        std::find_if(_scenes.begin(), _scenes.end(), [&](auto& s) { return s->Name() == name; });
     if (it == _scenes.end()) {
         return false;
     }
@@ -649,7 +666,9 @@ void World::CompactLive() {
     }
 }
 
-std::size_t World::LiveComponentCount() const { return _live.size() - _liveHoles; }
+std::size_t World::LiveComponentCount() const {
+    return _live.size() - _liveHoles;
+}
 
 template <class F>
 void World::ForEachLive(F&& f) {
@@ -662,7 +681,9 @@ void World::ForEachLive(F&& f) {
     }
 }
 
-void World::Bury(std::unique_ptr<GameObject> object) { _graveyard.push_back(std::move(object)); }
+void World::Bury(std::unique_ptr<GameObject> object) {
+    _graveyard.push_back(std::move(object));
+}
 void World::Bury(std::unique_ptr<Component> component) {
     _componentGraveyard.push_back(std::move(component));
 }

@@ -181,6 +181,24 @@ TEST_F(SceneTest, UnloadingTheActiveSceneMakesAnotherOneActive) {
     EXPECT_EQ(object.GetScene(), &world.ActiveScene());
 }
 
+TEST_F(SceneTest, FailingBuilderOfAnAdditiveLoadLeavesTheActiveSceneAsItWas) {
+    world.RegisterScene("Broken", [](World& w, Scene&) {
+        w.CreateObject("half");
+        throw std::runtime_error("builder failed");
+    });
+    auto& main = world.ActiveScene();
+    EXPECT_THROW(world.LoadScene("Broken", LoadSceneMode::Additive), std::runtime_error);
+    EXPECT_EQ(&world.ActiveScene(), &main);
+
+    Testing::LogCapture log;
+    auto op = world.LoadSceneAsync("Broken", LoadSceneMode::Additive);
+    world.Frame();
+    EXPECT_TRUE(op->IsDone()) << "waiters would wait for ever";
+    EXPECT_TRUE(log.Find(Engine::LogLevel::Exception, "builder failed"));
+    EXPECT_EQ(&world.ActiveScene(), &main);
+    EXPECT_EQ(world.CreateObject("new").GetScene(), &main);
+}
+
 Routine RecordWhenDone(World& world, AsyncOperationPtr op, Lines& log) {
     co_await op;
     log.push_back("resumed in frame " + std::to_string(world.GetTime().frameCount) +
