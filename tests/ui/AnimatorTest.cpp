@@ -70,7 +70,8 @@ protected:
         badge = &world.CreateObject("Badge", root);
         animator = &root->AddComponent<Animator>();
         sink = &root->AddComponent<EventSink>();
-        animator->SetController(AnimatorController::Parse(JsonValue::Parse(kController, "test.json"), "test.json"));
+        animator->SetController(
+            AnimatorController::Parse(JsonValue::Parse(kController, "test.json"), "test.json"));
     }
     std::string State(int layer = 0) {
         auto s = animator->CurrentState(layer);
@@ -147,7 +148,8 @@ TEST_F(AnimatorTest, PlayStartsAStateAtANormalizedTimeAndAppliesIt) {
     animator->Play("Open", 0, 1.0f);
     EXPECT_EQ(State(), "Open");
     EXPECT_FLOAT_EQ(Time(), 1);
-    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*panel).LocalScale().x, 2);  // at once, not next frame
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*panel).LocalScale().x,
+                    2);  // at once, not next frame
     animator->Play("Idle", 0, 0.5f);
     EXPECT_FLOAT_EQ(PanelPosition().x, 50);
     // Without a time, the state already playing goes on.
@@ -158,7 +160,8 @@ TEST_F(AnimatorTest, PlayStartsAStateAtANormalizedTimeAndAppliesIt) {
 
 TEST_F(AnimatorTest, UnknownStateIsLoggedAndChangesNothing) {
     std::vector<std::string> lines;
-    auto sub = Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { lines.push_back(l); });
+    auto sub =
+        Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { lines.push_back(l); });
     animator->Play("Nowhere");
     EXPECT_EQ(State(), "Idle");
     ASSERT_EQ(lines.size(), 1u);
@@ -213,7 +216,8 @@ TEST_F(AnimatorTest, BehavioursHearEnterAndExitInOrder) {
     world.Frame();
     animator->SetBool("open", false);
     world.Frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"exit Idle 0", "enter Open 0", "exit Open 0", "enter Idle 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"exit Idle 0", "enter Open 0", "exit Open 0",
+                                             "enter Idle 0"}));
     EXPECT_NE(animator->GetBehaviour<Recorder>(), nullptr);
 }
 
@@ -227,17 +231,19 @@ TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
     struct Weighted : Engine::StateMachineBehaviour {
         int weight = 0;
     };
-    Engine::StateBehaviourRegistry::Instance().Register("Weighted", [](const Engine::TemplateSettings& s) {
-        auto b = std::make_unique<Weighted>();
-        b->weight = s.Int("weight");
-        return b;
-    });
+    Engine::StateBehaviourRegistry::Instance().Register("Weighted",
+                                                        [](const Engine::TemplateSettings& s) {
+                                                            auto b = std::make_unique<Weighted>();
+                                                            b->weight = s.Int("weight");
+                                                            return b;
+                                                        });
     Engine::World world;
     auto& o = world.CreateObject("o");
     auto& a = o.AddComponent<Animator>();
     a.SetController(AnimatorController::Parse(
-        JsonValue::Parse(R"({"layers": [{"states": [{"name": "S", "behaviours": [{"type": "Weighted", "weight": 3}]}]}]})",
-                         "c.json"),
+        JsonValue::Parse(
+            R"({"layers": [{"states": [{"name": "S", "behaviours": [{"type": "Weighted", "weight": 3}]}]}]})",
+            "c.json"),
         "c.json"));
     ASSERT_NE(a.GetBehaviour<Weighted>(), nullptr);
     EXPECT_EQ(a.GetBehaviour<Weighted>()->weight, 3);
@@ -251,7 +257,8 @@ class AnimatorControllerErrors : public ::testing::TestWithParam<BadController> 
 
 TEST_P(AnimatorControllerErrors, NameTheFileAndThePlace) {
     try {
-        AnimatorController::Parse(JsonValue::Parse(GetParam().json, "Animations/Bad.json"), "Animations/Bad.json");
+        AnimatorController::Parse(JsonValue::Parse(GetParam().json, "Animations/Bad.json"),
+                                  "Animations/Bad.json");
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), GetParam().message);
@@ -261,18 +268,27 @@ TEST_P(AnimatorControllerErrors, NameTheFileAndThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Controllers, AnimatorControllerErrors,
     ::testing::Values(
-        BadController{R"({"layers": []})", "Animations/Bad.json: controller: \"layers\" is not a list of layers"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A"}], "defaultState": "B"}]})",
-                      "Animations/Bad.json: layer 'L': the default state \"B\" is not one of its states"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "spin", "keys": [[0, 1]]}]}]}]})",
-                      "Animations/Bad.json: layer 'L', state 'A': unknown property \"spin\""},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "position", "keys": [[0, 1]]}]}]}]})",
-                      "Animations/Bad.json: layer 'L', state 'A': a key of \"position\" needs 2 value(s)"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]}]})",
-                      "Animations/Bad.json: layer 'L', transition A -> Z: names a state the layer does not have"},
-        BadController{R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"param": "p"}]}]}]})",
-                      "Animations/Bad.json: layer 'L', transition Any -> A: uses the unknown parameter \"p\""},
-        BadController{R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-                      "Animations/Bad.json: parameter 'p': unknown type \"vector\""}));
+        BadController{R"({"layers": []})",
+                      "Animations/Bad.json: controller: \"layers\" is not a list of layers"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "defaultState": "B"}]})",
+            "Animations/Bad.json: layer 'L': the default state \"B\" is not one of its states"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "spin", "keys": [[0, 1]]}]}]}]})",
+            "Animations/Bad.json: layer 'L', state 'A': unknown property \"spin\""},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "position", "keys": [[0, 1]]}]}]}]})",
+            "Animations/Bad.json: layer 'L', state 'A': a key of \"position\" needs 2 value(s)"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]}]})",
+            "Animations/Bad.json: layer 'L', transition A -> Z: names a state the layer does not "
+            "have"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"param": "p"}]}]}]})",
+            "Animations/Bad.json: layer 'L', transition Any -> A: uses the unknown parameter "
+            "\"p\""},
+        BadController{
+            R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "Animations/Bad.json: parameter 'p': unknown type \"vector\""}));
 
 }  // namespace

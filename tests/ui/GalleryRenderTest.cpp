@@ -91,8 +91,8 @@ TEST_F(GalleryRender, DesaturationDrawsTheSameSpriteInGrey) {
 TEST_F(GalleryRender, LabelsDrawTheirColourTagsInside) {
     auto& english = Get("English");
     auto& russian = Get("Russian");
-    EXPECT_GT(Count(english, *Color::Parse("#FF7A1A"), 0.12f), 3);  // "jumps"
-    EXPECT_GT(Count(russian, *Color::Parse("#3FC8FF"), 0.12f), 3);  // "выпей чаю"
+    EXPECT_GT(Count(english, *Color::Parse("#FF7A1A"), 0.12f), 3);   // "jumps"
+    EXPECT_GT(Count(russian, *Color::Parse("#3FC8FF"), 0.12f), 3);   // "выпей чаю"
     EXPECT_GT(Count(russian, *Color::Parse("#E8EAF0"), 0.12f), 10);  // the Cyrillic text itself
     // Both wrap to two lines inside their 960-unit boxes.
     auto* text = english.GetComponent<Engine::Text>();
@@ -103,22 +103,27 @@ TEST_F(GalleryRender, LabelsDrawTheirColourTagsInside) {
 
 TEST_F(GalleryRender, ButtonClickChangesTheStatusLabel) {
     auto& button = Get("Button");
-    EXPECT_TRUE(Near(At(button, 0.08f, 0.5f), *Color::Parse("#3D7BFF"), 0.03f)) << At(button, 0.08f, 0.5f);
+    EXPECT_TRUE(Near(At(button, 0.08f, 0.5f), *Color::Parse("#3D7BFF"), 0.03f))
+        << At(button, 0.08f, 0.5f);
     auto& status = *Get("Status").GetComponent<Engine::Text>();
     EXPECT_EQ(status.GetText(), "Not clicked yet");
     EXPECT_FALSE(Get("ClickBadge").ActiveSelf());
     std::vector<std::string> logged;
-    auto listen = Engine::Log::Listen([&](Engine::LogLevel, const std::string& line) { logged.push_back(line); });
+    auto listen = Engine::Log::Listen(
+        [&](Engine::LogLevel, const std::string& line) { logged.push_back(line); });
     Click(ScreenPoint(button, 0.3f, 0.5f));
     EXPECT_EQ(status.GetText(), "Button clicked");
     EXPECT_TRUE(Get("ClickBadge").ActiveSelf());
     EXPECT_TRUE(Near(At(Get("ClickBadge"), 0.5f, 0.5f), *Color::Parse("#5CE08A"), 0.05f));
-    EXPECT_NE(std::find(logged.begin(), logged.end(), "Gallery: the button was clicked"), logged.end());
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Gallery: the button was clicked"),
+              logged.end());
 }
 
 TEST_F(GalleryRender, ToggleGroupShowsOneMarkAndMovesIt) {
     Color green = *Color::Parse("#5CE08A");
-    auto markOf = [&](const std::string& t) { return At(Get("Toggles/" + t + "/Background"), 0.59f, 0.49f); };
+    auto markOf = [&](const std::string& t) {
+        return At(Get("Toggles/" + t + "/Background"), 0.59f, 0.49f);
+    };
     EXPECT_TRUE(Near(markOf("One"), green, 0.06f)) << markOf("One");
     EXPECT_FALSE(Near(markOf("Two"), green, 0.2f));
     EXPECT_FALSE(Near(markOf("Three"), green, 0.2f));
@@ -143,10 +148,13 @@ TEST_F(GalleryRender, SliderFillEndsAtItsValue) {
 }
 
 TEST_F(GalleryRender, VerticalLayoutStacksItsRowsUnderThePadding) {
-    auto rectOf = [&](const std::string& p) { return Get(p).GetComponent<Engine::RectTransform>()->RootRect(); };
+    auto rectOf = [&](const std::string& p) {
+        return Get(p).GetComponent<Engine::RectTransform>()->RootRect();
+    };
     Engine::Rect column = rectOf("Column");
     EXPECT_FLOAT_EQ(column.height, 20 + 3 * 70 + 2 * 12 + 20);  // the fitter sized it to its rows
-    Engine::Rect red = rectOf("Column/Red"), green = rectOf("Column/Green"), blue = rectOf("Column/Blue");
+    Engine::Rect red = rectOf("Column/Red"), green = rectOf("Column/Green"),
+                 blue = rectOf("Column/Blue");
     EXPECT_FLOAT_EQ(red.YMax(), column.YMax() - 20);
     EXPECT_FLOAT_EQ(green.YMax(), red.y - 12);
     EXPECT_FLOAT_EQ(blue.YMax(), green.y - 12);
@@ -196,7 +204,8 @@ TEST_F(GalleryRender, AnimatedPanelMovesBetweenFrames) {
     Color c = At(mover, 0.5f, 0.5f);
     EXPECT_GT(Saturation(c), 0.2f) << c;
     // The dial's radial fill follows the animation too.
-    EXPECT_NEAR(Get("Animated/Dial").GetComponent<Engine::Image>()->FillAmount(), 32.0f / 120, 0.02f);
+    EXPECT_NEAR(Get("Animated/Dial").GetComponent<Engine::Image>()->FillAmount(), 32.0f / 120,
+                0.02f);
 }
 
 TEST_F(GalleryRender, UnchangedGalleryIsNotLaidOutAgain) {

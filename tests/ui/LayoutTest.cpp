@@ -40,12 +40,42 @@ TEST_P(Placement, FollowsAnchorsPivotSizeAndPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Rects, Placement,
     ::testing::Values(
-        PlacementCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {450, 225, 100, 50}},
+        PlacementCase{"centred",
+                      {0.5f, 0.5f},
+                      {0.5f, 0.5f},
+                      {0.5f, 0.5f},
+                      {100, 50},
+                      {0, 0},
+                      {450, 225, 100, 50}},
         PlacementCase{"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1000, 500}},
-        PlacementCase{"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -20}, {0, 0}, {20, 10, 960, 480}},
-        PlacementCase{"top left, pivot top left", {0, 1}, {0, 1}, {0, 1}, {200, 100}, {10, -20}, {10, 380, 200, 100}},
-        PlacementCase{"bottom right, pivot centre", {1, 0}, {1, 0}, {0.5f, 0.5f}, {100, 100}, {-50, 50}, {900, 0, 100, 100}},
-        PlacementCase{"horizontal stripe at the top", {0, 1}, {1, 1}, {0.5f, 1}, {0, 80}, {0, 0}, {0, 420, 1000, 80}}),
+        PlacementCase{"stretched with insets",
+                      {0, 0},
+                      {1, 1},
+                      {0.5f, 0.5f},
+                      {-40, -20},
+                      {0, 0},
+                      {20, 10, 960, 480}},
+        PlacementCase{"top left, pivot top left",
+                      {0, 1},
+                      {0, 1},
+                      {0, 1},
+                      {200, 100},
+                      {10, -20},
+                      {10, 380, 200, 100}},
+        PlacementCase{"bottom right, pivot centre",
+                      {1, 0},
+                      {1, 0},
+                      {0.5f, 0.5f},
+                      {100, 100},
+                      {-50, 50},
+                      {900, 0, 100, 100}},
+        PlacementCase{"horizontal stripe at the top",
+                      {0, 1},
+                      {1, 1},
+                      {0.5f, 1},
+                      {0, 80},
+                      {0, 0},
+                      {0, 420, 1000, 80}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -88,7 +118,8 @@ protected:
         rt.SetSizeDelta({400, 600});
         rt.SetAnchoredPosition({0, 0});
     }
-    RectTransform& Child(const std::string& name, Vector2 size, float prefHeight = -1, float flexHeight = -1) {
+    RectTransform& Child(const std::string& name, Vector2 size, float prefHeight = -1,
+                         float flexHeight = -1) {
         auto& o = world.CreateObject(name, group);
         auto& rt = RectTransform::Of(o);
         rt.SetSizeDelta(size);
@@ -229,7 +260,8 @@ TEST(CanvasScale, FitsTheReferenceResolutionIntoTheScreen) {
         Vector2 size;
     };
     for (const Case& c : {Case{{1080, 1920}, 1, {1080, 1920}}, Case{{540, 960}, 0.5f, {1080, 1920}},
-                          Case{{1080, 1080}, 0.5625f, {1920, 1920}}, Case{{2160, 3000}, 1.5625f, {1382.4f, 1920}}}) {
+                          Case{{1080, 1080}, 0.5625f, {1920, 1920}},
+                          Case{{2160, 3000}, 1.5625f, {1382.4f, 1920}}}) {
         Engine::Screen::Set(world, c.screen);
         EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.scale) << c.screen;
         EXPECT_NEAR(canvas.CanvasRect().width, c.size.x, 0.01f) << c.screen;

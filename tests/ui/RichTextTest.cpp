@@ -10,7 +10,9 @@ namespace {
 using Engine::FontStyle;
 using Engine::TextRun;
 
-std::string Utf8(const std::u32string& s) { return Engine::EncodeUtf8(s); }
+std::string Utf8(const std::u32string& s) {
+    return Engine::EncodeUtf8(s);
+}
 
 struct RunCase {
     const char* name;
@@ -38,23 +40,35 @@ INSTANTIATE_TEST_SUITE_P(
     Tags, RichTextParse,
     ::testing::Values(
         RunCase{"plain", "Hello", {{"Hello", FontStyle::Normal, 30, ""}}},
-        RunCase{"italic", "a<i>b</i>c",
-                {{"a", FontStyle::Normal, 30, ""}, {"b", FontStyle::Italic, 30, ""}, {"c", FontStyle::Normal, 30, ""}}},
-        RunCase{"bold inside italic", "<i>x<b>y</b></i>",
+        RunCase{"italic",
+                "a<i>b</i>c",
+                {{"a", FontStyle::Normal, 30, ""},
+                 {"b", FontStyle::Italic, 30, ""},
+                 {"c", FontStyle::Normal, 30, ""}}},
+        RunCase{"bold inside italic",
+                "<i>x<b>y</b></i>",
                 {{"x", FontStyle::Italic, 30, ""}, {"y", FontStyle::BoldItalic, 30, ""}}},
-        RunCase{"colour", "<color=#FF0000>red</color> no",
+        RunCase{"colour",
+                "<color=#FF0000>red</color> no",
                 {{"red", FontStyle::Normal, 30, "#FF0000FF"}, {" no", FontStyle::Normal, 30, ""}}},
-        RunCase{"colour with alpha, nested", "<color=#00FF0080>g<color=#0000FF>b</color>g</color>",
-                {{"g", FontStyle::Normal, 30, "#00FF0080"}, {"b", FontStyle::Normal, 30, "#0000FFFF"},
+        RunCase{"colour with alpha, nested",
+                "<color=#00FF0080>g<color=#0000FF>b</color>g</color>",
+                {{"g", FontStyle::Normal, 30, "#00FF0080"},
+                 {"b", FontStyle::Normal, 30, "#0000FFFF"},
                  {"g", FontStyle::Normal, 30, "#00FF0080"}}},
-        RunCase{"size", "<size=50>big</size>small",
+        RunCase{"size",
+                "<size=50>big</size>small",
                 {{"big", FontStyle::Normal, 50, ""}, {"small", FontStyle::Normal, 30, ""}}},
-        RunCase{"Cyrillic with tags", "Привет, <i>мир</i>",
+        RunCase{"Cyrillic with tags",
+                "Привет, <i>мир</i>",
                 {{"Привет, ", FontStyle::Normal, 30, ""}, {"мир", FontStyle::Italic, 30, ""}}},
         RunCase{"unknown tag stays text", "<u>x</u>", {{"<u>x</u>", FontStyle::Normal, 30, ""}}},
-        RunCase{"malformed colour stays text", "<color=red>x", {{"<color=red>x", FontStyle::Normal, 30, ""}}},
+        RunCase{"malformed colour stays text",
+                "<color=red>x",
+                {{"<color=red>x", FontStyle::Normal, 30, ""}}},
         RunCase{"unclosed bracket stays text", "a < b", {{"a < b", FontStyle::Normal, 30, ""}}},
-        RunCase{"stray closing tags are harmless", "</b></i>x", {{"x", FontStyle::Normal, 30, ""}}}),
+        RunCase{
+            "stray closing tags are harmless", "</b></i>x", {{"x", FontStyle::Normal, 30, ""}}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -71,7 +85,9 @@ TEST(RichTextParse, WithoutRichTextTagsAreText) {
 
 TEST(Utf8, DecodesCyrillicAndReplacesBrokenBytes) {
     EXPECT_EQ(Engine::DecodeUtf8("Ёж"), (std::u32string{U'Ё', U'ж'}));
-    EXPECT_EQ(Engine::DecodeUtf8("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(Engine::DecodeUtf8("a\xFF"
+                                 "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(Engine::DecodeUtf8("\xD0"), (std::u32string{0xFFFD}));  // cut in the middle
     EXPECT_EQ(Engine::EncodeUtf8(U"Ёж€😀"), "Ёж€😀");
     EXPECT_EQ(Engine::CountCodepoints("Ёжик"), 4u);
@@ -87,7 +103,8 @@ TEST_F(TextLayout, WrapsAtSpacesWithinTheWidth) {
     auto one = Engine::LayoutText("alpha beta gamma delta epsilon zeta eta theta", settings, 0);
     ASSERT_EQ(one.lines.size(), 1u);  // width 0: no wrapping
     float width = one.width / 3;
-    auto wrapped = Engine::LayoutText("alpha beta gamma delta epsilon zeta eta theta", settings, width);
+    auto wrapped =
+        Engine::LayoutText("alpha beta gamma delta epsilon zeta eta theta", settings, width);
     EXPECT_GE(wrapped.lines.size(), 3u);
     for (const auto& line : wrapped.lines) {
         EXPECT_LE(line.width, width);
@@ -129,7 +146,8 @@ TEST_F(TextLayout, StylesAndSizesChangeTheMeasure) {
     auto mixed = Engine::LayoutText("a<size=60>B</size>", settings, 0);
     EXPECT_GT(mixed.lines[0].height, Engine::LayoutText("a", settings, 0).lines[0].height);
     // Tags take no room.
-    EXPECT_FLOAT_EQ(Engine::LayoutText("<i></i>ab", settings, 0).width, Engine::LayoutText("ab", settings, 0).width);
+    EXPECT_FLOAT_EQ(Engine::LayoutText("<i></i>ab", settings, 0).width,
+                    Engine::LayoutText("ab", settings, 0).width);
 }
 
 TEST_F(TextLayout, CyrillicGlyphsComeFromTheBundledFont) {

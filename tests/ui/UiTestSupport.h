@@ -40,11 +40,13 @@ protected:
         Engine::Rect r = rt->RootRect();
         Engine::Vector2 canvasPoint{r.x + r.width * u, r.y + r.height * v};
         Engine::Vector2 screen = root.canvas->CanvasToScreen().Apply(canvasPoint);
-        return display.PixelAt(static_cast<int>(screen.x), display.Height() - 1 - static_cast<int>(screen.y));
+        return display.PixelAt(static_cast<int>(screen.x),
+                               display.Height() - 1 - static_cast<int>(screen.y));
     }
     Engine::Vector2 ScreenPoint(const Engine::GameObject& object, float u = 0.5f, float v = 0.5f) {
         Engine::Rect r = object.GetComponent<Engine::RectTransform>()->RootRect();
-        return root.canvas->CanvasToScreen().Apply(Engine::Vector2{r.x + r.width * u, r.y + r.height * v});
+        return root.canvas->CanvasToScreen().Apply(
+            Engine::Vector2{r.x + r.width * u, r.y + r.height * v});
     }
 
     Engine::World world;
@@ -67,6 +69,10 @@ inline float Saturation(const Engine::Color& c) {
 }  // namespace UiTest
 
 namespace Engine {
-inline std::ostream& operator<<(std::ostream& os, const Color& c) { return os << c.ToHex(); }
-inline std::ostream& operator<<(std::ostream& os, const Vector2& v) { return os << "(" << v.x << ", " << v.y << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Color& c) {
+    return os << c.ToHex();
+}
+inline std::ostream& operator<<(std::ostream& os, const Vector2& v) {
+    return os << "(" << v.x << ", " << v.y << ")";
+}
 }  // namespace Engine
