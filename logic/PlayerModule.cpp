@@ -272,9 +272,11 @@ const Id& Chosen(const Id& saved, const LookState* defaults, const Id& (LookStat
 }  // namespace
 
 std::optional<Settings::LookSkin> PlayerModule::GetLook(const Data::CharacterId& id) {
+    // The character is looked up first, so that asking about one the story does
+    // not have leaves no look behind for it in the save file.
+    const auto& group = Character(id).Group();
     MakeSureCharacterLookExist(id);
     LookState saved = *_state.Looks()->Find(id.Value());
-    const auto& group = Character(id).Group();
     if (!group) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include "config/Config.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "scheme/StoryScheme.h"
 
 namespace fs = std::filesystem;
 using StatisticsVesk::SDKType;
@@ -137,6 +138,26 @@ TEST(ConfigDocument, ShippedDocumentGivesEveryKey) {
     EXPECT_GE(c.MaxBatchCommands, 1);
     ASSERT_FALSE(c.InitResources.empty());
     EXPECT_NE(Stories::Configuration::Find(c.GameSettingsPathes, "Flexible"), nullptr);
+}
+
+// The shipped values must fit the bundled stories: the default story exists and
+// a new game's crystals are the currency the stories' prices use.
+TEST(ConfigDocument, ShippedDocumentFitsTheBundledStories) {
+    auto text = Engine::ReadFile(fs::path(STORIES_DATA_DIR) / "Config" / "config.json");
+    ASSERT_TRUE(text);
+    Config c = Config::FromJson(*text, "Config/config");
+    const std::string* path = Stories::Configuration::Find(c.GameSettingsPathes, "Flexible");
+    ASSERT_NE(path, nullptr);
+    auto settings =
+        Stories::Logic::Settings::LoadGameSettings(fs::path(STORIES_DATA_DIR) / (*path + ".json"));
+    const auto* story = settings->StoriesData().Find(Stories::Logic::Data::StoryId(c.DefaultStory));
+    ASSERT_TRUE(story) << "no story " << c.DefaultStory;
+    const auto& hairs = (*story)->Player().Look().Hairs();
+    ASSERT_FALSE(hairs.Empty());
+    const auto& price = hairs.First().second->CostData();
+    ASSERT_FALSE(c.InitResources.empty());
+    EXPECT_EQ(price.First().first.Value(), c.InitResources.front().first);
+    EXPECT_EQ(c.SaveFlags, GameNodeFlags::SavePoint);
 }
 
 TEST(ConfigDocument, BrokenTextNamesTheSource) {

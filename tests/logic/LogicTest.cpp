@@ -342,6 +342,7 @@ TEST_F(LogicTest, GetLookFailures) {
     // A group without a default look while a part is not chosen.
     EXPECT_THROW(Ask().GetLook(CharacterId("friend")), std::out_of_range);
     EXPECT_THROW(Ask().GetLook(CharacterId("ghost")), std::out_of_range);
+    EXPECT_FALSE(Look("ghost"));
     EXPECT_THROW(Ask().GetLookState(CharacterId("twin")), std::out_of_range);
     // A saved item that the catalogue does not have.
     state->SetLooks(std::make_shared<LookMap>());
