@@ -432,12 +432,25 @@ World::World(std::unique_ptr<Clock> clock, std::string firstScene)
 
 World::~World() {
     NotifyQuitting();
-    for (auto& scene : _scenes) {
-        DestroyScene(*scene);
+    // The callbacks of objects going may load scenes (and so change the list of
+    // scenes): take the list out each time, until no scene and no kept object is left.
+    for (;;) {
+        if (!_scenes.empty()) {
+            auto scenes = std::move(_scenes);
+            _scenes.clear();
+            for (auto& scene : scenes) {
+                DestroyScene(*scene);
+            }
+            for (auto& scene : scenes) {
+                _sceneGraveyard.push_back(std::move(scene));
+            }
+        } else if (_keep->RootCount() > 0) {
+            DestroyScene(*_keep);
+        } else {
+            break;
+        }
     }
-    DestroyScene(*_keep);
     CollectDestroyed();
-    _scenes.clear();
 }
 
 Scene& World::NewScene(std::string name) {

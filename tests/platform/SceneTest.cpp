@@ -331,6 +331,30 @@ TEST_F(SceneTest, ObjectDestroyedDuringASceneLoadMayStillAskForItsScene) {
     EXPECT_EQ(journal.Count("scene kept until the frame ends: yes"), 1u);
 }
 
+TEST(SceneTeardownTest, ComponentLoadingASceneWhileTheWorldGoesIsSafe) {
+    Journal journal;
+    for (auto mode : {LoadSceneMode::Single, LoadSceneMode::Additive}) {
+        World world;
+        world.RegisterScene("Menu", [&journal](World& w, Scene&) {
+            w.CreateObject("menu").AddComponent<Probe>(journal, "menu");
+        });
+        world.CreateObject("a").AddComponent<Probe>(journal, "a").onDestroy = [mode](Probe& p) {
+            p.GetWorld().LoadScene("Menu", mode);
+        };
+        world.CreateObject("b").AddComponent<Probe>(journal, "b");
+        world.RegisterScene("Extra", [&journal](World& w, Scene&) {
+            w.CreateObject("extra").AddComponent<Probe>(journal, "extra");
+        });
+        world.LoadScene("Extra", LoadSceneMode::Additive);
+        world.Frame();
+    }
+    // Everything goes through its callbacks, the scene loaded on the way out too.
+    for (const char* tag : {"a", "b", "extra", "menu"}) {
+        EXPECT_EQ(journal.Count(std::string(tag) + ".OnDestroy"), 2u) << tag;
+        EXPECT_EQ(journal.Count(std::string(tag) + ".Freed"), 2u) << tag;
+    }
+}
+
 TEST_F(SceneTest, ObjectsKeptAcrossLoadsStayFindableAndCanBeKeptOnlyOnce) {
     auto& kept = world.CreateObject("kept");
     world.DontDestroyOnLoad(kept);
