@@ -109,6 +109,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, FrameTimeTest,
                                            TimeCase{0.125, 2, 8}, TimeCase{0.5, 0, 3},
                                            TimeCase{1.0 / 64, 1, 64}));
 
+TEST(ClockTest, RealClockMeasuresForwardAndCapsLongStalls) {
+    Engine::RealClock clock(0.5);
+    for (int i = 0; i < 3; ++i) {
+        double delta = clock.NextFrameDelta();
+        EXPECT_GE(delta, 0.0);
+        EXPECT_LE(delta, 0.5);
+    }
+    Engine::RealClock stalled(0.0);  // every frame "took too long"
+    EXPECT_EQ(stalled.NextFrameDelta(), 0.0);
+    Engine::FixedStepClock fixed(0.125);
+    EXPECT_EQ(fixed.NextFrameDelta(), 0.125);
+    fixed.SetStep(0.5);
+    EXPECT_EQ(fixed.Step(), 0.5);
+    EXPECT_EQ(fixed.NextFrameDelta(), 0.5);
+}
+
 TEST_F(FrameTest, ChangingTheScaleAffectsOnlyLaterFrames) {
     world.RunFrames(2);  // 0.5
     world.SetTimeScale(0.5);
