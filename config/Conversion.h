@@ -14,6 +14,7 @@
 // None (null) gives the type's empty value. Anything else throws
 // ConversionError naming what was wanted and what was given.
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>

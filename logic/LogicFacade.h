@@ -8,6 +8,7 @@
 #include "logic/Logic.h"
 #include "logic/Query.h"
 #include "logic/StateSaver.h"
+#include "platform/core/Platform.h"
 
 namespace Stories::Logic {
 
@@ -23,7 +24,7 @@ class LogicFacade final : public IProvider<GameState> {
 public:
     // `folder` is the persistent data folder that holds the save file.
     LogicFacade(std::unique_ptr<LogicType> logic, const Configuration::Config& config,
-                std::filesystem::path folder);
+                std::filesystem::path folder = Engine::PersistentDataPath());
     LogicFacade(const LogicFacade&) = delete;
     LogicFacade& operator=(const LogicFacade&) = delete;
 

@@ -1,5 +1,6 @@
 #include "logic/PlayerModule.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Log.h"

@@ -8,6 +8,7 @@
 
 #include "config/Config.h"
 #include "logic/GameState.h"
+#include "platform/core/Platform.h"
 
 namespace Stories::Logic {
 
@@ -52,7 +53,8 @@ struct LoadedState {
 // sound (it is moved aside too when it is not); otherwise the game starts
 // fresh, as on a first start. Leftover temporary files of writes that were
 // interrupted are removed.
-LoadedState LoadState(const Configuration::Config& config, const std::filesystem::path& folder);
+LoadedState LoadState(const Configuration::Config& config,
+                      const std::filesystem::path& folder = Engine::PersistentDataPath());
 
 // `predefinedName`, when not empty, replaces the player's name.
 void OverrideState(StaticGameState& state, const Configuration::Config& config);
