@@ -353,6 +353,22 @@ TEST_F(RoutineTest, AsyncOperationWakesItsWaitersInTheNextFrame) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST(AsyncOperationTest, CompletionCallbacksRunOnceAndAtOnceWhenAlreadyDone) {
+    AsyncOperation op;
+    Lines calls;
+    op.OnCompleted([&] {
+        calls.push_back("first");
+        op.OnCompleted([&] { calls.push_back("added when done"); });
+    });
+    op.OnCompleted([&] { calls.push_back("second"); });
+    EXPECT_TRUE(calls.empty());
+    op.Complete();
+    op.Complete();
+    EXPECT_EQ(calls, (Lines{"first", "added when done", "second"}));
+    op.OnCompleted([&] { calls.push_back("late"); });
+    EXPECT_EQ(calls.back(), "late");
+}
+
 Routine StopsItself(Plain& host, RoutineHandle& self, Lines& log, bool nestAfterStop) {
     Unwound unwound{log, "self"};
     co_await NextFrame{};
