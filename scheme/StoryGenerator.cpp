@@ -257,11 +257,13 @@ std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
             const bool last = k == options.nodes - 1;
             const bool sceneEnd = p == span.count - 1;
             const std::int64_t slot = p % options.choiceEvery;
+            // A question at slot 0; answer 0 is one node (slot 1), answer 1 two nodes
+            // (slots 2 and 3); both meet again at slot 4.
             auto choiceAt = [&](std::int64_t q) {
-                return q > 0 && q % options.choiceEvery == 0 && q + 3 < span.count;
+                return q > 0 && q % options.choiceEvery == 0 && q + 4 < span.count;
             };
             const bool choice = choiceAt(p);
-            const bool branch = (slot == 1 || slot == 2) && choiceAt(p - slot);
+            const bool branch = slot >= 1 && slot <= 3 && choiceAt(p - slot);
             const bool sceneStart = p == 0;
             const bool plain = !sceneStart && !choice && !branch && !last;
             const bool inputName = plain && k == 4;
@@ -357,7 +359,7 @@ std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
                 Link(e, k + 1, "Choice", "0");
                 Link(e, k + 2, "Choice", "1");
             } else if (branch) {
-                Link(e, span.first + p + (slot == 1 ? 2 : 1), "Passthrough");
+                Link(e, slot == 2 ? k + 1 : span.first + p - slot + 4, "Passthrough");
             } else if (customize) {
                 Link(e, k + 1, "Choice", "0");
             } else if (sunset) {

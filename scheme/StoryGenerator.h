@@ -10,7 +10,8 @@ struct StoryGeneratorOptions {
     std::uint64_t seed = 1;
     // Scenes hold about this many nodes (each within a tenth of it).
     int sceneSize = 200;
-    // Every this many nodes a question with two answers whose branches merge again.
+    // Every this many nodes a question with two answers whose branches (one node and
+    // two nodes long) merge again.
     int choiceEvery = 10;
     // Indented down to the nodes, one node per line; all on one line when false.
     bool indent = true;
