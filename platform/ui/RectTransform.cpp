@@ -28,20 +28,25 @@ void RectTransform::NotifyLayoutChanged() {
     MarkLayoutDirty(GetGameObject());
 }
 
-#define STORIES_SETTER(Name, field)       \
-    void RectTransform::Name(Vector2 v) { \
-        if (field == v) {                 \
-            return;                       \
-        }                                 \
-        field = v;                        \
-        NotifyLayoutChanged();            \
+// Anchors, pivot and size change what layout computes; position and scale do not
+// (rectangles are placed from them when drawn), so moving or scaling an element
+// every frame, as animations do, costs no layout pass.
+#define STORIES_SETTER(Name, field, relayout) \
+    void RectTransform::Name(Vector2 v) {     \
+        if (field == v) {                     \
+            return;                           \
+        }                                     \
+        field = v;                            \
+        if (relayout) {                       \
+            NotifyLayoutChanged();            \
+        }                                     \
     }
-STORIES_SETTER(SetAnchorMin, _anchorMin)
-STORIES_SETTER(SetAnchorMax, _anchorMax)
-STORIES_SETTER(SetPivot, _pivot)
-STORIES_SETTER(SetSizeDelta, _sizeDelta)
-STORIES_SETTER(SetAnchoredPosition, _anchoredPosition)
-STORIES_SETTER(SetLocalScale, _localScale)
+STORIES_SETTER(SetAnchorMin, _anchorMin, true)
+STORIES_SETTER(SetAnchorMax, _anchorMax, true)
+STORIES_SETTER(SetPivot, _pivot, true)
+STORIES_SETTER(SetSizeDelta, _sizeDelta, true)
+STORIES_SETTER(SetAnchoredPosition, _anchoredPosition, false)
+STORIES_SETTER(SetLocalScale, _localScale, false)
 #undef STORIES_SETTER
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {

@@ -209,12 +209,14 @@ TEST_F(GalleryRender, AnimatedPanelMovesBetweenFrames) {
 }
 
 TEST_F(GalleryRender, UnchangedGalleryIsNotLaidOutAgain) {
-    // The animated panel changes every frame; without it the tree stands still.
-    Get("Animated").SetActive(false);
-    world.Frame();
+    // The animated panel moves, scales, fades and fills every frame: none of that
+    // changes a size, so the tree is not laid out again, yet the panel is drawn moving.
     auto passes = root.canvas->LayoutPasses();
+    auto& mover = Get("Animated/Mover");
+    float x0 = mover.GetComponent<Engine::RectTransform>()->RootRect().x;
     world.RunFrames(5);
     EXPECT_EQ(root.canvas->LayoutPasses(), passes);
+    EXPECT_NE(mover.GetComponent<Engine::RectTransform>()->RootRect().x, x0);
     Get("Status").GetComponent<Engine::Text>()->SetText("Changed");
     world.Frame();
     EXPECT_EQ(root.canvas->LayoutPasses(), passes + 1);

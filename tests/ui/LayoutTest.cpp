@@ -236,6 +236,11 @@ TEST_F(Groups, LayoutRunsOnlyAfterAChange) {
     auto passes = canvas->LayoutPasses();
     world.RunFrames(3);
     EXPECT_EQ(canvas->LayoutPasses(), passes);
+    // Moving and scaling change no size: no new pass.
+    a.SetAnchoredPosition({5, 5});
+    a.SetLocalScale({2, 2});
+    world.Frame();
+    EXPECT_EQ(canvas->LayoutPasses(), passes);
     // Each kind of change lays the tree out again once.
     a.SetSizeDelta({1, 1});
     world.Frame();

@@ -1,0 +1,105 @@
+// Benchmarks of the visual layer, each with a baseline measured in the same run:
+//   - one headless frame of the gallery at 1080 × 1920 (animation, layout when
+//     needed, drawing) against a bare frame that only clears the image, and against
+//     the same gallery frame forced to lay the tree out again;
+//   - the layout of a 200-word paragraph with its glyph metrics cached, against the
+//     same layout from a cold glyph cache.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/core/Platform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/Template.h"
+
+namespace {
+
+void UseBundledData() { Engine::SetAssetsPath(STORIES_ASSETS_DIR); }
+
+struct GalleryScreen {
+    Engine::World world;
+    Engine::HeadlessDisplay display{world, 1080, 1920};
+    Engine::UIRoot root = Engine::CreateUIRoot(world);
+    explicit GalleryScreen(bool withGallery) {
+        if (withGallery) {
+            auto source = Engine::Resources::Load<Engine::Template>("UI/Gallery");
+            Engine::ShowTemplate(world, *source, root);
+        }
+        world.RunFrames(3);  // textures and glyphs made, first layout done
+    }
+};
+
+void BM_BareFrame(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(false);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GalleryFrame(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(true);
+    auto passes = screen.root.canvas->LayoutPasses();
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+    state.counters["layoutPasses"] = static_cast<double>(screen.root.canvas->LayoutPasses() - passes);
+}
+BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GalleryFrameWithLayout(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(true);
+    for (auto _ : state) {
+        screen.root.canvas->SetLayoutDirty();
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_GalleryFrameWithLayout)->Unit(benchmark::kMicrosecond);
+
+std::string Paragraph() {
+    const char* words[] = {"the", "story", "<i>goes</i>", "on", "and", "<b>Анна</b>", "smiles", "at",
+                           "<color=#FF8800>dawn</color>", "while", "музыка", "plays"};
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += words[i % 12];
+        text += ' ';
+    }
+    return text;
+}
+
+void BM_ParagraphLayoutColdGlyphs(benchmark::State& state) {
+    UseBundledData();
+    std::string text = Paragraph();
+    Engine::TextSettings settings;
+    settings.fontSize = 40;
+    Engine::LayoutText(text, settings, 900);  // the fonts are open
+    for (auto _ : state) {
+        Engine::Fonts::Instance().ClearGlyphCache();
+        benchmark::DoNotOptimize(Engine::LayoutText(text, settings, 900));
+    }
+}
+BENCHMARK(BM_ParagraphLayoutColdGlyphs)->Unit(benchmark::kMicrosecond);
+
+void BM_ParagraphLayoutCachedGlyphs(benchmark::State& state) {
+    UseBundledData();
+    std::string text = Paragraph();
+    Engine::TextSettings settings;
+    settings.fontSize = 40;
+    Engine::LayoutText(text, settings, 900);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Engine::LayoutText(text, settings, 900));
+    }
+    state.counters["lines"] = static_cast<double>(Engine::LayoutText(text, settings, 900).lines.size());
+}
+BENCHMARK(BM_ParagraphLayoutCachedGlyphs)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
