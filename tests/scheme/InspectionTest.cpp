@@ -1,0 +1,149 @@
+// What the authors' tool reports: every problem of a document with its place, a
+// summary per valid story, a node described as JSON; and the generated documents.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SchemeTestSupport.h"
+#include "scheme/SchemeError.h"
+#include "scheme/SchemeInspection.h"
+#include "scheme/StoryGenerator.h"
+
+namespace {
+
+using namespace Stories::Logic::Settings;
+using namespace SchemeTest;
+using Stories::Scheme::JsonValue;
+
+// Accepts every kind but "Bad"; counts what it made.
+class CountingFactory final : public GameNodeTransitionCreator {
+public:
+    static inline int made = 0;
+
+protected:
+    std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view typeStr,
+                                                  const JsonValue&) override {
+        if (typeStr == "Bad") {
+            throw std::invalid_argument("unknown kind Bad");
+        }
+        ++made;
+        struct Never final : IGameNodeTransition {
+            bool Match() override { return false; }
+        };
+        return std::make_unique<Never>();
+    }
+};
+
+class InspectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CountingFactory::made = 0;
+        GameNodeTransitionCreator::Install(std::make_unique<CountingFactory>());
+    }
+    void TearDown() override {
+        GameNodeTransitionCreator::Install(nullptr);
+        GameNode::SetSaveFlags(GameNodeFlags::Unsavable);
+    }
+};
+
+const std::string kHero = "\"hero\":" + Variant("First", "Right");
+
+TEST_F(InspectionTest, AValidDocumentGivesOneSummaryPerStory) {
+    std::string text = Document(
+        Scene("a", kHero,
+              Node("a1", Link("a2") + "," + Link("a2", R"("Click":null)")) + "," + Node("a2", "")));
+    auto settings = Parse(text);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "test.json");
+    ASSERT_TRUE(result.Ok()) << result.errors.front();
+    ASSERT_EQ(result.valid.size(), 1u);
+    EXPECT_EQ(Stories::Scheme::FormatSummary(result.valid[0]),
+              "story s: 1 scenes, 2 nodes, 2 links, 2 characters");
+    EXPECT_EQ(CountingFactory::made, 2);  // every link's transition was made
+}
+
+TEST_F(InspectionTest, EveryProblemIsReportedWithItsStorySceneNodeAndPlace) {
+    std::string text = ReadFixture("broken_links.json");
+    auto settings = Parse(text);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "broken_links.json");
+    EXPECT_FALSE(result.Ok());
+    std::vector<std::string> expected = {
+        "broken_links.json:9:92: story \"s\", scene \"a\", node \"a2\": the link to \"nowhere\" "
+        "names no node of the story (at /stories/s/story/story/scenes/a/nodes/1/links/1/node)",
+        "broken_links.json:10:73: story \"s\", scene \"a\", node \"a3\": the transition of the "
+        "link to \"a1\": unknown kind Bad (at "
+        "/stories/s/story/story/scenes/a/nodes/2/links/0/transition/Bad)",
+        "broken_links.json:20:18: story \"t\": the entry \"missing\" names no node of the story "
+        "(at /stories/t/story/story/entry)"};
+    EXPECT_EQ(result.errors, expected);
+    ASSERT_EQ(result.valid.size(), 1u);  // story "u" has no problem
+    EXPECT_EQ(result.valid[0].id.Value(), "u");
+}
+
+TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {
+    std::string text = Document(Scene(
+        "a", kHero,
+        Node(
+            "a1", Link("a2", R"("Wait":2,"Click":null)"),
+            R"("flags":4,"animation":"Rain","audio":{"actions":[{"type":"PlayCollection","id":["m"],"loop":true}]},)"
+            R"("action":{"type":"Dialog","dialog":{"phrase":{"k":-1},"character":"hero"},"narration":{}},)"
+            R"("override_character_parameters":{"hero":{"direction":"Left"}})") +
+            "," + Node("a2", "", R"("action":{"type":9})")));
+    auto settings = Parse(text);
+    Story& story = GraphOf(*settings);
+    story.GetEntry();
+    GameNode::SetSaveFlags(GameNodeFlags::SavePoint);
+    EXPECT_EQ(
+        Stories::Scheme::DescribeNode(*story.FindNode("a1")),
+        R"({"id":"a1","scene":"a","flags":4,"storable":true,"animation":{"name":"Rain","offset":0.0},)"
+        R"("audio":[{"type":"PlayCollection","id":["m"],"loop":true}],)"
+        R"("action":{"type":"Dialog","dialog":{"phrase":{"k":-1},"character":"hero"}},)"
+        R"("characters":{"hero":{"position":"First","direction":"Left","animations":{)"
+        R"("lids":{"name":"Blink","playType":"Looped","mixTime":1.0,"start":0,"finish":0},)"
+        R"("eyes":{"name":"Look","playType":"Looped","mixTime":1.0,"start":0,"finish":0},)"
+        R"("mouth":{"name":"Empty","playType":"Unlooped","mixTime":1.0,"start":0,"finish":0},)"
+        R"("pose":{"name":"Stand","playType":"Looped","mixTime":1.0,"start":0,"finish":0},)"
+        R"("mouth_emotion":{"name":"Calm","playType":"FreezeInLastFrame","mixTime":1.0,"start":0,"finish":0},)"
+        R"("eyes_emotion":{"name":"Calm","playType":"FreezeInLastFrame","mixTime":1.0,"start":0,"finish":0}}}},)"
+        R"("links":[{"node":"a2","transition":{"Wait":2}}]})");
+
+    // After the search: a scene, the path's animation at its end, the music.
+    GameNode& resumed = story.GetEntry().GetFurther("a2");
+    std::string description = Stories::Scheme::DescribeNode(resumed);
+    EXPECT_NE(description.find(R"("id":"a2","scene":"a","flags":1,"storable":false,)"
+                               R"("animation":{"name":"Rain","offset":1.0},)"
+                               R"("audio":[{"type":"PlayCollection","id":["m"],"loop":true}],)"
+                               R"("action":{"type":"9"},)"),
+              std::string::npos)
+        << description;
+}
+
+TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
+    GameNodeTransitionCreator::Install(std::make_unique<CountingFactory>());
+    Stories::Scheme::StoryGeneratorOptions options;
+    options.nodes = 2345;
+    options.seed = 3;
+    std::string text = Stories::Scheme::GenerateStoryDocument(options);
+    EXPECT_EQ(text, Stories::Scheme::GenerateStoryDocument(options));
+    options.seed = 4;
+    EXPECT_NE(text, Stories::Scheme::GenerateStoryDocument(options));
+
+    auto settings = Parse(text);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+    ASSERT_TRUE(result.Ok()) << result.errors.front();
+    const auto& summary = result.valid.at(0);
+    EXPECT_EQ(summary.nodes, 2345u);
+    EXPECT_GE(summary.scenes, 10u);
+    EXPECT_LE(summary.scenes, 14u);
+
+    // Every node is reached from the entry.
+    Story& story = GraphOf(*settings, "generated");
+    GameNode& entry = story.GetEntry();
+    for (int k = 1; k < 2345; k += 97) {
+        EXPECT_NO_THROW(entry.GetFurther("n" + std::to_string(k))) << k;
+    }
+    EXPECT_TRUE(story.FindNode("n2344")->Links().empty());
+    GameNodeTransitionCreator::Install(nullptr);
+}
+
+}  // namespace
