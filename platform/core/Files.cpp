@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -90,14 +91,17 @@ void WriteFileAtomically(const fs::path& path, std::string_view contents,
         fs::create_directories(folder, ec);
     }
     fs::path temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid());
+    // Unique per process and per write, so concurrent writers never share one.
+    static std::atomic<unsigned> writes{0};
+    std::string unique = std::to_string(::getpid()) + "-" + std::to_string(++writes);
+    temporary += ".tmp-" + unique;
     try {
         WriteNew(temporary, path, contents);
         if (options.keepBackup && fs::exists(path, ec)) {
             // A hard link keeps the current file as the backup without a moment in
             // which neither name holds a complete file; rename replaces atomically.
             fs::path backupTemporary = BackupPath(path);
-            backupTemporary += ".tmp-" + std::to_string(::getpid());
+            backupTemporary += ".tmp-" + unique;
             fs::remove(backupTemporary, ec);
             if (::link(path.c_str(), backupTemporary.c_str()) == 0) {
                 if (::rename(backupTemporary.c_str(), BackupPath(path).c_str()) != 0) {

@@ -8,7 +8,9 @@
 
 namespace Engine {
 
-Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) { Load(); }
+Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
+    Load();
+}
 
 void Preferences::Load() {
     auto text = ReadFile(_file);
@@ -25,7 +27,8 @@ void Preferences::Load() {
                     _values[std::string(key)] = std::string(value.get_string().value());
                     break;
                 case simdjson::dom::element_type::INT64:
-                    _values[std::string(key)] = static_cast<std::int32_t>(value.get_int64().value());
+                    _values[std::string(key)] =
+                        static_cast<std::int32_t>(value.get_int64().value());
                     break;
                 case simdjson::dom::element_type::DOUBLE:
                     _values[std::string(key)] = static_cast<float>(value.get_double().value());
@@ -38,12 +41,16 @@ void Preferences::Load() {
     } catch (const simdjson::simdjson_error& e) {
         _values.clear();
         auto aside = SetAside(_file);
-        Log::Error("Preferences " + _file.string() + " are damaged (" + e.what() +
-                   "); kept as " + aside.string() + ", starting with none");
+        Log::Error("Preferences " + _file.string() + " are damaged (" + e.what() + "); " +
+                   (aside.empty() ? std::string("it could not be moved aside")
+                                  : "kept as " + aside.string()) +
+                   ", starting with none");
     }
 }
 
-bool Preferences::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool Preferences::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
     auto it = _values.find(key);
