@@ -3,7 +3,8 @@
 //     needed, drawing) against a bare frame that only clears the image, and against
 //     the same gallery frame forced to lay the tree out again;
 //   - the layout of a 200-word paragraph with its glyph metrics cached, against the
-//     same layout from a cold glyph cache.
+//     same layout from a cold glyph cache, and a label asked again for the layout of
+//     that unchanged paragraph.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,13 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
-void UseBundledData() { Engine::SetAssetsPath(STORIES_ASSETS_DIR); }
+void UseBundledData() {
+    Engine::SetAssetsPath(STORIES_ASSETS_DIR);
+}
 
 struct GalleryScreen {
     Engine::World world;
@@ -49,7 +53,8 @@ void BM_GalleryFrame(benchmark::State& state) {
     for (auto _ : state) {
         screen.world.Frame();
     }
-    state.counters["layoutPasses"] = static_cast<double>(screen.root.canvas->LayoutPasses() - passes);
+    state.counters["layoutPasses"] =
+        static_cast<double>(screen.root.canvas->LayoutPasses() - passes);
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
@@ -63,9 +68,21 @@ void BM_GalleryFrameWithLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryFrameWithLayout)->Unit(benchmark::kMicrosecond);
 
+// The layout pass alone over the gallery's tree, as a change would run it.
+void BM_GalleryLayoutPass(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(true);
+    for (auto _ : state) {
+        screen.root.canvas->UpdateLayout(true);
+    }
+}
+BENCHMARK(BM_GalleryLayoutPass)->Unit(benchmark::kMicrosecond);
+
 std::string Paragraph() {
-    const char* words[] = {"the", "story", "<i>goes</i>", "on", "and", "<b>Анна</b>", "smiles", "at",
-                           "<color=#FF8800>dawn</color>", "while", "музыка", "plays"};
+    const char* words[] = {"the",    "story",  "<i>goes</i>",
+                           "on",     "and",    "<b>Анна</b>",
+                           "smiles", "at",     "<color=#FF8800>dawn</color>",
+                           "while",  "музыка", "plays"};
     std::string text;
     for (int i = 0; i < 200; ++i) {
         text += words[i % 12];
@@ -96,9 +113,27 @@ void BM_ParagraphLayoutCachedGlyphs(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(Engine::LayoutText(text, settings, 900));
     }
-    state.counters["lines"] = static_cast<double>(Engine::LayoutText(text, settings, 900).lines.size());
+    state.counters["lines"] =
+        static_cast<double>(Engine::LayoutText(text, settings, 900).lines.size());
 }
 BENCHMARK(BM_ParagraphLayoutCachedGlyphs)->Unit(benchmark::kMicrosecond);
+
+// A label asked for its layout again with nothing changed: the layout is kept.
+void BM_ParagraphLabelUnchanged(benchmark::State& state) {
+    UseBundledData();
+    Engine::World world;
+    auto& o = world.CreateObject("label");
+    Engine::RectTransform::Of(o).SetSizeDelta({900, 1000});
+    auto& text = o.AddComponent<Engine::Text>();
+    text.SetFontSize(40);
+    text.SetText(Paragraph());
+    text.GetLayout();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.GetLayout().lines.size());
+    }
+    state.counters["layouts"] = static_cast<double>(text.LayoutCount());
+}
+BENCHMARK(BM_ParagraphLabelUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

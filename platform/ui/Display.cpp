@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/ui/Canvas.h"
@@ -38,7 +39,8 @@ HeadlessDisplay::HeadlessDisplay(World& world, int width, int height) {
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("The headless image needs a positive size");
     }
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888 is the format SDL's software renderer blends fastest.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!_surface) {
         throw std::runtime_error(std::string("Cannot create the offscreen image: ") +
                                  SDL_GetError());
@@ -70,8 +72,11 @@ Color HeadlessDisplay::PixelAt(int x, int y) const {
         return Color::Clear();
     }
     const auto* row = static_cast<const std::uint8_t*>(_surface->pixels) + y * _surface->pitch;
-    const std::uint8_t* p = row + x * 4;
-    return Color::FromBytes(p[0], p[1], p[2], p[3]);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + x * 4, 4);
+    std::uint8_t r, g, b, a;
+    SDL_GetRGBA(pixel, _surface->format, &r, &g, &b, &a);
+    return Color::FromBytes(r, g, b, a);
 }
 
 bool HeadlessDisplay::SavePng(const std::filesystem::path& file, std::string* error) const {

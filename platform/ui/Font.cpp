@@ -37,7 +37,7 @@ void Fonts::CloseAll() {
         }
     }
     _fonts.clear();
-    _glyphs.clear();
+    ClearGlyphCache();
 }
 
 TTF_Font* Fonts::Get(FontStyle style, int size) {
@@ -287,12 +287,17 @@ TextLayout LayoutText(std::string_view text, const TextSettings& settings, float
         char32_t cp;
         const TextRun* run;
         float advance;
+        float skip;    // line height of the run's font
+        float ascent;  // and its ascent
     };
     std::vector<Char> chars;
+    chars.reserve(text.size());
     for (const auto& run : runs) {
+        float skip = fonts.LineSkip(run.style, run.size),
+              ascent = fonts.Ascent(run.style, run.size);
         for (char32_t cp : run.text) {
             float adv = cp == U'\n' ? 0 : fonts.Glyph(run.style, run.size, cp).advance;
-            chars.push_back({cp, &run, adv});
+            chars.push_back({cp, &run, adv, skip, ascent});
         }
     }
     // Kerning between neighbours of the same run.
@@ -314,8 +319,8 @@ TextLayout LayoutText(std::string_view text, const TextSettings& settings, float
         float x = 0, skip = 0, ascent = 0;
         for (std::size_t k = from; k < end; ++k) {
             const Char& c = chars[k];
-            skip = std::max(skip, fonts.LineSkip(c.run->style, c.run->size));
-            ascent = std::max(ascent, fonts.Ascent(c.run->style, c.run->size));
+            skip = std::max(skip, c.skip);
+            ascent = std::max(ascent, c.ascent);
             if (c.cp == U'\n') {
                 continue;
             }

@@ -44,7 +44,8 @@ public:
     float LineSkip(FontStyle style, int size);
     float Ascent(FontStyle style, int size);
 
-    // Forgets every cached metric (the fonts stay open): a cold start for benchmarks.
+    // Forgets every cached metric and kerning pair (the fonts stay open): a cold
+    // start for benchmarks.
     void ClearGlyphCache();
     std::size_t CachedGlyphCount() const { return _glyphs.size(); }
     // Closes all fonts (the data folder changed, or at exit).
@@ -65,6 +66,14 @@ private:
     };
     std::map<std::pair<int, int>, TTF_Font*> _fonts;
     std::unordered_map<Key, GlyphMetrics, KeyHash> _glyphs;
+    struct PairHash {
+        std::size_t operator()(const std::pair<Key, char32_t>& k) const {
+            return KeyHash{}(k.first) * 1000003u + k.second;
+        }
+    };
+    std::unordered_map<std::pair<Key, char32_t>, float, PairHash> _kerning;
+    std::map<std::pair<int, int>, std::pair<float, float>> _lineMetrics;  // line skip, ascent
+    const std::pair<float, float>& LineMetrics(FontStyle style, int size);
     bool _warned[4] = {};
 };
 

@@ -146,7 +146,9 @@ void Image::Draw(DrawContext& ctx) {
                     Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                     Rect r{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
                     if (s.width > 0 && s.height > 0 && r.width > 0 && r.height > 0) {
-                        ctx.painter.DrawSprite(sprite, s, r, color, desat);
+                        // Corners keep filtering; edges and centre stretch uniform pixels.
+                        bool corner = i != 1 && j != 1;
+                        ctx.painter.DrawSprite(sprite, s, r, color, desat, corner);
                     }
                 }
             }

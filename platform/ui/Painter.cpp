@@ -64,6 +64,13 @@ void Painter::FillRect(const Rect& rect, const Color& color) {
     SDL_SetRenderDrawColor(_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
     SDL_FRect r{rect.x, _height - rect.YMax(), rect.width, rect.height};
+    if (color.a >= 1) {
+        // Opaque fills need no blending.
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRectF(_renderer, &r);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderFillRectF(_renderer, &r);
 }
 
@@ -84,12 +91,13 @@ SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey) {
 }
 
 void Painter::Copy(SDL_Texture* texture, const Picture& picture, const Rect& source,
-                   const Rect& rect, const Color& color) {
+                   const Rect& rect, const Color& color, bool smooth) {
     if (!texture || color.a <= 0) {
         return;
     }
     SDL_SetTextureColorMod(texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
     SDL_SetTextureAlphaMod(texture, ToByte(color.a));
+    SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // Source rectangles come with a bottom-left origin; the picture's rows go downwards.
     SDL_Rect src;
     src.x = static_cast<int>(std::lround(source.x));
@@ -112,23 +120,32 @@ void Painter::Copy(SDL_Texture* texture, const Picture& picture, const Rect& sou
         flip |= SDL_FLIP_VERTICAL;
     }
     SDL_FRect dst{r.x, _height - r.YMax(), r.width, r.height};
-    SDL_RenderCopyExF(_renderer, texture, &src, &dst, 0, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    if (std::abs(dst.w - src.w) < 0.01f && std::abs(dst.h - src.h) < 0.01f) {
+        // Drawn at its own size: whole pixels let the renderer copy without scaling.
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+    }
+    if (flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(_renderer, texture, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(_renderer, texture, &src, &dst, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
 }
 
 void Painter::DrawSprite(const Sprite& sprite, const Rect& source, const Rect& rect,
-                         const Color& color, float desaturation) {
+                         const Color& color, float desaturation, bool smooth) {
     const Picture& picture = sprite.GetPicture();
     desaturation = Clamp01(desaturation);
     if (desaturation < 1) {
-        Copy(TextureOf(picture, false), picture, source, rect, color);
+        Copy(TextureOf(picture, false), picture, source, rect, color, smooth);
     }
     if (desaturation > 0) {
         Color grey = color;
         if (desaturation < 1) {
             grey.a *= desaturation;
         }
-        Copy(TextureOf(picture, true), picture, source, rect, grey);
+        Copy(TextureOf(picture, true), picture, source, rect, grey, smooth);
     }
 }
 
@@ -211,6 +228,10 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     SDL_SetTextureColorMod(texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
     SDL_SetTextureAlphaMod(texture, ToByte(color.a));
     SDL_FRect dst{topLeft.x, _height - topLeft.y, w * scale, h * scale};
+    if (std::abs(scale - 1) < 0.02f) {
+        // Glyphs are rastered at their drawn size: place them on whole pixels, unscaled.
+        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)};
+    }
     SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
 }
 

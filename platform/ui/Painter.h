@@ -42,8 +42,10 @@ public:
     // Draws `source` (pixels of the sprite's picture, origin bottom-left) into `rect`.
     // `desaturation` 0 draws the colours, 1 the greys, between blends them.
     // A negative rectangle size mirrors the picture on that axis.
+    // `smooth` false stretches without filtering: right for slices of uniform colour,
+    // and much faster in software.
     void DrawSprite(const Sprite& sprite, const Rect& source, const Rect& rect, const Color& color,
-                    float desaturation = 0);
+                    float desaturation = 0, bool smooth = true);
     // A sprite cut by a fill amount around its centre (a clockwise radial fill from
     // the top).
     void DrawRadial(const Sprite& sprite, const Rect& rect, const Color& color, float amount,
@@ -58,7 +60,7 @@ public:
 private:
     SDL_Texture* TextureOf(const Picture& picture, bool grey);
     void Copy(SDL_Texture* texture, const Picture& picture, const Rect& source, const Rect& rect,
-              const Color& color);
+              const Color& color, bool smooth);
 
     SDL_Renderer* _renderer;
     int _width;
