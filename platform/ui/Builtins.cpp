@@ -340,6 +340,7 @@ void RegisterBuiltinKinds(ComponentRegistry& r) {
         e.SetDragThreshold(s.Float("dragThreshold", 10));
     });
     r.Register<MouseInputModule>("MouseInputModule");
+    r.Register<EventTrigger>("EventTrigger");
     r.Register<TouchInputModule>("TouchInputModule");
 }
 

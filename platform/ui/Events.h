@@ -84,6 +84,57 @@ public:
     virtual void OnDeselect() = 0;
 };
 
+enum class EventTriggerType : std::uint8_t {
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    InitializePotentialDrag,
+    BeginDrag,
+    Drag,
+    EndDrag,
+    Drop,
+    Scroll,
+};
+
+// Forwards every pointer event of its object to subscribers by kind (a component
+// that handles all of them, as a generic pointer trigger does).
+class EventTrigger final : public Component,
+                           public IPointerEnterHandler,
+                           public IPointerExitHandler,
+                           public IPointerDownHandler,
+                           public IPointerUpHandler,
+                           public IPointerClickHandler,
+                           public IInitializePotentialDragHandler,
+                           public IBeginDragHandler,
+                           public IDragHandler,
+                           public IEndDragHandler,
+                           public IDropHandler,
+                           public IScrollHandler {
+public:
+    Event<PointerEventData&>& On(EventTriggerType type) { return _events[static_cast<int>(type)]; }
+    void OnPointerEnter(PointerEventData& e) override { Raise(EventTriggerType::PointerEnter, e); }
+    void OnPointerExit(PointerEventData& e) override { Raise(EventTriggerType::PointerExit, e); }
+    void OnPointerDown(PointerEventData& e) override { Raise(EventTriggerType::PointerDown, e); }
+    void OnPointerUp(PointerEventData& e) override { Raise(EventTriggerType::PointerUp, e); }
+    void OnPointerClick(PointerEventData& e) override { Raise(EventTriggerType::PointerClick, e); }
+    void OnInitializePotentialDrag(PointerEventData& e) override {
+        Raise(EventTriggerType::InitializePotentialDrag, e);
+    }
+    void OnBeginDrag(PointerEventData& e) override { Raise(EventTriggerType::BeginDrag, e); }
+    void OnDrag(PointerEventData& e) override { Raise(EventTriggerType::Drag, e); }
+    void OnEndDrag(PointerEventData& e) override { Raise(EventTriggerType::EndDrag, e); }
+    void OnDrop(PointerEventData& e) override { Raise(EventTriggerType::Drop, e); }
+    void OnScroll(PointerEventData& e) override { Raise(EventTriggerType::Scroll, e); }
+
+private:
+    void Raise(EventTriggerType type, PointerEventData& e) {
+        _events[static_cast<int>(type)].Invoke(e);
+    }
+    Event<PointerEventData&> _events[11];
+};
+
 namespace ExecuteEvents {
 
 // The enabled components of `target` that implement H.

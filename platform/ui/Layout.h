@@ -111,6 +111,8 @@ public:
 
 protected:
     explicit LayoutGroup(bool vertical) : _vertical(vertical) {}
+    void OnEnable() override { Dirty(); }
+    void OnDisable() override { Dirty(); }
 
 private:
     void Dirty() { MarkLayoutDirty(GetGameObject()); }
@@ -153,6 +155,7 @@ public:
 
 protected:
     void OnEnable() override { MarkLayoutDirty(GetGameObject()); }
+    void OnDisable() override { MarkLayoutDirty(GetGameObject()); }
 
 private:
     FitMode _fit[2] = {FitMode::Unconstrained, FitMode::Unconstrained};

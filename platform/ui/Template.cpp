@@ -259,6 +259,35 @@ std::vector<std::string> TemplateSettings::Strings(std::string_view key) const {
     return out;
 }
 
+AnimationCurve TemplateSettings::Curve(std::string_view key) const {
+    auto* v = Get(key);
+    if (!v || v->IsNull()) {
+        return {};
+    }
+    const char* shape = "is not a curve: a list of keys [time, value] or [time, value, in, out]";
+    if (!v->IsArray() || v->Items().empty()) {
+        Fail(key, shape);
+    }
+    bool withTangents = v->Items().front().Size() == 4;
+    std::vector<AnimationCurve::Key> keys;
+    std::vector<std::pair<float, float>> points;
+    for (const auto& k : v->Items()) {
+        if (!k.IsArray() || k.Size() != (withTangents ? 4u : 2u)) {
+            Fail(key, shape);
+        }
+        float n[4] = {0, 0, 0, 0};
+        for (std::size_t i = 0; i < k.Size(); ++i) {
+            if (!k.Items()[i].IsNumber()) {
+                Fail(key, shape);
+            }
+            n[i] = static_cast<float>(k.Items()[i].AsNumber());
+        }
+        keys.push_back({n[0], n[1], n[2], n[3]});
+        points.emplace_back(n[0], n[1]);
+    }
+    return withTangents ? AnimationCurve(std::move(keys)) : AnimationCurve::Smooth(points);
+}
+
 int TemplateSettings::Enum(std::string_view key, const std::vector<std::string_view>& names,
                            int fallback) const {
     auto* v = Get(key);

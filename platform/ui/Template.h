@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/ui/Curve.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Json.h"
 #include "platform/ui/Resources.h"
@@ -95,6 +96,8 @@ public:
     Color GetColor(std::string_view key, Color fallback = Color::White()) const;
     std::vector<float> Floats(std::string_view key) const;
     std::vector<std::string> Strings(std::string_view key) const;
+    // [[t, v], ...] (smooth tangents) or [[t, v, in, out], ...]; empty when absent.
+    AnimationCurve Curve(std::string_view key) const;
     // A name out of `names`, or its index as a number; `fallback` when absent.
     int Enum(std::string_view key, const std::vector<std::string_view>& names,
              int fallback = 0) const;

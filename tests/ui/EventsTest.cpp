@@ -367,3 +367,31 @@ TEST_F(Pointer, ScrollRectIsElasticAtItsEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+class Trigger : public UiTest::Screen {};
+
+TEST_F(Trigger, ForwardsPointerEventsByKind) {
+    Engine::CreateEventSystem(world);
+    auto& o = Show(R"({"name": "Field", "components": [
+        {"type": "RectTransform", "size": [200, 200]}, {"type": "Image"}, {"type": "EventTrigger"}]})");
+    auto* trigger = o.GetComponent<Engine::EventTrigger>();
+    ASSERT_NE(trigger, nullptr);
+    std::vector<std::string> seen;
+    auto a = trigger->On(Engine::EventTriggerType::PointerDown).Subscribe([&](PointerEventData&) {
+        seen.push_back("down");
+    });
+    auto b = trigger->On(Engine::EventTriggerType::PointerClick).Subscribe([&](PointerEventData&) {
+        seen.push_back("click");
+    });
+    Vector2 p = ScreenPoint(o);
+    world.Input().PointerMoved(p);
+    world.Input().PointerPressed(p);
+    world.Frame();
+    world.Input().PointerReleased(p);
+    world.Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "click"}));
+}
+
+}  // namespace

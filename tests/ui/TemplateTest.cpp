@@ -326,3 +326,36 @@ TEST_F(OwnData, SceneOfAMissingTemplateFailsToLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Curves, AuthoredKeysEvaluateSmoothlyAndHoldAtTheEnds) {
+    Engine::World world;
+    auto json = Engine::JsonValue::Parse(R"({"speed": [[0, 0], [0.5, 1], [1, 0]],
+                                             "line": [[0, 0, 2, 2], [1, 2, 2, 2]], "bad": [[0]]})",
+                                         "c.json");
+    Engine::InstanceContext context{nullptr, "UI/Carousel.json"};
+    Engine::TemplateSettings s(json, context, "object 'Item', component Carousel");
+    auto speed = s.Curve("speed");
+    EXPECT_FLOAT_EQ(speed.Evaluate(-1), 0);
+    EXPECT_FLOAT_EQ(speed.Evaluate(0.5f), 1);
+    EXPECT_FLOAT_EQ(speed.Evaluate(2), 0);
+    EXPECT_GT(speed.Evaluate(0.25f), 0.5f);  // smooth keys bulge above the straight line
+    EXPECT_NEAR(speed.Evaluate(0.25f), speed.Evaluate(0.75f), 1e-6);
+    auto line = s.Curve("line");
+    for (float t : {0.1f, 0.3f, 0.9f}) {
+        EXPECT_NEAR(line.Evaluate(t), 2 * t, 1e-5);
+    }
+    EXPECT_TRUE(s.Curve("missing").Empty());
+    try {
+        s.Curve("bad");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "UI/Carousel.json: object 'Item', component Carousel: \"bad\" is not a curve: "
+                     "a list of "
+                     "keys [time, value] or [time, value, in, out]");
+    }
+}
+
+}  // namespace
