@@ -4,6 +4,34 @@
 
 namespace Engine {
 
+namespace {
+template <class T>
+std::vector<T*>& Registry() {
+    static std::vector<T*> list;
+    return list;
+}
+template <class T>
+std::vector<T*> OfWorld(const World& world) {
+    std::vector<T*> out;
+    for (T* c : Registry<T>()) {
+        if (&c->GetWorld() == &world) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+SpriteRenderer::~SpriteRenderer() { std::erase(Registry<SpriteRenderer>(), this); }
+void SpriteRenderer::OnEnable() { Registry<SpriteRenderer>().push_back(this); }
+void SpriteRenderer::OnDisable() { std::erase(Registry<SpriteRenderer>(), this); }
+std::vector<SpriteRenderer*> SpriteRenderer::All(const World& world) { return OfWorld<SpriteRenderer>(world); }
+
+Collider2D::~Collider2D() { std::erase(Registry<Collider2D>(), this); }
+void Collider2D::OnEnable() { Registry<Collider2D>().push_back(this); }
+void Collider2D::OnDisable() { std::erase(Registry<Collider2D>(), this); }
+std::vector<Collider2D*> Collider2D::All(const World& world) { return OfWorld<Collider2D>(world); }
+
 void Graphic::SetColor(Color color) {
     _color = color;
 }

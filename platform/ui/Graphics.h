@@ -168,6 +168,14 @@ public:
     Rect StageRect() const;
     void Draw(Painter& painter, const Affine& worldToScreen);
 
+    // Every enabled renderer of the world (objects kept across scene loads too).
+    static std::vector<SpriteRenderer*> All(const World& world);
+    ~SpriteRenderer() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     std::shared_ptr<Sprite> _sprite;
     Color _color = Color::White();
@@ -197,6 +205,13 @@ public:
     Vector2 Offset() const { return _offset; }
     // `point` in stage units.
     bool Contains(Vector2 point) const;
+
+    static std::vector<Collider2D*> All(const World& world);
+    ~Collider2D() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     Shape _shape = Shape::Box;

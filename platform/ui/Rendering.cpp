@@ -104,21 +104,36 @@ bool UnderCanvas(const GameObject& o) {
     return false;
 }
 
-// Stage sprites of every loaded scene in hierarchy order.
+// The stage components of the world (not under a canvas), in hierarchy order:
+// scenes in load order (objects kept across loads last), then depth first.
 template <class T>
 std::vector<T*> StageComponents(World& world) {
-    std::vector<T*> out;
-    for (Scene* scene : world.LoadedScenes()) {
-        for (GameObject* root : scene->RootObjects()) {
-            if (!root->ActiveInHierarchy() || root->GetComponent<Canvas>()) {
-                continue;
-            }
-            for (T* c : root->GetComponentsInChildren<T>()) {
-                if (c->Enabled() && !UnderCanvas(c->GetGameObject())) {
-                    out.push_back(c);
-                }
-            }
+    auto scenes = world.LoadedScenes();
+    struct Entry {
+        std::vector<std::size_t> path;
+        T* component;
+    };
+    std::vector<Entry> entries;
+    for (T* c : T::All(world)) {
+        const GameObject& o = c->GetGameObject();
+        if (UnderCanvas(o)) {
+            continue;
         }
+        Entry e{{}, c};
+        for (const GameObject* p = &o; p; p = p->Parent()) {
+            e.path.push_back(p->SiblingIndex());
+        }
+        auto it = std::find(scenes.begin(), scenes.end(), o.GetScene());
+        e.path.push_back(static_cast<std::size_t>(it - scenes.begin()));
+        std::reverse(e.path.begin(), e.path.end());
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.path < b.path; });
+    std::vector<T*> out;
+    out.reserve(entries.size());
+    for (auto& e : entries) {
+        out.push_back(e.component);
     }
     return out;
 }

@@ -50,6 +50,29 @@ TEST_F(Stage, SpritesDrawAroundTheCameraInSortingOrder) {
     EXPECT_TRUE(Near(display.PixelAt(270, 480), *Color::Parse("#0000FF"), 0.02f));
 }
 
+TEST_F(Stage, EqualOrdersDrawInHierarchyOrderAndKeptObjectsStayVisible) {
+    auto& first = Actor("first", {0, 0}, "Sprites/Circle", 0);
+    first.SetColor(*Color::Parse("#FF0000"));
+    auto& second = Actor("second", {20, 0}, "Sprites/Circle", 0);
+    second.SetColor(*Color::Parse("#00FF00"));
+    world.Frame();
+    EXPECT_TRUE(Near(PixelAtStage({10, 0}), *Color::Parse("#00FF00"), 0.02f));
+    second.GetGameObject().SetAsFirstSibling();
+    world.Frame();
+    EXPECT_TRUE(Near(PixelAtStage({10, 0}), *Color::Parse("#FF0000"), 0.02f));
+    // An object kept across scene loads is still drawn and hit after a load.
+    world.DontDestroyOnLoad(first.GetGameObject());
+    world.DontDestroyOnLoad(root.sceneCamera->GetGameObject());
+    first.GetGameObject().AddComponent<Engine::Collider2D>().SetCircle(30);
+    world.RegisterScene("Next", [](Engine::World&, Engine::Scene&) {});
+    world.LoadScene("Next");
+    world.Frame();
+    EXPECT_TRUE(Near(PixelAtStage({0, 0}), *Color::Parse("#FF0000"), 0.02f));
+    auto hits = Engine::RaycastAll(world, root.sceneCamera->WorldToScreen().Apply(Engine::Vector2{0, 0}));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject, &first.GetGameObject());
+}
+
 TEST_F(Stage, MaterialDesaturationAndFlipChangeTheDrawing) {
     auto& r = Actor("rainbow", {0, 0}, "Sprites/Rainbow", 0);
     world.Frame();
