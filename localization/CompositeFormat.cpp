@@ -89,8 +89,8 @@ std::string Scientific(double value, int decimals, bool lower) {
     std::string mantissa = text.substr(0, e);
     char sign = text[e + 1];
     std::string exponent = text.substr(e + 2);
-    while (exponent.size() < 3) {
-        exponent.insert(0, "0");
+    if (exponent.size() < 3) {
+        exponent = std::string(3 - exponent.size(), '0') + exponent;
     }
     return mantissa + (lower ? 'e' : 'E') + sign + exponent;
 }
@@ -115,8 +115,9 @@ std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_vi
         case 'D': {
             std::string digits = std::to_string(value < 0 ? -static_cast<std::uint64_t>(value)
                                                           : static_cast<std::uint64_t>(value));
-            while (static_cast<int>(digits.size()) < s.precision) {
-                digits.insert(0, "0");
+            if (static_cast<int>(digits.size()) < s.precision) {
+                digits = std::string(static_cast<std::size_t>(s.precision) - digits.size(), '0') +
+                         digits;
             }
             return value < 0 ? "-" + digits : digits;
         }
@@ -125,8 +126,9 @@ std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_vi
             std::snprintf(buffer, sizeof buffer, s.lower ? "%llx" : "%llX",
                           static_cast<unsigned long long>(value));
             std::string digits(buffer);
-            while (static_cast<int>(digits.size()) < s.precision) {
-                digits.insert(0, "0");
+            if (static_cast<int>(digits.size()) < s.precision) {
+                digits = std::string(static_cast<std::size_t>(s.precision) - digits.size(), '0') +
+                         digits;
             }
             return digits;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,8 @@ public:
     GameNodeFlags Flags() const { return _flags; }
     // None when the node has no "audio" (or the node search gave it none).
     const AudioDataPtr& Audio() const { return _audio; }
-    const GameNodeActionData* Action() const { return _action.get(); }
-    const std::vector<GameNodeLink>& Links() const { return _links; }
+    const GameNodeActionData* Action() const { return _action; }
+    std::span<const GameNodeLink> Links() const { return _links; }
     // Defined only on nodes that start a scene: the story's entry, targets of links
     // from another scene, and nodes the node search found.
     const SceneId& Scene() const { return _scene; }
@@ -177,8 +178,9 @@ private:
     std::string _animation;
     GameNodeFlags _flags = GameNodeFlags::Undefined;
     AudioDataPtr _audio;
-    std::unique_ptr<GameNodeActionData> _action;
-    std::vector<GameNodeLink> _links;
+    GameNodeActionData* _action = nullptr;  // in the scene's array of actions
+    // The node's links live in its scene's one array of links (see SceneContentData).
+    std::span<GameNodeLink> _links;
 
     // Not in the document.
     SceneId _scene;

@@ -64,6 +64,9 @@ public:
     std::string_view TypeName() const;
     static std::string_view TypeName(Type type);
 
+    // Reads JSON text; throws std::invalid_argument for text that is not JSON.
+    static JsonValue Parse(std::string_view json);
+
     void Write(Engine::JsonWriter& writer) const;
     // Compact JSON text.
     std::string ToJson() const;

@@ -6,40 +6,50 @@ namespace Stories::Logic::Settings {
 
 using Vesk::Localization::LocalesDictionary;
 
+GameDialogData::Derived& GameDialogData::Made() const {
+    if (!_derived) {
+        _derived = std::make_unique<Derived>();
+    }
+    return *_derived;
+}
+
 const std::vector<LocaleStringPtr>& GameDialogData::Phrases() const {
-    if (!_localized) {
+    auto& made = Made().phrases;
+    if (!made) {
         std::vector<LocaleStringPtr> phrases;
         phrases.reserve(_phrases.Size());
         for (const auto& [key, emotion] : _phrases) {
             phrases.push_back(LocalesDictionary::Create(key));
         }
-        _localized = std::move(phrases);
+        made = std::move(phrases);
     }
-    return *_localized;
+    return *made;
 }
 
 const std::vector<AudioId>& GameDialogData::VoiceActing() const {
-    if (!_voice) {
+    auto& made = Made().voice;
+    if (!made) {
         std::vector<AudioId> voice;
         voice.reserve(_phrases.Size());
         for (const auto& [key, emotion] : _phrases) {
             voice.emplace_back(key);
         }
-        _voice = std::move(voice);
+        made = std::move(voice);
     }
-    return *_voice;
+    return *made;
 }
 
 const std::vector<Emotion>& GameDialogData::Emotion() const {
-    if (!_emotions) {
+    auto& made = Made().emotions;
+    if (!made) {
         std::vector<Settings::Emotion> emotions;
         emotions.reserve(_phrases.Size());
         for (const auto& [key, emotion] : _phrases) {
             emotions.push_back(emotion);
         }
-        _emotions = std::move(emotions);
+        made = std::move(emotions);
     }
-    return *_emotions;
+    return *made;
 }
 
 const std::vector<LocaleStringPtr>& NarrationData::Narrations() const {
@@ -110,6 +120,14 @@ Emotion ChoicesData::Emotion() const {
                                  "\" have no \"phrase\"");
     }
     return _phrase.First().second;
+}
+
+Scheme::JsonValue GameNodeActionData::PayloadJson() const {
+    return _payloadText.empty() ? Scheme::JsonValue() : Scheme::JsonValue::Parse(_payloadText);
+}
+
+Scheme::JsonValue AudioData::ActionsJson() const {
+    return _actionsText.empty() ? Scheme::JsonValue() : Scheme::JsonValue::Parse(_actionsText);
 }
 
 std::string_view GameNodeActionData::PayloadKey(GameNodeActionType type) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "scheme/CharacterRecords.h"
@@ -56,11 +57,16 @@ public:
 
 private:
     friend class Scheme::SchemeReader;
+    struct Derived {
+        std::optional<std::vector<LocaleStringPtr>> phrases;
+        std::optional<std::vector<AudioId>> voice;
+        std::optional<std::vector<Settings::Emotion>> emotions;
+    };
+    Derived& Made() const;
+
     CharacterId _character;
     OrderedMap<std::string, Settings::Emotion> _phrases;
-    mutable std::optional<std::vector<LocaleStringPtr>> _localized;
-    mutable std::optional<std::vector<AudioId>> _voice;
-    mutable std::optional<std::vector<Settings::Emotion>> _emotions;
+    mutable std::unique_ptr<Derived> _derived;  // made on first use
 };
 
 class NarrationData {
@@ -161,34 +167,32 @@ class GameNodeActionData {
 public:
     GameNodeActionType Type() const { return _type; }
     // The payload of the type, or null when the document does not give it.
-    const GameDialogData* Dialog() const { return _dialog.get(); }
-    const NarrationData* Narration() const { return _narration.get(); }
-    const CustomizeData* Customize() const { return _customize.get(); }
-    CustomizeData* Customize() { return _customize.get(); }
-    const std::string* Interactive() const { return _interactive.get(); }
-    const MinigameData* Minigame() const { return _minigame.get(); }
-    const ChoicesData* Choices() const { return _choices.get(); }
-    const std::string* InputName() const { return _inputName.get(); }
-    const FadeScreenData* FadeScreen() const { return _fadeScreen.get(); }
+    const GameDialogData* Dialog() const { return std::get_if<1>(&_payload); }
+    const CustomizeData* Customize() const { return std::get_if<2>(&_payload); }
+    CustomizeData* Customize() { return std::get_if<2>(&_payload); }
+    const NarrationData* Narration() const { return std::get_if<3>(&_payload); }
+    const std::string* Interactive() const { return std::get_if<4>(&_payload); }
+    const MinigameData* Minigame() const { return std::get_if<5>(&_payload); }
+    const ChoicesData* Choices() const { return std::get_if<6>(&_payload); }
+    const std::string* InputName() const { return std::get_if<7>(&_payload); }
+    const FadeScreenData* FadeScreen() const { return std::get_if<8>(&_payload); }
 
     // The document key of the type's payload ("dialog", "fade_screen", ...); empty
     // for a type that is no member.
     static std::string_view PayloadKey(GameNodeActionType type);
-    // The payload as written in the document (null when absent).
-    const Scheme::JsonValue& PayloadJson() const { return _payloadJson; }
+    // The payload as written in the document, as compact JSON text (empty when
+    // absent), and read back into a value (null when absent).
+    const std::string& PayloadText() const { return _payloadText; }
+    Scheme::JsonValue PayloadJson() const;
 
 private:
     friend class Scheme::SchemeReader;
     GameNodeActionType _type = GameNodeActionType::Dialog;
-    std::unique_ptr<GameDialogData> _dialog;
-    std::unique_ptr<NarrationData> _narration;
-    std::unique_ptr<CustomizeData> _customize;
-    std::unique_ptr<std::string> _interactive;
-    std::unique_ptr<MinigameData> _minigame;
-    std::unique_ptr<ChoicesData> _choices;
-    std::unique_ptr<std::string> _inputName;
-    std::unique_ptr<FadeScreenData> _fadeScreen;
-    Scheme::JsonValue _payloadJson;
+    // Held in place: alternative 1 + the type's value is that type's payload.
+    std::variant<std::monostate, GameDialogData, CustomizeData, NarrationData, std::string,
+                 MinigameData, ChoicesData, std::string, FadeScreenData>
+        _payload;
+    std::string _payloadText;
 };
 
 // One music or sound action.
@@ -222,14 +226,16 @@ public:
     // Undefined when "actions" is absent.
     bool IsUndefined() const override { return !_hasActions; }
     const std::vector<AudioAction>& Actions() const { return _audioActions; }
-    // The "actions" array as written in the document (null when absent).
-    const Scheme::JsonValue& ActionsJson() const { return _actionsJson; }
+    // The "actions" array as written in the document, as compact JSON text (empty
+    // when absent), and read back into a value (null when absent).
+    const std::string& ActionsText() const { return _actionsText; }
+    Scheme::JsonValue ActionsJson() const;
 
 private:
     friend class Scheme::SchemeReader;
     bool _hasActions = false;
     std::vector<AudioAction> _audioActions;
-    Scheme::JsonValue _actionsJson;
+    std::string _actionsText;
 };
 
 using AudioDataPtr = std::shared_ptr<const AudioData>;

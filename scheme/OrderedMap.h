@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -25,7 +26,7 @@ public:
     OrderedMap& operator=(const OrderedMap& other) {
         if (this != &other) {
             _entries = other._entries;
-            _index.clear();
+            _index.reset();
         }
         return *this;
     }
@@ -50,22 +51,22 @@ public:
             return false;
         }
         _entries.emplace_back(std::move(key), std::move(value));
-        if (!_index.empty()) {
-            _index.emplace(_entries.back().first, _entries.size() - 1);
+        if (_index) {
+            _index->emplace(_entries.back().first, _entries.size() - 1);
         }
         return true;
     }
     // Adds without looking for the key first (the caller knows it is new).
     void Append(K key, V value) {
         _entries.emplace_back(std::move(key), std::move(value));
-        _index.clear();
+        _index.reset();
     }
 
     bool Erase(const K& key) {
         for (auto it = _entries.begin(); it != _entries.end(); ++it) {
             if (std::equal_to<K>{}(it->first, key)) {
                 _entries.erase(it);
-                _index.clear();
+                _index.reset();
                 return true;
             }
         }
@@ -109,19 +110,20 @@ private:
             }
             return kNone;
         }
-        if (_index.size() != _entries.size()) {
-            _index.clear();
-            _index.reserve(_entries.size());
+        if (!_index || _index->size() != _entries.size()) {
+            _index = std::make_unique<std::unordered_map<K, std::size_t>>();
+            _index->reserve(_entries.size());
             for (std::size_t i = 0; i < _entries.size(); ++i) {
-                _index.emplace(_entries[i].first, i);
+                _index->emplace(_entries[i].first, i);
             }
         }
-        auto found = _index.find(key);
-        return found == _index.end() ? kNone : found->second;
+        auto found = _index->find(key);
+        return found == _index->end() ? kNone : found->second;
     }
 
     std::vector<Entry> _entries;
-    mutable std::unordered_map<K, std::size_t> _index;  // filled lazily for larger maps
+    // Made on the first lookup in a larger map.
+    mutable std::unique_ptr<std::unordered_map<K, std::size_t>> _index;
 };
 
 }  // namespace Stories::Scheme

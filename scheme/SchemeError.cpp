@@ -11,12 +11,18 @@ SchemeError::SchemeError(std::string reason, std::string pointer)
 }
 
 void SchemeError::PrependKey(std::string_view key) {
-    _pointer.insert(0, "/" + EscapePointerSegment(key));
+    std::string pointer(1, '/');
+    pointer += EscapePointerSegment(key);
+    pointer += _pointer;
+    _pointer = std::move(pointer);
     Compose();
 }
 
 void SchemeError::PrependIndex(std::size_t index) {
-    _pointer.insert(0, "/" + std::to_string(index));
+    std::string pointer(1, '/');
+    pointer += std::to_string(index);
+    pointer += _pointer;
+    _pointer = std::move(pointer);
     Compose();
 }
 

@@ -177,8 +177,8 @@ std::string DescribeNode(const GameNode& node) {
     }
 
     w.Key("audio");
-    if (node.Audio()) {
-        node.Audio()->ActionsJson().Write(w);
+    if (node.Audio() && !node.Audio()->ActionsText().empty()) {
+        w.Raw(node.Audio()->ActionsText());
     } else {
         w.Null();
     }
@@ -190,7 +190,11 @@ std::string DescribeNode(const GameNode& node) {
         std::string_view payloadKey = GameNodeActionData::PayloadKey(action->Type());
         if (!payloadKey.empty()) {
             w.Key(payloadKey);
-            action->PayloadJson().Write(w);
+            if (action->PayloadText().empty()) {
+                w.Null();
+            } else {
+                w.Raw(action->PayloadText());
+            }
         }
         w.EndObject();
     } else {

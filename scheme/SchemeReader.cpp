@@ -1,7 +1,10 @@
 #include "scheme/SchemeReader.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "scheme/SchemeError.h"
@@ -195,7 +198,11 @@ void ReadMap(const element& e, OrderedMap<K, V>& out, ReadValue&& read) {
 }  // namespace
 
 struct SchemeReader::Impl {
-    static void ReadAnim(const element& e, AnimParameters& out) {
+    explicit Impl(const ReadOptions& options) : keepWrittenJson(options.keepWrittenJson) {}
+
+    const bool keepWrittenJson;
+
+    void ReadAnim(const element& e, AnimParameters& out) {
         static constexpr std::string_view required[] = {"name", "playType"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -219,7 +226,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadAnimations(const element& e, CharacterAnimations& out) {
+    void ReadAnimations(const element& e, CharacterAnimations& out) {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             auto* part = out.Part(key);
@@ -238,7 +245,7 @@ struct SchemeReader::Impl {
         }
     }
 
-    static VariantCharacterPtr ReadVariant(const element& e, const CharacterId& id) {
+    VariantCharacterPtr ReadVariant(const element& e, const CharacterId& id) {
         static constexpr std::string_view required[] = {"position", "direction"};
         auto variant = std::make_shared<VariantCharacterData>();
         variant->_id = id;
@@ -267,7 +274,7 @@ struct SchemeReader::Impl {
         return variant;
     }
 
-    static void ReadCharacterMap(const element& e, CharacterMap& out) {
+    void ReadCharacterMap(const element& e, CharacterMap& out) {
         object obj = AsObject(e);
         out.Reserve(obj.size());
         for (auto field : obj) {
@@ -282,7 +289,7 @@ struct SchemeReader::Impl {
         }
     }
 
-    static void ReadFade(const element& e, FadeScreenData& out) {
+    void ReadFade(const element& e, FadeScreenData& out) {
         static constexpr std::string_view required[] = {"color"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -301,11 +308,11 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadPhraseMap(const element& e, OrderedMap<std::string, Emotion>& out) {
-        ReadMap(e, out, [](const element& v) { return AsEnum<Emotion>(v); });
+    void ReadPhraseMap(const element& e, OrderedMap<std::string, Emotion>& out) {
+        ReadMap(e, out, [this](const element& v) { return AsEnum<Emotion>(v); });
     }
 
-    static void ReadDialog(const element& e, GameDialogData& out) {
+    void ReadDialog(const element& e, GameDialogData& out) {
         static constexpr std::string_view required[] = {"character", "phrase"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -323,7 +330,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadNarration(const element& e, NarrationData& out) {
+    void ReadNarration(const element& e, NarrationData& out) {
         static constexpr std::string_view required[] = {"direction", "text"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -346,7 +353,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadCustomize(const element& e, CustomizeData& out) {
+    void ReadCustomize(const element& e, CustomizeData& out) {
         static constexpr std::string_view required[] = {"character", "mode"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -364,11 +371,11 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadCost(const element& e, OrderedMap<ResourceId, int>& out) {
-        ReadMap(e, out, [](const element& v) { return static_cast<int>(AsInt(v)); });
+    void ReadCost(const element& e, OrderedMap<ResourceId, int>& out) {
+        ReadMap(e, out, [this](const element& v) { return static_cast<int>(AsInt(v)); });
     }
 
-    static void ReadChoice(const element& e, ChoiceData& out) {
+    void ReadChoice(const element& e, ChoiceData& out) {
         static constexpr std::string_view required[] = {"phrase"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -385,7 +392,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadChoices(const element& e, ChoicesData& out) {
+    void ReadChoices(const element& e, ChoicesData& out) {
         static constexpr std::string_view required[] = {"character", "phrase", "choices"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -412,7 +419,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadMinigame(const element& e, MinigameData& out) {
+    void ReadMinigame(const element& e, MinigameData& out) {
         static constexpr std::string_view required[] = {"type", "logic_path"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -430,61 +437,55 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static std::unique_ptr<GameNodeActionData> ReadAction(const element& e) {
+    void ReadAction(const element& e, GameNodeActionData& action) {
         object obj = AsObject(e);
-        auto action = std::make_unique<GameNodeActionData>();
         element typeValue;
         if (obj.at_key("type").get(typeValue) != simdjson::SUCCESS) {
             throw SchemeError("the required key \"type\" is missing");
         }
-        InKey("type", [&] { action->_type = AsEnum<GameNodeActionType>(typeValue); });
-        std::string_view payloadKey = GameNodeActionData::PayloadKey(action->_type);
+        InKey("type", [&] { action._type = AsEnum<GameNodeActionType>(typeValue); });
+        std::string_view payloadKey = GameNodeActionData::PayloadKey(action._type);
         if (payloadKey.empty()) {
-            return action;
+            return;
         }
         element payload;
         if (obj.at_key(payloadKey).get(payload) != simdjson::SUCCESS || IsNull(payload)) {
-            return action;
+            return;
         }
         InKey(payloadKey, [&] {
-            switch (action->_type) {
+            switch (action._type) {
                 case GameNodeActionType::Dialog:
-                    action->_dialog = std::make_unique<GameDialogData>();
-                    ReadDialog(payload, *action->_dialog);
+                    ReadDialog(payload, action._payload.emplace<1>());
                     break;
                 case GameNodeActionType::Customize:
-                    action->_customize = std::make_unique<CustomizeData>();
-                    ReadCustomize(payload, *action->_customize);
+                    ReadCustomize(payload, action._payload.emplace<2>());
                     break;
                 case GameNodeActionType::Narration:
-                    action->_narration = std::make_unique<NarrationData>();
-                    ReadNarration(payload, *action->_narration);
+                    ReadNarration(payload, action._payload.emplace<3>());
                     break;
                 case GameNodeActionType::Interactive:
-                    action->_interactive = std::make_unique<std::string>(AsString(payload));
+                    action._payload.emplace<4>(AsString(payload));
                     break;
                 case GameNodeActionType::Minigame:
-                    action->_minigame = std::make_unique<MinigameData>();
-                    ReadMinigame(payload, *action->_minigame);
+                    ReadMinigame(payload, action._payload.emplace<5>());
                     break;
                 case GameNodeActionType::Choices:
-                    action->_choices = std::make_unique<ChoicesData>();
-                    ReadChoices(payload, *action->_choices);
+                    ReadChoices(payload, action._payload.emplace<6>());
                     break;
                 case GameNodeActionType::InputName:
-                    action->_inputName = std::make_unique<std::string>(AsString(payload));
+                    action._payload.emplace<7>(AsString(payload));
                     break;
                 case GameNodeActionType::FadeScreen:
-                    action->_fadeScreen = std::make_unique<FadeScreenData>();
-                    ReadFade(payload, *action->_fadeScreen);
+                    ReadFade(payload, action._payload.emplace<8>());
                     break;
             }
         });
-        action->_payloadJson = ToJsonValue(payload);
-        return action;
+        if (keepWrittenJson) {
+            AppendJson(action._payloadText, payload);
+        }
     }
 
-    static void ReadAudioAction(const element& e, AudioAction& out) {
+    void ReadAudioAction(const element& e, AudioAction& out) {
         static constexpr std::string_view required[] = {"id", "type"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -517,7 +518,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static AudioDataPtr ReadAudio(const element& e) {
+    AudioDataPtr ReadAudio(const element& e) {
         auto audio = std::make_shared<AudioData>();
         for (auto field : AsObject(e)) {
             if (field.key != "actions") {
@@ -535,13 +536,15 @@ struct SchemeReader::Impl {
                     ++i;
                 }
                 audio->_hasActions = true;
-                audio->_actionsJson = ToJsonValue(field.value);
+                if (keepWrittenJson) {
+                    AppendJson(audio->_actionsText, field.value);
+                }
             });
         }
         return audio;
     }
 
-    static void ReadLink(const element& e, GameNodeLink& out) {
+    void ReadLink(const element& e, GameNodeLink& out) {
         static constexpr std::string_view required[] = {"node", "transition"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -567,7 +570,13 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadNode(const element& e, GameNode& out) {
+    static constexpr std::size_t kNoAction = static_cast<std::size_t>(-1);
+
+    // Reads a node. Its links are appended to `links` (the scene's), `linkCount`
+    // tells how many; its action, if any, is appended to `actions` at `actionIndex`.
+    void ReadNode(const element& e, GameNode& out, std::vector<GameNodeLink>& links,
+                  std::size_t& linkCount, std::vector<GameNodeActionData>& actions,
+                  std::size_t& actionIndex) {
         static constexpr std::string_view required[] = {"id", "links"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -577,13 +586,16 @@ struct SchemeReader::Impl {
                     out._id = AsString(field.value);
                     seen |= 1;
                 } else if (key == "links") {
-                    array links = AsArray(field.value);
-                    out._links.resize(links.size());
+                    array items = AsArray(field.value);
+                    links.resize(links.size() - linkCount);  // a repeated key replaces
+                    const std::size_t first = links.size();
+                    links.resize(first + items.size());
                     std::size_t i = 0;
-                    for (element link : links) {
-                        AtIndex(i, [&] { ReadLink(link, out._links[i]); });
+                    for (element link : items) {
+                        AtIndex(i, [&] { ReadLink(link, links[first + i]); });
                         ++i;
                     }
+                    linkCount = items.size();
                     seen |= 2;
                 } else if (key == "animation") {
                     if (!IsNull(field.value)) {
@@ -594,7 +606,19 @@ struct SchemeReader::Impl {
                 } else if (key == "audio") {
                     out._audio = IsNull(field.value) ? nullptr : ReadAudio(field.value);
                 } else if (key == "action") {
-                    out._action = IsNull(field.value) ? nullptr : ReadAction(field.value);
+                    if (IsNull(field.value)) {
+                        actionIndex = kNoAction;  // an earlier "action" of the node is unused
+                        return;
+                    }
+                    // Into the scene's array; the node points at it once the array is
+                    // complete (see ReadSceneContent).
+                    if (actionIndex == kNoAction) {
+                        actionIndex = actions.size();
+                        actions.emplace_back();
+                    } else {
+                        actions[actionIndex] = GameNodeActionData();
+                    }
+                    ReadAction(field.value, actions[actionIndex]);
                 } else if (key == "characters") {
                     if (IsNull(field.value)) {
                         out._nodeCharacters.reset();
@@ -608,7 +632,7 @@ struct SchemeReader::Impl {
                         return;
                     }
                     out._overrides = std::make_unique<OverrideMap>();
-                    ReadMap(field.value, *out._overrides, [](const element& v) {
+                    ReadMap(field.value, *out._overrides, [this](const element& v) {
                         if (!IsNull(v) && v.type() != element_type::OBJECT) {
                             WrongType(v, "null or an object");
                         }
@@ -620,7 +644,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadSceneContent(const element& e, SceneContentData& out) {
+    void ReadSceneContent(const element& e, SceneContentData& out) {
         static constexpr std::string_view required[] = {"id", "default_characters", "nodes"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -636,10 +660,36 @@ struct SchemeReader::Impl {
                     array nodes = AsArray(field.value);
                     out._nodes.clear();
                     out._nodes.resize(nodes.size());
+                    out._links.clear();
+                    out._links.reserve(nodes.size() + nodes.size() / 4);
+                    out._actions.clear();
+                    out._actions.reserve(nodes.size());
+                    struct Parts {
+                        std::size_t firstLink = 0;
+                        std::size_t linkCount = 0;
+                        std::size_t action = kNoAction;
+                    };
+                    std::vector<Parts> parts(nodes.size());
                     std::size_t i = 0;
                     for (element node : nodes) {
-                        AtIndex(i, [&] { ReadNode(node, out._nodes[i]); });
+                        AtIndex(i, [&] {
+                            Parts& p = parts[i];
+                            p.firstLink = out._links.size();
+                            ReadNode(node, out._nodes[i], out._links, p.linkCount, out._actions,
+                                     p.action);
+                        });
                         ++i;
+                    }
+                    // The arrays are complete: now the nodes can point into them
+                    // (moving the scene keeps the arrays where they are).
+                    for (std::size_t n = 0; n < parts.size(); ++n) {
+                        GameNode& node = out._nodes[n];
+                        node._links = std::span<GameNodeLink>(
+                            out._links.data() + parts[n].firstLink, parts[n].linkCount);
+                        node._action = nullptr;
+                        if (parts[n].action != kNoAction) {
+                            node._action = &out._actions[parts[n].action];
+                        }
                     }
                     seen |= 4;
                 }
@@ -648,7 +698,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadStory(const element& e, Story& out, const StoryId& storyId) {
+    void ReadStory(const element& e, Story& out, const StoryId& storyId) {
         static constexpr std::string_view required[] = {"entry", "scenes"};
         unsigned seen = 0;
         out._storyId = storyId;
@@ -681,7 +731,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadStoryGraph(const element& e, StoryGraph& out, const StoryId& storyId) {
+    void ReadStoryGraph(const element& e, StoryGraph& out, const StoryId& storyId) {
         static constexpr std::string_view required[] = {"story"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -693,7 +743,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadCharacter(const element& e, CharacterData& out) {
+    void ReadCharacter(const element& e, CharacterData& out) {
         static constexpr std::string_view required[] = {"name", "sex", "resource"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -726,13 +776,13 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadCharacters(const element& e, CharactersData& out) {
+    void ReadCharacters(const element& e, CharactersData& out) {
         static constexpr std::string_view required[] = {"characters"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
             if (field.key == "characters") {
                 InKey(field.key, [&] {
-                    ReadMap(field.value, out._characters, [](const element& v) {
+                    ReadMap(field.value, out._characters, [this](const element& v) {
                         CharacterData character;
                         ReadCharacter(v, character);
                         return character;
@@ -744,7 +794,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadSceneData(const element& e, SceneData& out) {
+    void ReadSceneData(const element& e, SceneData& out) {
         static constexpr std::string_view required[] = {"id", "resource", "fade_screen"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -765,13 +815,13 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadScenes(const element& e, ScenesData& out) {
+    void ReadScenes(const element& e, ScenesData& out) {
         static constexpr std::string_view required[] = {"scenes"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
             if (field.key == "scenes") {
                 InKey(field.key, [&] {
-                    ReadMap(field.value, out._scenes, [](const element& v) {
+                    ReadMap(field.value, out._scenes, [this](const element& v) {
                         auto scene = std::make_unique<SceneData>();
                         ReadSceneData(v, *scene);
                         return scene;
@@ -788,7 +838,7 @@ struct SchemeReader::Impl {
         }
     }
 
-    static std::shared_ptr<const LookItemDesc> ReadLookItem(const element& e) {
+    std::shared_ptr<const LookItemDesc> ReadLookItem(const element& e) {
         static constexpr std::string_view required[] = {"name", "skin"};
         auto item = std::make_shared<LookItemDesc>();
         unsigned seen = 0;
@@ -811,7 +861,7 @@ struct SchemeReader::Impl {
     }
 
     template <class Id>
-    static std::vector<Id> ReadIdList(const element& e) {
+    std::vector<Id> ReadIdList(const element& e) {
         array list = AsArray(e);
         std::vector<Id> ids;
         ids.reserve(list.size());
@@ -822,12 +872,12 @@ struct SchemeReader::Impl {
         return ids;
     }
 
-    static void ReadLook(const element& e, LookSettings& out) {
+    void ReadLook(const element& e, LookSettings& out) {
         static constexpr std::string_view required[] = {"bodyColors", "hairs",         "hairColors",
                                                         "eyeColors",  "emotionCircle", "frames",
                                                         "hairRefs",   "hairColorsRefs"};
         unsigned seen = 0;
-        auto item = [](const element& v) { return ReadLookItem(v); };
+        auto item = [this](const element& v) { return ReadLookItem(v); };
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
@@ -851,11 +901,11 @@ struct SchemeReader::Impl {
                     seen |= 32;
                 } else if (key == "hairRefs") {
                     ReadMap(field.value, out._hairRefs,
-                            [](const element& v) { return ReadIdList<HairId>(v); });
+                            [this](const element& v) { return ReadIdList<HairId>(v); });
                     seen |= 64;
                 } else if (key == "hairColorsRefs") {
                     ReadMap(field.value, out._hairColorRefs,
-                            [](const element& v) { return ReadIdList<HairColorId>(v); });
+                            [this](const element& v) { return ReadIdList<HairColorId>(v); });
                     seen |= 128;
                 }
             });
@@ -863,7 +913,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static LookState ReadLookState(const element& e) {
+    LookState ReadLookState(const element& e) {
         static constexpr std::string_view required[] = {"bodyColor", "hair",          "hairColor",
                                                         "eyeColor",  "emotionCircle", "frame"};
         LookState state;
@@ -896,7 +946,7 @@ struct SchemeReader::Impl {
         return state;
     }
 
-    static void ReadPlayer(const element& e, PlayerSettings& out) {
+    void ReadPlayer(const element& e, PlayerSettings& out) {
         static constexpr std::string_view required[] = {"name", "look", "defaultlooks"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
@@ -924,7 +974,7 @@ struct SchemeReader::Impl {
                     seen |= 2;
                 } else if (key == "defaultlooks") {
                     ReadMap(field.value, out._defaultLooks,
-                            [](const element& v) { return ReadLookState(v); });
+                            [this](const element& v) { return ReadLookState(v); });
                     seen |= 4;
                 }
             });
@@ -932,7 +982,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadStoryInfo(const element& e, StoryInfo& out) {
+    void ReadStoryInfo(const element& e, StoryInfo& out) {
         static constexpr std::string_view required[] = {"storyName", "storyDescription", "genre",
                                                         "icon"};
         unsigned seen = 0;
@@ -957,7 +1007,7 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static void ReadStorySettings(const element& e, StoryGameSettings& out) {
+    void ReadStorySettings(const element& e, StoryGameSettings& out) {
         static constexpr std::string_view required[] = {"player", "story", "characters", "scenes",
                                                         "storydata"};
         unsigned seen = 0;
@@ -985,9 +1035,9 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    static std::unique_ptr<GameSettings> Read(simdjson::dom::parser& parser,
-                                              const simdjson::padded_string_view& text,
-                                              const std::string& sourceName) {
+    std::unique_ptr<GameSettings> Read(simdjson::dom::parser& parser,
+                                       const simdjson::padded_string_view& text,
+                                       const std::string& sourceName) {
         element root;
         auto error = parser.parse(text).get(root);
         if (error != simdjson::SUCCESS) {
@@ -1075,16 +1125,139 @@ JsonValue SchemeReader::ToJsonValue(element e) {
     return JsonValue();
 }
 
+namespace {
+
+// A JSON string literal: runs of plain characters are copied whole.
+void AppendQuotedFast(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text.data() + start, i - start);
+        start = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            }
+        }
+    }
+    out.append(text.data() + start, text.size() - start);
+    out += '"';
+}
+
+}  // namespace
+
+void SchemeReader::AppendJson(std::string& out, element e) {
+    switch (e.type()) {
+        case element_type::NULL_VALUE:
+            out += "null";
+            return;
+        case element_type::BOOL:
+            out += e.get_bool().value_unsafe() ? "true" : "false";
+            return;
+        case element_type::INT64:
+        case element_type::UINT64:
+        case element_type::DOUBLE: {
+            char buffer[32];
+            std::to_chars_result written;
+            if (e.type() == element_type::INT64) {
+                written =
+                    std::to_chars(buffer, buffer + sizeof buffer, e.get_int64().value_unsafe());
+            } else if (e.type() == element_type::UINT64) {
+                written =
+                    std::to_chars(buffer, buffer + sizeof buffer, e.get_uint64().value_unsafe());
+            } else {
+                written =
+                    std::to_chars(buffer, buffer + sizeof buffer, e.get_double().value_unsafe());
+            }
+            std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+            out += text;
+            if (e.type() == element_type::DOUBLE &&
+                text.find_first_of(".eEn") == std::string_view::npos) {
+                out += ".0";  // stays a double when read back
+            }
+            return;
+        }
+        case element_type::STRING:
+            AppendQuotedFast(out, e.get_string().value_unsafe());
+            return;
+        case element_type::ARRAY: {
+            out += '[';
+            bool first = true;
+            array items = e.get_array().value_unsafe();
+            for (element item : items) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                AppendJson(out, item);
+            }
+            out += ']';
+            return;
+        }
+        case element_type::OBJECT: {
+            out += '{';
+            bool first = true;
+            object members = e.get_object().value_unsafe();
+            for (auto member : members) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                AppendQuotedFast(out, member.key);
+                out += ':';
+                AppendJson(out, member.value);
+            }
+            out += '}';
+            return;
+        }
+    }
+}
+
+JsonValue JsonValue::Parse(std::string_view json) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(json);
+    element root;
+    auto error = parser.parse(padded).get(root);
+    if (error != simdjson::SUCCESS) {
+        throw std::invalid_argument("not valid JSON: " +
+                                    std::string(simdjson::error_message(error)));
+    }
+    return SchemeReader::ToJsonValue(root);
+}
+
 std::unique_ptr<GameSettings> SchemeReader::Read(simdjson::dom::parser& parser,
                                                  const simdjson::padded_string_view& text,
-                                                 const std::string& sourceName) {
-    return Impl::Read(parser, text, sourceName);
+                                                 const std::string& sourceName,
+                                                 const ReadOptions& options) {
+    return Impl(options).Read(parser, text, sourceName);
 }
 
 std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,
-                                                 const std::string& sourceName) {
+                                                 const std::string& sourceName,
+                                                 const ReadOptions& options) {
     simdjson::dom::parser parser;
-    return Impl::Read(parser, text, sourceName);
+    return Impl(options).Read(parser, text, sourceName);
 }
 
 }  // namespace Stories::Scheme

@@ -19,15 +19,18 @@ public:
     // into a GameSettings. Throws SchemeError naming `sourceName`, the line and
     // column and the JSON pointer of the problem.
     static std::unique_ptr<Logic::Settings::GameSettings> Read(
-        const simdjson::padded_string_view& text, const std::string& sourceName);
+        const simdjson::padded_string_view& text, const std::string& sourceName,
+        const Logic::Settings::ReadOptions& options = {});
 
     // The same with a parser the caller keeps (its buffers are reused).
     static std::unique_ptr<Logic::Settings::GameSettings> Read(
         simdjson::dom::parser& parser, const simdjson::padded_string_view& text,
-        const std::string& sourceName);
+        const std::string& sourceName, const Logic::Settings::ReadOptions& options = {});
 
     // Converts a parsed value into an owned JsonValue.
     static JsonValue ToJsonValue(simdjson::dom::element element);
+    // Appends a parsed value as compact JSON text (keys in document order).
+    static void AppendJson(std::string& out, simdjson::dom::element element);
 
 private:
     struct Impl;

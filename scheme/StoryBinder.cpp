@@ -25,7 +25,12 @@ void InKey(std::string_view key, F&& f) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 template <class E>
@@ -155,17 +160,20 @@ void StoryBinder::ApplyOverride(VariantCharacterData& variant, const JsonValue& 
 }
 
 CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
+    return ResolveCharacters(node, true);
+}
+
+CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefaults) {
     CharacterMap characters;
     if (!node._owner) {
         return characters;
     }
     const SceneContentData& scene = *node._owner;
-    const std::string nodePointer = node.DocumentPointer();
     characters.Reserve(scene.DefaultCharacters().Size() +
                        (node._nodeCharacters ? node._nodeCharacters->Size() : 0));
     for (const auto& [id, variant] : scene.DefaultCharacters()) {
         try {
-            characters.Append(id, variant->Copy());
+            characters.Append(id, copyDefaults ? variant->Copy() : variant);
         } catch (const std::runtime_error& e) {
             throw SchemeError(
                 Where(node) + "the scene default character " + Quoted(id.Value()) +
@@ -181,19 +189,24 @@ CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
                 continue;
             }
             VariantCharacterPtr* variant = characters.Find(id);
-            std::string pointer =
-                nodePointer + "/override_character_parameters/" + EscapePointerSegment(id.Value());
+            auto pointer = [&] {
+                return node.DocumentPointer() + "/override_character_parameters/" +
+                       EscapePointerSegment(id.Value());
+            };
             if (!variant) {
                 throw SchemeError(Where(node) + "the override of character " + Quoted(id.Value()) +
                                       ", who is not present at the node",
-                                  pointer);
+                                  pointer());
             }
             try {
+                if (!copyDefaults && *variant == *scene.DefaultCharacters().Find(id)) {
+                    *variant = (*variant)->Copy();  // the override changes a copy only
+                }
                 ApplyOverride(**variant, changes);
             } catch (SchemeError& e) {
                 SchemeError located(
                     Where(node) + "override of character " + Quoted(id.Value()) + ": " + e.Reason(),
-                    pointer + e.Pointer());
+                    pointer() + e.Pointer());
                 throw located;
             }
         }
@@ -201,10 +214,11 @@ CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
     if (node._nodeCharacters) {
         for (const auto& [id, variant] : *node._nodeCharacters) {
             if (characters.Contains(id)) {
-                throw SchemeError(Where(node) + "the character " + Quoted(id.Value()) +
-                                      " is already present at the node (a scene default); an "
-                                      "override with null must remove it first",
-                                  nodePointer + "/characters/" + EscapePointerSegment(id.Value()));
+                throw SchemeError(
+                    Where(node) + "the character " + Quoted(id.Value()) +
+                        " is already present at the node (a scene default); an "
+                        "override with null must remove it first",
+                    node.DocumentPointer() + "/characters/" + EscapePointerSegment(id.Value()));
             }
             characters.Append(id, variant);
         }
@@ -213,12 +227,12 @@ CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
 }
 
 GameNode& StoryBinder::Bind(Story& story) {
-    std::unordered_map<std::string_view, GameNode*> nodes;
+    NodeIndex nodes;
     std::size_t count = 0;
     for (auto& [key, scene] : story._scenes) {
         count += scene._nodes.size();
     }
-    nodes.reserve(count);
+    nodes.Reserve(count);
 
     for (auto& [key, scene] : story._scenes) {
         // A scene default that cannot be copied fails at the scene's first node; the
@@ -229,9 +243,8 @@ GameNode& StoryBinder::Bind(Story& story) {
             node._owner = &scene;
             node._index = index++;
             node._characters.reset();
-            auto [it, added] = nodes.emplace(node._id, &node);
-            if (!added) {
-                const GameNode& first = *it->second;
+            if (const GameNode* taken = nodes.Insert(node._id, &node)) {
+                const GameNode& first = *taken;
                 throw SchemeError(Where(node) + "the node id " + Quoted(node._id) +
                                       " is used twice in the story (first in scene " +
                                       Quoted(first._owner->Id().Value()) + ")",
@@ -239,7 +252,9 @@ GameNode& StoryBinder::Bind(Story& story) {
             }
             if (node._overrides || node._nodeCharacters || !defaultsChecked) {
                 // Resolving checks everything; the result is made again on first use.
-                (void)InitCharacters(node);
+                // The defaults are copied at the first node only: copying is the part
+                // that can fail, the same way at every node of the scene.
+                (void)ResolveCharacters(node, !defaultsChecked);
                 defaultsChecked = true;
             }
             if (node._action && node._action->Customize()) {
@@ -249,14 +264,26 @@ GameNode& StoryBinder::Bind(Story& story) {
     }
 
     for (auto& [key, scene] : story._scenes) {
-        for (GameNode& node : scene._nodes) {
+        const std::size_t sceneSize = scene._nodes.size();
+        for (std::size_t i = 0; i < sceneSize; ++i) {
+            GameNode& node = scene._nodes[i];
             for (GameNodeLink& link : node._links) {
-                auto found = nodes.find(link._node);
-                if (found == nodes.end()) {
+                // Most links lead to one of the next nodes of the scene; node ids are
+                // unique by now, so a match there is the node the index would give.
+                GameNode* target = nullptr;
+                for (std::size_t j = i + 1; j < sceneSize && j <= i + 4; ++j) {
+                    if (scene._nodes[j]._id == link._node) {
+                        target = &scene._nodes[j];
+                        break;
+                    }
+                }
+                if (!target) {
+                    target = nodes.Find(link._node);
+                }
+                if (!target) {
                     link._target = nullptr;
                     continue;
                 }
-                GameNode* target = found->second;
                 link._target = target;
                 if (scene._id != target->_owner->_id) {
                     target->_scene = target->_owner->_id;
@@ -265,14 +292,14 @@ GameNode& StoryBinder::Bind(Story& story) {
         }
     }
 
-    auto entry = nodes.find(story._entry);
-    if (entry == nodes.end()) {
+    GameNode* entry = nodes.Find(story._entry);
+    if (!entry) {
         const std::string& storyKey = story._storyId.Value();
         throw SchemeError("story " + Quoted(storyKey) + ": the entry " + Quoted(story._entry) +
                               " names no node of the story",
                           JoinPointer({"stories", storyKey, "story", "story", "entry"}));
     }
-    GameNode& entryNode = *entry->second;
+    GameNode& entryNode = *entry;
     entryNode._scene = entryNode._owner->_id;
     story._nodesById = std::move(nodes);
     story._entryNode = &entryNode;

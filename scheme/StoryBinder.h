@@ -14,6 +14,11 @@ public:
     // by the node's overrides, then the node's own characters.
     static Logic::Settings::CharacterMap InitCharacters(const Logic::Settings::GameNode& node);
 
+    // The same; with `copyDefaults` false the defaults that no override changes are
+    // the scene's own records (to check a node without copying them all).
+    static Logic::Settings::CharacterMap ResolveCharacters(const Logic::Settings::GameNode& node,
+                                                           bool copyDefaults);
+
     // Applies one override object to a variant (the node's own copy), entry by entry.
     // Throws SchemeError with the pointer below the override object.
     static void ApplyOverride(Logic::Settings::VariantCharacterData& variant,

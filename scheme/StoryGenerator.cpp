@@ -194,7 +194,9 @@ struct SceneSpan {
 };
 
 std::string NodeId(std::int64_t k) {
-    return "n" + std::to_string(k);
+    std::string id(1, 'n');
+    id += std::to_string(k);
+    return id;
 }
 
 void Link(Emitter& e, std::int64_t target, std::string_view kind, const char* number = nullptr,

@@ -16,8 +16,7 @@ GameNode& Story::GetEntry() {
 }
 
 GameNode* Story::FindNode(std::string_view id) const {
-    auto found = _nodesById.find(id);
-    return found == _nodesById.end() ? nullptr : found->second;
+    return _entryNode ? _nodesById.Find(id) : nullptr;
 }
 
 std::size_t Story::NodeCount() const {
@@ -36,27 +35,30 @@ StoryGameSettings* GameSettings::FindStory(const StoryId& id) const {
 GameSettingsCreator::GameSettingsCreator(std::string settings, std::string sourceName)
     : _settings(std::move(settings)), _sourceName(std::move(sourceName)) {}
 
-std::unique_ptr<GameSettings> GameSettingsCreator::Create() {
+std::unique_ptr<GameSettings> GameSettingsCreator::Create(const ReadOptions& options) {
     std::size_t size = _settings.size();
     _settings.reserve(size + simdjson::SIMDJSON_PADDING);
     return Scheme::SchemeReader::Read(
-        simdjson::padded_string_view(_settings.data(), size, _settings.capacity()), _sourceName);
+        simdjson::padded_string_view(_settings.data(), size, _settings.capacity()), _sourceName,
+        options);
 }
 
-std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file) {
+std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file,
+                                               const ReadOptions& options) {
     simdjson::padded_string text;
     if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
         Scheme::SchemeError error("the story document cannot be read");
         error.SetSource(file.string());
         throw error;
     }
-    return Scheme::SchemeReader::Read(text, file.string());
+    return Scheme::SchemeReader::Read(text, file.string(), options);
 }
 
 std::unique_ptr<GameSettings> ParseGameSettings(std::string_view text,
-                                                const std::string& sourceName) {
+                                                const std::string& sourceName,
+                                                const ReadOptions& options) {
     simdjson::padded_string padded(text);
-    return Scheme::SchemeReader::Read(padded, sourceName);
+    return Scheme::SchemeReader::Read(padded, sourceName, options);
 }
 
 }  // namespace Stories::Logic::Settings

@@ -19,6 +19,7 @@
 #include "scheme/CharacterRecords.h"
 #include "scheme/GameNode.h"
 #include "scheme/Ids.h"
+#include "scheme/NodeIndex.h"
 #include "scheme/NodePayloads.h"
 #include "scheme/OrderedMap.h"
 
@@ -87,6 +88,10 @@ private:
     SceneId _id;
     CharacterMap _defaultCharacters;
     std::vector<GameNode> _nodes;
+    // The links of all nodes, node after node; each node sees its own part. One
+    // array per scene rather than one per node keeps loading fast.
+    std::vector<GameNodeLink> _links;
+    std::vector<GameNodeActionData> _actions;  // the same for the nodes' actions
     std::string _key;
     StoryId _story;
 };
@@ -119,7 +124,7 @@ private:
     OrderedMap<std::string, SceneContentData> _scenes;
     StoryId _storyId;
     GameNode* _entryNode = nullptr;
-    std::unordered_map<std::string_view, GameNode*> _nodesById;
+    NodeIndex _nodesById;
 };
 
 class IStories {
@@ -198,6 +203,13 @@ private:
     StoryMap _bookData;
 };
 
+// How the story document is read.
+struct ReadOptions {
+    // Keep each node's action payload and audio actions as written (compact JSON
+    // text), for tools that show them again. The game reads the typed records only.
+    bool keepWrittenJson = false;
+};
+
 // Reads the story document held as text.
 class GameSettingsCreator {
 public:
@@ -209,7 +221,7 @@ public:
     // first story is played. Throws SchemeError (with the place: line, column and
     // JSON pointer) for text that is not valid JSON, a value of the wrong type or a
     // required key that is absent.
-    std::unique_ptr<GameSettings> Create();
+    std::unique_ptr<GameSettings> Create(const ReadOptions& options = {});
 
 private:
     std::string _settings;
@@ -218,10 +230,12 @@ private:
 
 // Reads the story document from a file, without an extra copy of the text. Throws
 // SchemeError for a file that cannot be read, as Create does for its content.
-std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file);
+std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file,
+                                               const ReadOptions& options = {});
 
 // Parses story document text (copied once into a buffer the parser can read).
 std::unique_ptr<GameSettings> ParseGameSettings(std::string_view text,
-                                                const std::string& sourceName = {});
+                                                const std::string& sourceName = {},
+                                                const ReadOptions& options = {});
 
 }  // namespace Stories::Logic::Settings

@@ -32,7 +32,9 @@ int RunInspect(const InspectOptions& options) {
         return StoriesTool::kExitUsage;
     }
     try {
-        auto settings = Stories::Scheme::SchemeReader::Read(text, options.file);
+        ReadOptions read;
+        read.keepWrittenJson = true;  // "audio" and "action" are shown as written
+        auto settings = Stories::Scheme::SchemeReader::Read(text, options.file, read);
         StoryGameSettings* story = settings->FindStory(StoryId(options.story));
         if (!story) {
             std::cerr << options.file << ": there is no story \"" << options.story << "\"\n";

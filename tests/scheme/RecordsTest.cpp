@@ -124,6 +124,16 @@ TEST_F(RecordsTest, AudioIsUndefinedWithoutActionsAndKeepsTheActionsAsWritten) {
         R"({"id":["door"],"type":0,"delay":0.5}])");
 }
 
+TEST(RecordsReadTest, TheGameReadsTheTypedRecordsOnly) {
+    auto settings = ParseGameSettings(SchemeTest::ReadFixture("records.json"));
+    const auto& node =
+        SchemeTest::GraphOf(*settings, "tale").Scenes().First().second.Nodes().front();
+    EXPECT_NE(node.Action()->Dialog(), nullptr);
+    EXPECT_TRUE(node.Action()->PayloadText().empty());
+    EXPECT_TRUE(node.Audio()->ActionsJson().IsNull());
+    EXPECT_FALSE(node.Audio()->IsUndefined());
+}
+
 TEST_F(RecordsTest, OnlyThePayloadOfTheTypeIsReadAndKeptAsWritten) {
     const auto& action = *NodeAt(1).Action();
     EXPECT_EQ(action.Type(), GameNodeActionType::Choices);

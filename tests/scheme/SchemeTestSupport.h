@@ -70,8 +70,11 @@ inline std::string Document(std::string_view scenes, std::string_view entry = "a
            R"("storydata":{"storyName":"n","storyDescription":"d","genre":"g","icon":"i"}}}})";
 }
 
+// Reads a document keeping payloads and audio as written, as the authors' tool does.
 inline std::unique_ptr<Stories::Logic::Settings::GameSettings> Parse(const std::string& text) {
-    return Stories::Logic::Settings::ParseGameSettings(text, "test.json");
+    Stories::Logic::Settings::ReadOptions options;
+    options.keepWrittenJson = true;
+    return Stories::Logic::Settings::ParseGameSettings(text, "test.json", options);
 }
 
 inline Stories::Logic::Settings::Story& GraphOf(Stories::Logic::Settings::GameSettings& settings,

@@ -1,0 +1,314 @@
+// The story document on the path to the first screen: load and bind of generated
+// documents against simdjson's raw parse of the same text, peak and retained memory
+// against the file size, and the node search on a long branching story against one
+// plain walk over the same graph. Ratios to the baselines are printed at the end.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "scheme/SchemeReader.h"
+#include "scheme/StoryGenerator.h"
+#include "scheme/StoryScheme.h"
+
+namespace {
+
+using namespace Stories::Logic::Settings;
+using Stories::Scheme::SchemeReader;
+
+const simdjson::padded_string& Document(std::int64_t nodes) {
+    static std::map<std::int64_t, simdjson::padded_string> documents;
+    auto found = documents.find(nodes);
+    if (found == documents.end()) {
+        Stories::Scheme::StoryGeneratorOptions options;
+        options.nodes = nodes;
+        options.seed = 11;
+        std::string text = Stories::Scheme::GenerateStoryDocument(options);
+        found = documents.emplace(nodes, simdjson::padded_string(text)).first;
+    }
+    return found->second;
+}
+
+void BindAll(GameSettings& settings) {
+    for (auto& [id, story] : settings.StoriesData()) {
+        benchmark::DoNotOptimize(&story->Story().StoryGameNode());
+    }
+}
+
+// ---- load and bind against the raw parse --------------------------------------
+
+void BM_RawParse(benchmark::State& state) {
+    const auto& text = Document(state.range(0));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("parse failed");
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RawParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A new parser each time, as a one-off load does.
+void BM_RawParseNewParser(benchmark::State& state) {
+    const auto& text = Document(state.range(0));
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("parse failed");
+        }
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_RawParseNewParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the game does: read the document into the scheme and bind every story.
+void BM_LoadAndBind(benchmark::State& state) {
+    const auto& text = Document(state.range(0));
+    for (auto _ : state) {
+        auto settings = SchemeReader::Read(text, "generated.json");
+        BindAll(*settings);
+        state.PauseTiming();
+        settings.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadAndBind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with a parser kept across loads (the raw parse's own conditions).
+void BM_LoadAndBindKeptParser(benchmark::State& state) {
+    const auto& text = Document(state.range(0));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        auto settings = SchemeReader::Read(parser, text, "generated.json");
+        BindAll(*settings);
+        state.PauseTiming();
+        settings.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAndBindKeptParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- the node search ----------------------------------------------------------
+
+struct SearchStory {
+    std::unique_ptr<GameSettings> settings;
+    GameNode* entry = nullptr;
+    Story* graph = nullptr;
+};
+
+SearchStory& BigStory() {
+    static SearchStory story = [] {
+        SearchStory s;
+        s.settings = SchemeReader::Read(Document(100000), "generated.json");
+        s.graph = &s.settings->StoriesData().First().second->StoryRecord().Graph();
+        s.entry = &s.graph->GetEntry();
+        return s;
+    }();
+    return story;
+}
+
+// Baseline: one depth-first walk over every node and link of the story.
+void BM_WalkWholeGraph(benchmark::State& state) {
+    SearchStory& story = BigStory();
+    std::vector<const GameNode*> stack;
+    std::vector<std::uint8_t> seen;
+    std::unordered_map<const GameNode*, std::size_t> index;
+    for (auto& [key, scene] : story.graph->Scenes()) {
+        for (const GameNode& node : scene.Nodes()) {
+            index.emplace(&node, index.size());
+        }
+    }
+    for (auto _ : state) {
+        seen.assign(index.size(), 0);
+        stack.assign(1, story.entry);
+        std::size_t visited = 0;
+        while (!stack.empty()) {
+            const GameNode* node = stack.back();
+            stack.pop_back();
+            auto& mark = seen[index.at(node)];
+            if (mark) {
+                continue;
+            }
+            mark = 1;
+            ++visited;
+            for (const auto& link : node->Links()) {
+                if (link.Node()) {
+                    stack.push_back(link.Node());
+                }
+            }
+        }
+        benchmark::DoNotOptimize(visited);
+    }
+}
+BENCHMARK(BM_WalkWholeGraph)->Unit(benchmark::kMillisecond);
+
+// A node near the end (the second node of the last question's longer answer), and
+// the same kind of node near the start, which the search reaches only after
+// walking everything after the question's other answer.
+void BM_NodeSearch(benchmark::State& state, const char* target) {
+    SearchStory& story = BigStory();
+    for (auto _ : state) {
+        GameNode& found = story.entry->GetFurther(target);
+        if (found.Id() != target) {
+            state.SkipWithError("found the wrong node");
+        }
+        benchmark::DoNotOptimize(&found);
+    }
+}
+BENCHMARK_CAPTURE(BM_NodeSearch, NearTheEnd, "n99983")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NodeSearch, NearTheStart, "n13")->Unit(benchmark::kMillisecond);
+
+// ---- memory -------------------------------------------------------------------
+
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::strlen(field)));
+        }
+    }
+    return -1;
+}
+
+struct MemoryFigures {
+    double fileMb = 0;
+    double peakMb = 0;      // peak resident growth while loading and binding
+    double retainedMb = 0;  // resident growth kept once loaded (the parser freed)
+    double rawPeakMb = 0;   // peak resident growth of the raw parse alone
+};
+
+// Measured in a child process each, so that nothing else is resident.
+double MeasureInChild(std::int64_t nodes, int what) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const auto& text = Document(nodes);
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak resident size
+        long before = StatusKilobytes("VmRSS:");
+        double result = 0;
+        if (what == 0) {
+            simdjson::dom::parser parser;
+            simdjson::dom::element root;
+            if (parser.parse(text).get(root) != simdjson::SUCCESS) {
+                _exit(1);
+            }
+            result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+        } else {
+            auto settings = SchemeReader::Read(text, "generated.json");
+            BindAll(*settings);
+            if (what == 1) {
+                result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+            } else {
+                malloc_trim(0);
+                result = static_cast<double>(StatusKilobytes("VmRSS:") - before);
+            }
+        }
+        result /= 1024.0;
+        if (write(pipeEnds[1], &result, sizeof result) != sizeof result) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double result = -1;
+    if (read(pipeEnds[0], &result, sizeof result) != sizeof result) {
+        result = -1;
+    }
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
+std::map<std::int64_t, MemoryFigures> memory;
+
+void BM_MemoryAgainstFileSize(benchmark::State& state) {
+    const std::int64_t nodes = state.range(0);
+    MemoryFigures figures;
+    figures.fileMb = static_cast<double>(Document(nodes).size()) / (1024.0 * 1024.0);
+    for (auto _ : state) {
+        figures.rawPeakMb = MeasureInChild(nodes, 0);
+        figures.peakMb = MeasureInChild(nodes, 1);
+        figures.retainedMb = MeasureInChild(nodes, 2);
+    }
+    state.counters["file_MB"] = figures.fileMb;
+    state.counters["raw_parse_peak_MB"] = figures.rawPeakMb;
+    state.counters["load_peak_MB"] = figures.peakMb;
+    state.counters["retained_MB"] = figures.retainedMb;
+    state.counters["peak_per_file"] = figures.peakMb / figures.fileMb;
+    state.counters["retained_per_file"] = figures.retainedMb / figures.fileMb;
+    memory[nodes] = figures;
+}
+BENCHMARK(BM_MemoryAgainstFileSize)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time (per iteration, in milliseconds) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto ratio = [&](const std::string& what, const std::string& base, const char* target) {
+        auto a = reporter.times.find(what);
+        auto b = reporter.times.find(base);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) {
+            return;
+        }
+        std::printf("%-44s %8.2f ms / %-28s %8.2f ms = %5.2fx  %s\n", what.c_str(), a->second,
+                    base.c_str(), b->second, a->second / b->second, target);
+    };
+    std::printf("\nRatios against the baselines of this run\n");
+    for (const char* n : {"10000", "100000"}) {
+        std::string arg = std::string("/") + n;
+        ratio("BM_LoadAndBind" + arg, "BM_RawParse" + arg, "(target <= 3x, aim 2x)");
+        ratio("BM_LoadAndBind" + arg, "BM_RawParseNewParser" + arg, "");
+        ratio("BM_LoadAndBindKeptParser" + arg, "BM_RawParse" + arg, "");
+    }
+    ratio("BM_NodeSearch/NearTheEnd", "BM_WalkWholeGraph", "(target <= 50 ms)");
+    ratio("BM_NodeSearch/NearTheStart", "BM_WalkWholeGraph", "");
+    for (const auto& [nodes, m] : memory) {
+        std::printf(
+            "memory, %lld nodes: file %.1f MB; raw parse peak %.1f MB (%.2fx file); load+bind "
+            "peak %.1f MB (%.2fx file); retained %.1f MB (%.2fx file)\n",
+            static_cast<long long>(nodes), m.fileMb, m.rawPeakMb, m.rawPeakMb / m.fileMb,
+            m.peakMb, m.peakMb / m.fileMb, m.retainedMb, m.retainedMb / m.fileMb);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
