@@ -22,15 +22,31 @@ std::vector<T*> OfWorld(const World& world) {
 }
 }  // namespace
 
-SpriteRenderer::~SpriteRenderer() { std::erase(Registry<SpriteRenderer>(), this); }
-void SpriteRenderer::OnEnable() { Registry<SpriteRenderer>().push_back(this); }
-void SpriteRenderer::OnDisable() { std::erase(Registry<SpriteRenderer>(), this); }
-std::vector<SpriteRenderer*> SpriteRenderer::All(const World& world) { return OfWorld<SpriteRenderer>(world); }
+SpriteRenderer::~SpriteRenderer() {
+    std::erase(Registry<SpriteRenderer>(), this);
+}
+void SpriteRenderer::OnEnable() {
+    Registry<SpriteRenderer>().push_back(this);
+}
+void SpriteRenderer::OnDisable() {
+    std::erase(Registry<SpriteRenderer>(), this);
+}
+std::vector<SpriteRenderer*> SpriteRenderer::All(const World& world) {
+    return OfWorld<SpriteRenderer>(world);
+}
 
-Collider2D::~Collider2D() { std::erase(Registry<Collider2D>(), this); }
-void Collider2D::OnEnable() { Registry<Collider2D>().push_back(this); }
-void Collider2D::OnDisable() { std::erase(Registry<Collider2D>(), this); }
-std::vector<Collider2D*> Collider2D::All(const World& world) { return OfWorld<Collider2D>(world); }
+Collider2D::~Collider2D() {
+    std::erase(Registry<Collider2D>(), this);
+}
+void Collider2D::OnEnable() {
+    Registry<Collider2D>().push_back(this);
+}
+void Collider2D::OnDisable() {
+    std::erase(Registry<Collider2D>(), this);
+}
+std::vector<Collider2D*> Collider2D::All(const World& world) {
+    return OfWorld<Collider2D>(world);
+}
 
 void Graphic::SetColor(Color color) {
     _color = color;
@@ -168,12 +184,21 @@ void Image::Draw(DrawContext& ctx) {
             float sx[4] = {src.x, src.x + b.left, src.XMax() - b.right, src.XMax()};
             float sy[4] = {src.y, src.y + b.bottom, src.YMax() - b.top, src.YMax()};
             float dx[4] = {d.x, d.x + dl, d.XMax() - dr, d.XMax()};
+            // An opaque centre of one colour is filled: far cheaper than blending it.
+            std::optional<Color> centre;
+            if (color.a >= 1 && desat <= 0) {
+                centre = sprite.UniformCentre();
+            }
             float dy[4] = {d.y, d.y + db, d.YMax() - dt, d.YMax()};
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
                     Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                     Rect r{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
                     if (s.width > 0 && s.height > 0 && r.width > 0 && r.height > 0) {
+                        if (i == 1 && j == 1 && centre) {
+                            ctx.painter.FillRect(r, color * *centre);
+                            continue;
+                        }
                         // Corners keep filtering; edges and centre stretch uniform pixels.
                         bool corner = i != 1 && j != 1;
                         ctx.painter.DrawSprite(sprite, s, r, color, desat, corner);

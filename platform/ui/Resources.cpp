@@ -89,6 +89,36 @@ Sprite::Sprite(std::string name, std::shared_ptr<Picture> picture)
       _picture(std::move(picture)),
       _rect{0, 0, static_cast<float>(_picture->Width()), static_cast<float>(_picture->Height())} {}
 
+std::optional<Color> Sprite::UniformCentre() const {
+    if (_centreKnown) {
+        return _centre;
+    }
+    _centreKnown = true;
+    _centre.reset();
+    int x0 = static_cast<int>(_rect.x + _border.left),
+        x1 = static_cast<int>(_rect.XMax() - _border.right);
+    // Picture rows count from the top; the sprite rectangle from the bottom.
+    int h = _picture->Height();
+    int y0 = h - static_cast<int>(_rect.YMax() - _border.top),
+        y1 = h - static_cast<int>(_rect.y + _border.bottom);
+    if (x1 <= x0 || y1 <= y0) {
+        return _centre;
+    }
+    Color first = _picture->PixelAt(x0, y0);
+    if (first.a < 1) {
+        return _centre;
+    }
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!(_picture->PixelAt(x, y) == first)) {
+                return _centre;
+            }
+        }
+    }
+    _centre = first;
+    return _centre;
+}
+
 std::shared_ptr<TextAsset> ResourceTraits<TextAsset>::Read(const fs::path& file,
                                                            const std::string& path) {
     auto text = ReadFile(file);

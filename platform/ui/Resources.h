@@ -68,8 +68,15 @@ public:
     // Size in units (UI units or stage units): pixels / pixels per unit.
     Vector2 Size() const { return {_rect.width / _pixelsPerUnit, _rect.height / _pixelsPerUnit}; }
 
+    // For sliced drawing: the colour of the part inside the borders when every pixel
+    // there is the same and opaque (it can then be filled instead of blended).
+    std::optional<Color> UniformCentre() const;
+
     void SetPivot(Vector2 pivot) { _pivot = pivot; }
-    void SetBorder(Border border) { _border = border; }
+    void SetBorder(Border border) {
+        _border = border;
+        _centreKnown = false;
+    }
     void SetPixelsPerUnit(float ppu) { _pixelsPerUnit = ppu > 0 ? ppu : 1; }
     void SetPixelRect(Rect rect) { _rect = rect; }
 
@@ -80,6 +87,8 @@ private:
     Vector2 _pivot{0.5f, 0.5f};
     Border _border;
     float _pixelsPerUnit = 1;
+    mutable bool _centreKnown = false;
+    mutable std::optional<Color> _centre;
 };
 
 // A text file of the bundled data (.json, .txt, .bytes).

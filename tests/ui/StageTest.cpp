@@ -68,7 +68,8 @@ TEST_F(Stage, EqualOrdersDrawInHierarchyOrderAndKeptObjectsStayVisible) {
     world.LoadScene("Next");
     world.Frame();
     EXPECT_TRUE(Near(PixelAtStage({0, 0}), *Color::Parse("#FF0000"), 0.02f));
-    auto hits = Engine::RaycastAll(world, root.sceneCamera->WorldToScreen().Apply(Engine::Vector2{0, 0}));
+    auto hits =
+        Engine::RaycastAll(world, root.sceneCamera->WorldToScreen().Apply(Engine::Vector2{0, 0}));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].gameObject, &first.GetGameObject());
 }
