@@ -258,10 +258,11 @@ TEST_F(OwnData, ResourcesLoadByPathWithoutExtension) {
     EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("Texts/missing"), nullptr);
     EXPECT_EQ(Engine::Resources::Load<Engine::Template>("Stages/Park")->Roots().size(), 2u);
     // Paths may not leave the data folder.
-    Write("../outside.txt", "secret");
-    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("../outside"), nullptr);
+    std::string outside = "outside-" + dir.filename().string();
+    Write("../" + outside + ".txt", "secret");
+    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("../" + outside), nullptr);
     EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>((dir / "Texts/hello").string()), nullptr);
-    std::filesystem::remove(dir.parent_path() / "outside.txt");
+    std::filesystem::remove(dir.parent_path() / (outside + ".txt"));
 }
 
 TEST_F(OwnData, BrokenResourcesRaiseWithTheFileName) {
