@@ -251,6 +251,14 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonValue& j
             }
             layer.states.push_back(std::move(state));
         }
+        if (auto* behaviours = l.Find("behaviours")) {
+            for (const auto& b : behaviours->Items()) {
+                if (!b.IsObject() || !b.Find("type")) {
+                    Fail(origin, lw, "a behaviour has no \"type\"");
+                }
+                layer.behaviours.push_back(b);
+            }
+        }
         layer.defaultState = Str(l, "defaultState", origin, lw, layer.states.front().name);
         if (!layer.Find(layer.defaultState)) {
             Fail(origin, lw,
@@ -328,21 +336,26 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     _layers.resize(_controller->Layers().size());
     InstanceContext context{&GetGameObject(), _controller->Origin()};
     for (std::size_t li = 0; li < _layers.size(); ++li) {
-        for (const auto& state : _controller->Layers()[li].states) {
-            for (std::size_t bi = 0; bi < state.behaviours.size(); ++bi) {
-                const JsonValue& b = state.behaviours[bi];
-                std::string kind = b.Find("type")->IsString() ? b.Find("type")->AsString() : "";
-                const auto* factory = StateBehaviourRegistry::Instance().Find(kind);
-                if (!factory) {
-                    Log::Warning(_controller->Origin() + ": state '" + state.name +
-                                 "': unknown behaviour kind '" + kind + "' skipped");
-                    continue;
-                }
-                TemplateSettings settings(b, context,
-                                          "state '" + state.name + "', behaviour " + kind);
-                if (auto made = (*factory)(settings)) {
-                    _layers[li].behaviours[state.name].push_back(std::move(made));
-                }
+        auto make = [&](const JsonValue& b, const std::string& owner, const std::string& key) {
+            std::string kind = b.Find("type")->IsString() ? b.Find("type")->AsString() : "";
+            const auto* factory = StateBehaviourRegistry::Instance().Find(kind);
+            if (!factory) {
+                Log::Warning(_controller->Origin() + ": " + owner + ": unknown behaviour kind '" +
+                             kind + "' skipped");
+                return;
+            }
+            TemplateSettings settings(b, context, owner + ", behaviour " + kind);
+            if (auto made = (*factory)(settings)) {
+                _layers[li].behaviours[key].push_back(std::move(made));
+            }
+        };
+        const AnimatorLayerDef& def = _controller->Layers()[li];
+        for (const auto& b : def.behaviours) {
+            make(b, "layer '" + def.name + "'", "");
+        }
+        for (const auto& state : def.states) {
+            for (const auto& b : state.behaviours) {
+                make(b, "state '" + state.name + "'", state.name);
             }
         }
     }
@@ -376,20 +389,26 @@ void Animator::Notify(int layer, const AnimationStateDef* state, int which) {
     if (!state) {
         return;
     }
-    auto it = _layers[layer].behaviours.find(state->name);
-    if (it == _layers[layer].behaviours.end()) {
-        return;
-    }
     AnimatorStateInfo info = Info(_layers[layer]);
     auto handle = GetHandle();
-    for (std::size_t i = 0; i < it->second.size() && handle; ++i) {
-        StateMachineBehaviour* b = it->second[i].get();
-        if (which == 0) {
-            b->OnStateEnter(*this, info, layer);
-        } else if (which == 1) {
-            b->OnStateUpdate(*this, info, layer);
-        } else {
-            b->OnStateExit(*this, info, layer);
+    // The state's own behaviours first, then the layer's.
+    for (const std::string& key : {state->name, std::string()}) {
+        auto it = _layers[layer].behaviours.find(key);
+        if (it == _layers[layer].behaviours.end()) {
+            continue;
+        }
+        for (std::size_t i = 0; i < it->second.size() && handle; ++i) {
+            StateMachineBehaviour* b = it->second[i].get();
+            if (which == 0) {
+                b->OnStateEnter(*this, info, layer);
+            } else if (which == 1) {
+                b->OnStateUpdate(*this, info, layer);
+            } else {
+                b->OnStateExit(*this, info, layer);
+            }
+        }
+        if (!handle) {
+            return;
         }
     }
 }

@@ -4,21 +4,27 @@
 // inline in a template):
 //
 //   {
-//     "parameters": [{"name": "open", "type": "bool"}, {"name": "out", "type": "trigger"}],
+//     "parameters": [{"name": "open", "type": "bool"},
+//                    {"name": "out", "type": "trigger"}],
 //     "layers": [{
 //       "name": "Base", "defaultState": "Idle",
+//       "behaviours": [{"type": "IdleVariation", "weights": [1, 3]}],
 //       "states": [{
 //         "name": "Idle", "length": 1.5, "loop": true, "speed": 1,
-//         "tracks": [{"path": "Panel", "property": "position", "keys": [[0, 0, 0], [0.75, 0,
-//         40]]}], "events": [{"time": 1.5, "name": "Done"}], "behaviours": [{"type": "MyBehaviour",
-//         "someSetting": 3}]
+//         "tracks": [{"path": "Panel", "property": "position",
+//                     "keys": [[0, 0, 0], [0.75, 0, 40]]}],
+//         "events": [{"time": 1.5, "name": "Done"}],
+//         "behaviours": [{"type": "MyBehaviour", "someSetting": 3}]
 //       }],
-//       "transitions": [{"from": "Idle", "to": "Open", "conditions": [{"param": "open", "is":
-//       true}]},
-//                       {"from": "Any", "to": "Out", "conditions": [{"param": "out"}]},
-//                       {"from": "Open", "to": "Idle", "exitTime": 1}]
+//       "transitions": [
+//         {"from": "Idle", "to": "Open", "conditions": [{"param": "open", "is": true}]},
+//         {"from": "Any", "to": "Out", "conditions": [{"param": "out"}]},
+//         {"from": "Open", "to": "Idle", "exitTime": 1}]
 //     }]
 //   }
+//
+// Behaviours of a state hear that state's enter, update and exit; behaviours of a
+// layer hear those of every state of the layer.
 //
 // Track properties: "position" and "scale" ([t, x, y]), "size" ([t, w, h]), "alpha"
 // ([t, a]: the transparency group's alpha, else the graphic's), "color" ([t, r, g, b, a]
@@ -115,6 +121,7 @@ struct AnimatorTransition {
 struct AnimatorLayerDef {
     std::string name;
     std::string defaultState;
+    std::vector<JsonValue> behaviours;  // of every state of the layer
     std::vector<AnimationStateDef> states;
     std::vector<AnimatorTransition> transitions;
     const AnimationStateDef* Find(const std::string& state) const;

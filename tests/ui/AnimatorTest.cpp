@@ -221,6 +221,16 @@ TEST_F(AnimatorTest, BehavioursHearEnterAndExitInOrder) {
     EXPECT_NE(animator->GetBehaviour<Recorder>(), nullptr);
 }
 
+TEST_F(AnimatorTest, LayerBehavioursHearEveryState) {
+    std::vector<std::string> log;
+    animator->AddBehaviour(0, "", std::make_unique<Recorder>(&log));
+    animator->SetTrigger("out");
+    world.Frame();
+    animator->Play("High", 0, 0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit Idle 0", "enter Out 0", "exit Out 0",
+                                             "enter High 0"}));
+}
+
 TEST_F(AnimatorTest, EventsReachReceiversOnTheObject) {
     animator->SetBool("open", true);
     world.RunFrames(4);
@@ -228,8 +238,12 @@ TEST_F(AnimatorTest, EventsReachReceiversOnTheObject) {
 }
 
 TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
+    static std::vector<int> entered;
     struct Weighted : Engine::StateMachineBehaviour {
         int weight = 0;
+        void OnStateEnter(Animator&, const Engine::AnimatorStateInfo&, int) override {
+            entered.push_back(weight);
+        }
     };
     Engine::StateBehaviourRegistry::Instance().Register("Weighted",
                                                         [](const Engine::TemplateSettings& s) {
@@ -237,16 +251,17 @@ TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
                                                             b->weight = s.Int("weight");
                                                             return b;
                                                         });
+    entered.clear();
     Engine::World world;
     auto& o = world.CreateObject("o");
     auto& a = o.AddComponent<Animator>();
-    a.SetController(AnimatorController::Parse(
-        JsonValue::Parse(
-            R"({"layers": [{"states": [{"name": "S", "behaviours": [{"type": "Weighted", "weight": 3}]}]}]})",
-            "c.json"),
-        "c.json"));
-    ASSERT_NE(a.GetBehaviour<Weighted>(), nullptr);
-    EXPECT_EQ(a.GetBehaviour<Weighted>()->weight, 3);
+    a.SetController(AnimatorController::Parse(JsonValue::Parse(R"({"layers": [{
+        "behaviours": [{"type": "Weighted", "weight": 5}],
+        "states": [{"name": "S", "behaviours": [{"type": "Weighted", "weight": 3}]}]}]})",
+                                                               "c.json"),
+                                              "c.json"));
+    // The state's own behaviour first, then the layer's.
+    EXPECT_EQ(entered, (std::vector<int>{3, 5}));
 }
 
 struct BadController {
