@@ -47,25 +47,40 @@ IGameNodeTransition& GameNodeLink::Transition() const {
     return *_transition;
 }
 
+const SceneId& GameNode::NoScene() {
+    static const SceneId none;
+    return none;
+}
+
+const std::string& GameNode::NoAnimationName() {
+    static const std::string none;
+    return none;
+}
+
 const CharacterMap& GameNode::Characters() const {
-    if (!_characters) {
-        if (!_owner) {
-            static const CharacterMap empty;
-            return empty;
-        }
-        _characters = std::make_unique<CharacterMap>(Scheme::StoryBinder::InitCharacters(*this));
+    if (!_owner) {
+        static const CharacterMap empty;
+        return empty;
     }
-    return *_characters;
+    Details& details = MutableDetails();
+    if (!details.characters) {
+        details.characters =
+            std::make_unique<CharacterMap>(Scheme::StoryBinder::InitCharacters(*this));
+    }
+    return *details.characters;
 }
 
 GameAnimationPtr GameNode::Animation() const {
-    if (!_animationMade) {
-        _animationMade = true;
-        if (!_animation.empty()) {
-            _gameAnimation = GameAnimation::Create(_animation, 0);
+    if (!_details) {
+        return nullptr;  // no "animation", and the search gave the node none
+    }
+    if (!_details->animationMade) {
+        _details->animationMade = true;
+        if (!_details->animation.empty()) {
+            _details->gameAnimation = GameAnimation::Create(_details->animation, 0);
         }
     }
-    return _gameAnimation;
+    return _details->gameAnimation;
 }
 
 bool GameNode::IsStorable() const {

@@ -120,7 +120,7 @@ public:
     std::span<const GameNodeLink> Links() const { return _links; }
     // Defined only on nodes that start a scene: the story's entry, targets of links
     // from another scene, and nodes the node search found.
-    const SceneId& Scene() const { return _scene; }
+    const SceneId& Scene() const { return _details ? _details->scene : NoScene(); }
     bool IsFinalNode() const { return _isFinalNode; }
 
     // The characters present at this node: the scene defaults (copies), changed by
@@ -128,11 +128,17 @@ public:
     // story is bound.
     const CharacterMap& Characters() const;
     // The node's own "characters" (ids set from the keys); null when absent.
-    const CharacterMap* NodeCharacters() const { return _nodeCharacters.get(); }
-    const OverrideMap* OverrideCharacterParameters() const { return _overrides.get(); }
+    const CharacterMap* NodeCharacters() const {
+        return _details ? _details->nodeCharacters.get() : nullptr;
+    }
+    const OverrideMap* OverrideCharacterParameters() const {
+        return _details ? _details->overrides.get() : nullptr;
+    }
 
     // The "animation" as written (empty when absent).
-    const std::string& AnimationName() const { return _animation; }
+    const std::string& AnimationName() const {
+        return _details ? _details->animation : NoAnimationName();
+    }
     // The stage animation: made once from "animation" at offset 0; none when that is
     // absent or empty, unless the node search gave the node one.
     GameAnimationPtr Animation() const;
@@ -172,28 +178,39 @@ private:
     friend class Scheme::SchemeReader;
     friend class Scheme::StoryBinder;
 
-    std::string _id;
-    std::unique_ptr<OverrideMap> _overrides;
-    std::unique_ptr<CharacterMap> _nodeCharacters;
-    std::string _animation;
-    GameNodeFlags _flags = GameNodeFlags::Undefined;
-    AudioDataPtr _audio;
-    GameNodeActionData* _action = nullptr;  // in the scene's array of actions
-    // The node's links live in its scene's one array of links (see SceneContentData).
-    std::span<GameNodeLink> _links;
+    // What only some nodes have, or have only once they are played or searched:
+    // kept apart so that the many plain nodes of a long story stay small.
+    struct Details {
+        std::unique_ptr<OverrideMap> overrides;
+        std::unique_ptr<CharacterMap> nodeCharacters;
+        std::string animation;
+        SceneId scene;
+        GameAnimationPtr gameAnimation;
+        bool animationMade = false;
+        // The resolved characters are checked when the story is bound and made on
+        // first use: copies of every scene default at every node would cost far
+        // more memory than the document itself.
+        std::unique_ptr<CharacterMap> characters;
+    };
+    Details& MutableDetails() const {
+        if (!_details) {
+            _details = std::make_unique<Details>();
+        }
+        return *_details;
+    }
+    static const SceneId& NoScene();
+    static const std::string& NoAnimationName();
 
-    // Not in the document.
-    SceneId _scene;
-    bool _isFinalNode = false;
-    mutable GameAnimationPtr _gameAnimation;
-    mutable bool _animationMade = false;
-    // The resolved characters are checked when the story is bound and made on first
-    // use: copies of every scene default at every node would cost far more memory
-    // than the document itself.
-    mutable std::unique_ptr<CharacterMap> _characters;
+    std::string _id;
+    std::span<GameNodeLink> _links;         // in the scene's one array of links
+    GameNodeActionData* _action = nullptr;  // in the scene's array of actions
+    AudioDataPtr _audio;
+    mutable std::unique_ptr<Details> _details;
     const SceneContentData* _owner = nullptr;  // set by binding
-    std::uint32_t _index = 0;                  // position in the scene's "nodes"
-    mutable std::uint32_t _searchMark = 0;     // visit stamp of the current walk
+    GameNodeFlags _flags = GameNodeFlags::Undefined;
+    std::uint32_t _index = 0;  // position in the scene's "nodes"
+    bool _isFinalNode = false;
+    mutable std::uint32_t _searchMark = 0;  // visit stamp of the current walk
 };
 
 }  // namespace Stories::Logic::Settings

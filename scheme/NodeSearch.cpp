@@ -62,8 +62,8 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
         }
         start->_searchMark = mark;
         Frame frame{start, 0, false, false, false};
-        if (!start->_scene.IsUndefined()) {
-            scenes.push_back(start->_scene);
+        if (!start->Scene().IsUndefined()) {
+            scenes.push_back(start->Scene());
             frame.pushedScene = true;
         }
         if (auto animation = start->Animation(); animation && !animation->IsUndefined()) {
@@ -81,8 +81,8 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
                 continue;
             }
             GameNode& found = *link._target;
-            if (found._scene.IsUndefined() && !scenes.empty()) {
-                found._scene = scenes.back();
+            if (found.Scene().IsUndefined() && !scenes.empty()) {
+                found.MutableDetails().scene = scenes.back();
             }
             if (!found.Animation()) {
                 if (animations.empty()) {
@@ -92,8 +92,9 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
                             " has one",
                         found.DocumentPointer());
                 }
-                found._gameAnimation = GameAnimation::Create(animations.back()->Name(), 1);
-                found._animationMade = true;
+                Details& details = found.MutableDetails();
+                details.gameAnimation = GameAnimation::Create(animations.back()->Name(), 1);
+                details.animationMade = true;
             }
             if (!found._audio) {
                 // The nearest music collection of the path; sound actions above it
@@ -174,7 +175,7 @@ std::set<CharacterId> GameNode::GetAllCharacters() const {
                                       std::move(pointer));
         }
         const GameNode* target = link._target;
-        if (target->_scene.IsUndefined() && target->_searchMark != mark) {
+        if (target->Scene().IsUndefined() && target->_searchMark != mark) {
             visit(target);
         }
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -169,6 +170,13 @@ bool IsNull(const element& e) {
     return e.type() == element_type::NULL_VALUE;
 }
 
+// Compares a key with a literal; the length is known here, so the compiler needs
+// no call for it.
+template <std::size_t N>
+inline bool Is(std::string_view key, const char (&literal)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
+}
+
 // Checks that every required key was seen; `seen` has bit i set for required[i].
 template <std::size_t N>
 void RequireKeys(unsigned seen, const std::string_view (&required)[N]) {
@@ -208,17 +216,17 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "name") {
+                if (Is(key, "name")) {
                     out._name = AsString(field.value);
                     seen |= 1;
-                } else if (key == "playType") {
+                } else if (Is(key, "playType")) {
                     out._playType = AsEnum<AnimationPlayType>(field.value);
                     seen |= 2;
-                } else if (key == "mixTime") {
+                } else if (Is(key, "mixTime")) {
                     out._mixTime = static_cast<float>(AsDouble(field.value));
-                } else if (key == "start") {
+                } else if (Is(key, "start")) {
                     out._min = AsInt(field.value);
-                } else if (key == "finish") {
+                } else if (Is(key, "finish")) {
                     out._max = AsInt(field.value);
                 }
             });
@@ -253,13 +261,13 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "position") {
+                if (Is(key, "position")) {
                     variant->_position = AsEnum<CharacterPosition>(field.value);
                     seen |= 1;
-                } else if (key == "direction") {
+                } else if (Is(key, "direction")) {
                     variant->_direction = AsEnum<Direction>(field.value);
                     seen |= 2;
-                } else if (key == "animations") {
+                } else if (Is(key, "animations")) {
                     if (IsNull(field.value)) {
                         variant->_animations.reset();
                         return;
@@ -295,12 +303,12 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "color") {
+                if (Is(key, "color")) {
                     out._colorId = ColorId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "fade_type") {
+                } else if (Is(key, "fade_type")) {
                     out._fadeType = AsEnum<FadeType>(field.value);
-                } else if (key == "time") {
+                } else if (Is(key, "time")) {
                     out._time = AsDouble(field.value);
                 }
             });
@@ -318,10 +326,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "character") {
+                if (Is(key, "character")) {
                     out._character = CharacterId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "phrase") {
+                } else if (Is(key, "phrase")) {
                     ReadPhraseMap(field.value, out._phrases);
                     seen |= 2;
                 }
@@ -336,10 +344,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "direction") {
+                if (Is(key, "direction")) {
                     out._direction = AsEnum<Direction>(field.value);
                     seen |= 1;
-                } else if (key == "text") {
+                } else if (Is(key, "text")) {
                     array texts = AsArray(field.value);
                     out._narrations.reserve(texts.size());
                     std::size_t i = 0;
@@ -359,10 +367,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "character") {
+                if (Is(key, "character")) {
                     out._character = CharacterId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "mode") {
+                } else if (Is(key, "mode")) {
                     out._mode = AsEnum<CustomizeMode>(field.value);
                     seen |= 2;
                 }
@@ -381,10 +389,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "phrase") {
+                if (Is(key, "phrase")) {
                     out._phrase = AsString(field.value);
                     seen |= 1;
-                } else if (key == "cost") {
+                } else if (Is(key, "cost")) {
                     ReadCost(field.value, out._costData);
                 }
             });
@@ -398,13 +406,13 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "character") {
+                if (Is(key, "character")) {
                     out._character = CharacterId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "phrase") {
+                } else if (Is(key, "phrase")) {
                     ReadPhraseMap(field.value, out._phrase);
                     seen |= 2;
-                } else if (key == "choices") {
+                } else if (Is(key, "choices")) {
                     array choices = AsArray(field.value);
                     out._choices.resize(choices.size());
                     std::size_t i = 0;
@@ -425,10 +433,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "type") {
+                if (Is(key, "type")) {
                     out._type = AsString(field.value);
                     seen |= 1;
-                } else if (key == "logic_path") {
+                } else if (Is(key, "logic_path")) {
                     out._logicPath = AsString(field.value);
                     seen |= 2;
                 }
@@ -491,7 +499,7 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "id") {
+                if (Is(key, "id")) {
                     array ids = AsArray(field.value);
                     out._id.reserve(ids.size());
                     std::size_t i = 0;
@@ -499,18 +507,18 @@ struct SchemeReader::Impl {
                         AtIndex(i++, [&] { out._id.emplace_back(AsStringView(id)); });
                     }
                     seen |= 1;
-                } else if (key == "type") {
+                } else if (Is(key, "type")) {
                     out._audioActionType = AsEnum<AudioActionType>(field.value);
                     seen |= 2;
-                } else if (key == "delay") {
+                } else if (Is(key, "delay")) {
                     out._delay = AsDouble(field.value);
-                } else if (key == "fadeIn") {
+                } else if (Is(key, "fadeIn")) {
                     out._fadeIn = AsDouble(field.value);
-                } else if (key == "fadeOut") {
+                } else if (Is(key, "fadeOut")) {
                     out._fadeOut = AsDouble(field.value);
-                } else if (key == "loop") {
+                } else if (Is(key, "loop")) {
                     out._looped = AsBool(field.value);
-                } else if (key == "shuffle") {
+                } else if (Is(key, "shuffle")) {
                     out._shuffle = AsBool(field.value);
                 }
             });
@@ -521,7 +529,7 @@ struct SchemeReader::Impl {
     AudioDataPtr ReadAudio(const element& e) {
         auto audio = std::make_shared<AudioData>();
         for (auto field : AsObject(e)) {
-            if (field.key != "actions") {
+            if (!Is(field.key, "actions")) {
                 continue;
             }
             InKey(field.key, [&] {
@@ -550,10 +558,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "node") {
+                if (Is(key, "node")) {
                     out._node = AsString(field.value);
                     seen |= 1;
-                } else if (key == "transition") {
+                } else if (Is(key, "transition")) {
                     object transition = AsObject(field.value);
                     out._transitionType.clear();
                     out._transitionValue = JsonValue();
@@ -582,10 +590,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "id") {
+                if (Is(key, "id")) {
                     out._id = AsString(field.value);
                     seen |= 1;
-                } else if (key == "links") {
+                } else if (Is(key, "links")) {
                     array items = AsArray(field.value);
                     links.resize(links.size() - linkCount);  // a repeated key replaces
                     const std::size_t first = links.size();
@@ -597,15 +605,15 @@ struct SchemeReader::Impl {
                     }
                     linkCount = items.size();
                     seen |= 2;
-                } else if (key == "animation") {
+                } else if (Is(key, "animation")) {
                     if (!IsNull(field.value)) {
-                        out._animation = AsString(field.value);
+                        out.MutableDetails().animation = AsString(field.value);
                     }
-                } else if (key == "flags") {
+                } else if (Is(key, "flags")) {
                     out._flags = AsEnum<GameNodeFlags>(field.value);
-                } else if (key == "audio") {
+                } else if (Is(key, "audio")) {
                     out._audio = IsNull(field.value) ? nullptr : ReadAudio(field.value);
-                } else if (key == "action") {
+                } else if (Is(key, "action")) {
                     if (IsNull(field.value)) {
                         actionIndex = kNoAction;  // an earlier "action" of the node is unused
                         return;
@@ -619,20 +627,26 @@ struct SchemeReader::Impl {
                         actions[actionIndex] = GameNodeActionData();
                     }
                     ReadAction(field.value, actions[actionIndex]);
-                } else if (key == "characters") {
+                } else if (Is(key, "characters")) {
                     if (IsNull(field.value)) {
-                        out._nodeCharacters.reset();
+                        if (out._details) {
+                            out._details->nodeCharacters.reset();
+                        }
                         return;
                     }
-                    out._nodeCharacters = std::make_unique<CharacterMap>();
-                    ReadCharacterMap(field.value, *out._nodeCharacters);
-                } else if (key == "override_character_parameters") {
+                    auto& own = out.MutableDetails().nodeCharacters;
+                    own = std::make_unique<CharacterMap>();
+                    ReadCharacterMap(field.value, *own);
+                } else if (Is(key, "override_character_parameters")) {
                     if (IsNull(field.value)) {
-                        out._overrides.reset();
+                        if (out._details) {
+                            out._details->overrides.reset();
+                        }
                         return;
                     }
-                    out._overrides = std::make_unique<OverrideMap>();
-                    ReadMap(field.value, *out._overrides, [this](const element& v) {
+                    auto& overrides = out.MutableDetails().overrides;
+                    overrides = std::make_unique<OverrideMap>();
+                    ReadMap(field.value, *overrides, [this](const element& v) {
                         if (!IsNull(v) && v.type() != element_type::OBJECT) {
                             WrongType(v, "null or an object");
                         }
@@ -650,13 +664,13 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "id") {
+                if (Is(key, "id")) {
                     out._id = SceneId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "default_characters") {
+                } else if (Is(key, "default_characters")) {
                     ReadCharacterMap(field.value, out._defaultCharacters);
                     seen |= 2;
-                } else if (key == "nodes") {
+                } else if (Is(key, "nodes")) {
                     array nodes = AsArray(field.value);
                     out._nodes.clear();
                     out._nodes.resize(nodes.size());
@@ -705,10 +719,10 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "entry") {
+                if (Is(key, "entry")) {
                     out._entry = AsString(field.value);
                     seen |= 1;
-                } else if (key == "scenes") {
+                } else if (Is(key, "scenes")) {
                     object scenes = AsObject(field.value);
                     out._scenes.Reserve(scenes.size());
                     for (auto scene : scenes) {
@@ -735,7 +749,7 @@ struct SchemeReader::Impl {
         static constexpr std::string_view required[] = {"story"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
-            if (field.key == "story") {
+            if (Is(field.key, "story")) {
                 InKey(field.key, [&] { ReadStory(field.value, out._story, storyId); });
                 seen |= 1;
             }
@@ -749,22 +763,22 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "name") {
+                if (Is(key, "name")) {
                     out._characterName = AsString(field.value);
                     seen |= 1;
-                } else if (key == "sex") {
+                } else if (Is(key, "sex")) {
                     out._sex = AsEnum<Sex>(field.value);
                     seen |= 2;
-                } else if (key == "resource") {
+                } else if (Is(key, "resource")) {
                     out._resource = AsString(field.value);
                     seen |= 4;
-                } else if (key == "avatar") {
+                } else if (Is(key, "avatar")) {
                     if (IsNull(field.value)) {
                         out._avatar.reset();
                     } else {
                         out._avatar = AsString(field.value);
                     }
-                } else if (key == "group") {
+                } else if (Is(key, "group")) {
                     if (IsNull(field.value)) {
                         out._group.reset();
                     } else {
@@ -780,7 +794,7 @@ struct SchemeReader::Impl {
         static constexpr std::string_view required[] = {"characters"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
-            if (field.key == "characters") {
+            if (Is(field.key, "characters")) {
                 InKey(field.key, [&] {
                     ReadMap(field.value, out._characters, [this](const element& v) {
                         CharacterData character;
@@ -800,13 +814,13 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "id") {
+                if (Is(key, "id")) {
                     out._id = SceneId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "resource") {
+                } else if (Is(key, "resource")) {
                     out._resource = AsString(field.value);
                     seen |= 2;
-                } else if (key == "fade_screen") {
+                } else if (Is(key, "fade_screen")) {
                     ReadFade(field.value, out._fadeScreen);
                     seen |= 4;
                 }
@@ -819,7 +833,7 @@ struct SchemeReader::Impl {
         static constexpr std::string_view required[] = {"scenes"};
         unsigned seen = 0;
         for (auto field : AsObject(e)) {
-            if (field.key == "scenes") {
+            if (Is(field.key, "scenes")) {
                 InKey(field.key, [&] {
                     ReadMap(field.value, out._scenes, [this](const element& v) {
                         auto scene = std::make_unique<SceneData>();
@@ -845,13 +859,13 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "name") {
+                if (Is(key, "name")) {
                     item->_name = AsString(field.value);
                     seen |= 1;
-                } else if (key == "skin") {
+                } else if (Is(key, "skin")) {
                     item->_skin = AsString(field.value);
                     seen |= 2;
-                } else if (key == "cost") {
+                } else if (Is(key, "cost")) {
                     ReadCost(field.value, item->_costData);
                 }
             });
@@ -881,29 +895,29 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "bodyColors") {
+                if (Is(key, "bodyColors")) {
                     ReadMap(field.value, out._bodyColors, item);
                     seen |= 1;
-                } else if (key == "hairs") {
+                } else if (Is(key, "hairs")) {
                     ReadMap(field.value, out._hairs, item);
                     seen |= 2;
-                } else if (key == "hairColors") {
+                } else if (Is(key, "hairColors")) {
                     ReadMap(field.value, out._hairColors, item);
                     seen |= 4;
-                } else if (key == "eyeColors") {
+                } else if (Is(key, "eyeColors")) {
                     ReadMap(field.value, out._eyeColors, item);
                     seen |= 8;
-                } else if (key == "emotionCircle") {
+                } else if (Is(key, "emotionCircle")) {
                     ReadMap(field.value, out._emotionCircle, item);
                     seen |= 16;
-                } else if (key == "frames") {
+                } else if (Is(key, "frames")) {
                     ReadMap(field.value, out._frame, item);
                     seen |= 32;
-                } else if (key == "hairRefs") {
+                } else if (Is(key, "hairRefs")) {
                     ReadMap(field.value, out._hairRefs,
                             [this](const element& v) { return ReadIdList<HairId>(v); });
                     seen |= 64;
-                } else if (key == "hairColorsRefs") {
+                } else if (Is(key, "hairColorsRefs")) {
                     ReadMap(field.value, out._hairColorRefs,
                             [this](const element& v) { return ReadIdList<HairColorId>(v); });
                     seen |= 128;
@@ -921,22 +935,22 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "bodyColor") {
+                if (Is(key, "bodyColor")) {
                     state._bodyColor = BodyColorId(AsStringView(field.value));
                     seen |= 1;
-                } else if (key == "hair") {
+                } else if (Is(key, "hair")) {
                     state._hair = HairId(AsStringView(field.value));
                     seen |= 2;
-                } else if (key == "hairColor") {
+                } else if (Is(key, "hairColor")) {
                     state._hairColor = HairColorId(AsStringView(field.value));
                     seen |= 4;
-                } else if (key == "eyeColor") {
+                } else if (Is(key, "eyeColor")) {
                     state._eyeColor = EyesColorId(AsStringView(field.value));
                     seen |= 8;
-                } else if (key == "emotionCircle") {
+                } else if (Is(key, "emotionCircle")) {
                     state._emotionCircle = EmotionCircleId(AsStringView(field.value));
                     seen |= 16;
-                } else if (key == "frame") {
+                } else if (Is(key, "frame")) {
                     state._frame = FrameId(AsStringView(field.value));
                     seen |= 32;
                 }
@@ -952,16 +966,16 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "name") {
+                if (Is(key, "name")) {
                     static constexpr std::string_view nameKeys[] = {"nameLengthMin",
                                                                     "nameLengthMax"};
                     unsigned nameSeen = 0;
                     for (auto rule : AsObject(field.value)) {
                         InKey(rule.key, [&] {
-                            if (rule.key == "nameLengthMin") {
+                            if (Is(rule.key, "nameLengthMin")) {
                                 out._name._nameLengthMin = AsInt(rule.value);
                                 nameSeen |= 1;
-                            } else if (rule.key == "nameLengthMax") {
+                            } else if (Is(rule.key, "nameLengthMax")) {
                                 out._name._nameLengthMax = AsInt(rule.value);
                                 nameSeen |= 2;
                             }
@@ -969,10 +983,10 @@ struct SchemeReader::Impl {
                     }
                     RequireKeys(nameSeen, nameKeys);
                     seen |= 1;
-                } else if (key == "look") {
+                } else if (Is(key, "look")) {
                     ReadLook(field.value, out._look);
                     seen |= 2;
-                } else if (key == "defaultlooks") {
+                } else if (Is(key, "defaultlooks")) {
                     ReadMap(field.value, out._defaultLooks,
                             [this](const element& v) { return ReadLookState(v); });
                     seen |= 4;
@@ -989,16 +1003,16 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "storyName") {
+                if (Is(key, "storyName")) {
                     out._storyName = AsString(field.value);
                     seen |= 1;
-                } else if (key == "storyDescription") {
+                } else if (Is(key, "storyDescription")) {
                     out._storyDescription = AsString(field.value);
                     seen |= 2;
-                } else if (key == "genre") {
+                } else if (Is(key, "genre")) {
                     out._genre = AsString(field.value);
                     seen |= 4;
-                } else if (key == "icon") {
+                } else if (Is(key, "icon")) {
                     out._icon = AsString(field.value);
                     seen |= 8;
                 }
@@ -1014,19 +1028,19 @@ struct SchemeReader::Impl {
         for (auto field : AsObject(e)) {
             std::string_view key = field.key;
             InKey(key, [&] {
-                if (key == "player") {
+                if (Is(key, "player")) {
                     ReadPlayer(field.value, out._player);
                     seen |= 1;
-                } else if (key == "story") {
+                } else if (Is(key, "story")) {
                     ReadStoryGraph(field.value, out._story, out._id);
                     seen |= 2;
-                } else if (key == "characters") {
+                } else if (Is(key, "characters")) {
                     ReadCharacters(field.value, out._characters);
                     seen |= 4;
-                } else if (key == "scenes") {
+                } else if (Is(key, "scenes")) {
                     ReadScenes(field.value, out._scenes);
                     seen |= 8;
-                } else if (key == "storydata") {
+                } else if (Is(key, "storydata")) {
                     ReadStoryInfo(field.value, out._storyInfo);
                     seen |= 16;
                 }
@@ -1058,7 +1072,7 @@ struct SchemeReader::Impl {
             static constexpr std::string_view required[] = {"stories"};
             unsigned seen = 0;
             for (auto field : AsObject(root)) {
-                if (field.key != "stories") {
+                if (!Is(field.key, "stories")) {
                     continue;
                 }
                 InKey(field.key, [&] {

@@ -170,7 +170,7 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
     }
     const SceneContentData& scene = *node._owner;
     characters.Reserve(scene.DefaultCharacters().Size() +
-                       (node._nodeCharacters ? node._nodeCharacters->Size() : 0));
+                       (node.NodeCharacters() ? node.NodeCharacters()->Size() : 0));
     for (const auto& [id, variant] : scene.DefaultCharacters()) {
         try {
             characters.Append(id, copyDefaults ? variant->Copy() : variant);
@@ -182,8 +182,8 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
                              scene.Key(), "default_characters", id.Value()}));
         }
     }
-    if (node._overrides) {
-        for (const auto& [id, changes] : *node._overrides) {
+    if (const OverrideMap* overrides = node.OverrideCharacterParameters()) {
+        for (const auto& [id, changes] : *overrides) {
             if (changes.IsNull()) {
                 characters.Erase(id);
                 continue;
@@ -211,8 +211,8 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
             }
         }
     }
-    if (node._nodeCharacters) {
-        for (const auto& [id, variant] : *node._nodeCharacters) {
+    if (const CharacterMap* own = node.NodeCharacters()) {
+        for (const auto& [id, variant] : *own) {
             if (characters.Contains(id)) {
                 throw SchemeError(
                     Where(node) + "the character " + Quoted(id.Value()) +
@@ -242,7 +242,9 @@ GameNode& StoryBinder::Bind(Story& story) {
         for (GameNode& node : scene._nodes) {
             node._owner = &scene;
             node._index = index++;
-            node._characters.reset();
+            if (node._details) {
+                node._details->characters.reset();
+            }
             if (const GameNode* taken = nodes.Insert(node._id, &node)) {
                 const GameNode& first = *taken;
                 throw SchemeError(Where(node) + "the node id " + Quoted(node._id) +
@@ -250,7 +252,7 @@ GameNode& StoryBinder::Bind(Story& story) {
                                       Quoted(first._owner->Id().Value()) + ")",
                                   node.DocumentPointer() + "/id");
             }
-            if (node._overrides || node._nodeCharacters || !defaultsChecked) {
+            if (node.OverrideCharacterParameters() || node.NodeCharacters() || !defaultsChecked) {
                 // Resolving checks everything; the result is made again on first use.
                 // The defaults are copied at the first node only: copying is the part
                 // that can fail, the same way at every node of the scene.
@@ -285,8 +287,10 @@ GameNode& StoryBinder::Bind(Story& story) {
                     continue;
                 }
                 link._target = target;
-                if (scene._id != target->_owner->_id) {
-                    target->_scene = target->_owner->_id;
+                // Within one scene record the ids are the same (and an empty id would
+                // only be set to itself).
+                if (target->_owner != &scene && scene._id != target->_owner->_id) {
+                    target->MutableDetails().scene = target->_owner->_id;
                 }
             }
         }
@@ -300,7 +304,7 @@ GameNode& StoryBinder::Bind(Story& story) {
                           JoinPointer({"stories", storyKey, "story", "story", "entry"}));
     }
     GameNode& entryNode = *entry;
-    entryNode._scene = entryNode._owner->_id;
+    entryNode.MutableDetails().scene = entryNode._owner->_id;
     story._nodesById = std::move(nodes);
     story._entryNode = &entryNode;
     return entryNode;
