@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
@@ -192,6 +193,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
     int bold = 0, italic = 0;
     std::vector<Color> colors;
     std::vector<int> sizes;
+    std::vector<std::string> links;
     bool baseBold = (static_cast<int>(baseStyle) & 1) != 0;
     bool baseItalic = (static_cast<int>(baseStyle) & 2) != 0;
     auto current = [&] {
@@ -200,6 +202,9 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
         r.size = sizes.empty() ? baseSize : sizes.back();
         if (!colors.empty()) {
             r.color = colors.back();
+        }
+        if (!links.empty()) {
+            r.link = links.back();
         }
         return r;
     };
@@ -257,6 +262,18 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
                     flush();
                     if (!sizes.empty()) {
                         sizes.pop_back();
+                    }
+                } else if (tag.rfind("link=", 0) == 0 && tag.size() > 5) {
+                    std::string value = tag.substr(5);
+                    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                        value = value.substr(1, value.size() - 2);
+                    }
+                    flush();
+                    links.push_back(value);
+                } else if (tag == "/link") {
+                    flush();
+                    if (!links.empty()) {
+                        links.pop_back();
                     }
                 } else {
                     handled = false;
@@ -324,8 +341,16 @@ TextLayout LayoutText(std::string_view text, const TextSettings& settings, float
             if (c.cp == U'\n') {
                 continue;
             }
+            int link = -1;
+            if (!c.run->link.empty()) {
+                auto found = std::find(out.links.begin(), out.links.end(), c.run->link);
+                link = static_cast<int>(found - out.links.begin());
+                if (found == out.links.end()) {
+                    out.links.push_back(c.run->link);
+                }
+            }
             out.glyphs.push_back({c.cp, c.run->style, c.run->size, c.run->color, x,
-                                  static_cast<int>(out.lines.size())});
+                                  static_cast<int>(out.lines.size()), c.advance, link});
             x += c.advance;
         }
         // The width leaves out trailing spaces, as alignment expects.

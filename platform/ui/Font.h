@@ -88,9 +88,11 @@ struct TextRun {
     FontStyle style = FontStyle::Normal;
     int size = 0;
     std::optional<Color> color;  // from a colour tag; none: the label's colour
+    std::string link;            // from <link="..."> (or <link=...>); empty outside links
 };
 
 // Splits rich text into runs. Unknown or malformed tags stay as plain text.
+// <link="target">text</link> marks a clickable part (Text::LinkAt finds it).
 std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyle baseStyle,
                                    bool rich = true);
 
@@ -121,6 +123,8 @@ struct PlacedGlyph {
     std::optional<Color> color;
     float x;  // left edge of the glyph's box, from the left of the text block
     int line;
+    float advance = 0;
+    int link = -1;  // index in TextLayout::links
 };
 
 struct TextLine {
@@ -137,6 +141,7 @@ struct TextLayout {
     std::vector<TextLine> lines;
     float width = 0;   // the widest line
     float height = 0;  // all lines
+    std::vector<std::string> links;
 };
 
 // Lays `text` out in lines no wider than `maxWidth` (ignored without wrap).

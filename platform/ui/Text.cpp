@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/Painter.h"
+#include "platform/ui/Rendering.h"
 
 namespace Engine {
 
@@ -93,6 +94,55 @@ std::optional<LayoutSizes> Text::GetLayoutSizes(int axis) {
     return s;
 }
 
+Text::Placement Text::Place(const Rect& rect, const TextLayout& layout) const {
+    Placement p;
+    p.inner = {rect.x + _margins.left, rect.y + _margins.bottom,
+               rect.width - _margins.left - _margins.right,
+               rect.height - _margins.top - _margins.bottom};
+    int row = static_cast<int>(_align) / 3;   // 0 upper, 1 middle, 2 lower
+    p.column = static_cast<int>(_align) % 3;  // 0 left, 1 centre, 2 right
+    p.blockTop = p.inner.YMax();
+    if (row == 1) {
+        p.blockTop = p.inner.YMax() - (p.inner.height - layout.height) * 0.5f;
+    } else if (row == 2) {
+        p.blockTop = p.inner.y + layout.height;
+    }
+    return p;
+}
+
+std::optional<std::string> Text::LinkAt(Vector2 local) {
+    const TextLayout& layout = GetLayout();
+    if (layout.links.empty()) {
+        return std::nullopt;
+    }
+    auto* rt = GetGameObject().GetComponent<RectTransform>();
+    Placement place = Place(rt ? rt->LocalRect() : Rect{}, layout);
+    for (const TextLine& line : layout.lines) {
+        float top = place.blockTop - line.top;
+        if (local.y > top || local.y < top - line.height) {
+            continue;
+        }
+        float left = place.inner.x + place.LineOffset(line);
+        for (std::size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+            const PlacedGlyph& glyph = layout.glyphs[g];
+            if (glyph.link >= 0 && local.x >= left + glyph.x &&
+                local.x <= left + glyph.x + glyph.advance) {
+                return layout.links[static_cast<std::size_t>(glyph.link)];
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Text::LinkAtScreen(Vector2 screen) {
+    auto* rt = GetGameObject().GetComponent<RectTransform>();
+    if (!rt) {
+        return std::nullopt;
+    }
+    auto local = ScreenToLocal(*rt, screen);
+    return local ? LinkAt(*local) : std::nullopt;
+}
+
 void Text::Draw(DrawContext& ctx) {
     Color base = DrawColor();
     base.a *= ctx.alpha;
@@ -100,23 +150,13 @@ void Text::Draw(DrawContext& ctx) {
         return;
     }
     const TextLayout& layout = GetLayout();
-    Rect inner{ctx.rect.x + _margins.left, ctx.rect.y + _margins.bottom,
-               ctx.rect.width - _margins.left - _margins.right,
-               ctx.rect.height - _margins.top - _margins.bottom};
-    int row = static_cast<int>(_align) / 3;  // 0 upper, 1 middle, 2 lower
-    int col = static_cast<int>(_align) % 3;  // 0 left, 1 centre, 2 right
-    float blockTop = inner.YMax();
-    if (row == 1) {
-        blockTop = inner.YMax() - (inner.height - layout.height) * 0.5f;
-    } else if (row == 2) {
-        blockTop = inner.y + layout.height;
-    }
+    Placement place = Place(ctx.rect, layout);
+    const Rect& inner = place.inner;
+    float blockTop = place.blockTop;
     float unitsToPixels = std::abs(ctx.toScreen.scale.y);
     Fonts& fonts = Fonts::Instance();
     for (const TextLine& line : layout.lines) {
-        float offset = col == 0   ? 0
-                       : col == 1 ? (inner.width - line.width) * 0.5f
-                                  : inner.width - line.width;
+        float offset = place.LineOffset(line);
         for (std::size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
             const PlacedGlyph& glyph = layout.glyphs[g];
             if (glyph.codepoint == U' ') {

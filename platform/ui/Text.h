@@ -43,6 +43,11 @@ public:
     // At the current width.
     float PreferredHeight();
 
+    // The target of the <link> under a point of this label's rectangle frame (as
+    // ScreenToLocal gives it), or under a screen point; none off the links.
+    std::optional<std::string> LinkAt(Vector2 local);
+    std::optional<std::string> LinkAtScreen(Vector2 screen);
+
     void Draw(DrawContext& context) override;
     std::optional<LayoutSizes> GetLayoutSizes(int axis) override;
 
@@ -50,6 +55,19 @@ public:
 
 private:
     void Changed();
+    // Where the block of lines sits in `rect`: its inner rectangle and top edge, and
+    // each line's offset from the left of the inner rectangle.
+    struct Placement {
+        Rect inner;
+        float blockTop = 0;
+        int column = 0;
+        float LineOffset(const TextLine& line) const {
+            return column == 0   ? 0
+                   : column == 1 ? (inner.width - line.width) * 0.5f
+                                 : inner.width - line.width;
+        }
+    };
+    Placement Place(const Rect& rect, const TextLayout& layout) const;
     float InnerWidth() const;
 
     std::string _text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Text.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -156,6 +157,41 @@ TEST_F(TextLayout, CyrillicGlyphsComeFromTheBundledFont) {
         EXPECT_TRUE(fonts.Glyph(FontStyle::Normal, 30, c).present) << static_cast<int>(c);
         EXPECT_TRUE(fonts.Glyph(FontStyle::BoldItalic, 30, c).present) << static_cast<int>(c);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class Links : public UiTest::Screen {};
+
+TEST_F(Links, APointOverALinkFindsItsTarget) {
+    auto& o = Show(R"({"name": "Credits", "components": [
+        {"type": "RectTransform", "size": [900, 200]},
+        {"type": "Text", "fontSize": 40, "alignment": "MiddleCenter",
+         "text": "Music by <link=\"https://example.org/a\">Anna</link>, art by <link=https://example.org/b>Boris</link>"}]})");
+    world.Frame();
+    auto* text = o.GetComponent<Engine::Text>();
+    const auto& layout = text->GetLayout();
+    ASSERT_EQ(layout.links,
+              (std::vector<std::string>{"https://example.org/a", "https://example.org/b"}));
+    // Find the screen point of the middle of "Anna" from the glyphs themselves.
+    float annaLeft = -1, annaRight = 0;
+    for (const auto& g : layout.glyphs) {
+        if (g.link == 0) {
+            annaLeft = annaLeft < 0 ? g.x : annaLeft;
+            annaRight = g.x + g.advance;
+        }
+    }
+    Engine::Rect r = o.GetComponent<Engine::RectTransform>()->RootRect();
+    float lineLeft = r.x + (r.width - layout.lines[0].width) / 2;
+    Engine::Vector2 overAnna{lineLeft + (annaLeft + annaRight) / 2, r.y + r.height / 2};
+    EXPECT_EQ(text->LinkAtScreen(root.canvas->CanvasToScreen().Apply(overAnna)),
+              "https://example.org/a");
+    Engine::Vector2 overMusic{lineLeft + 10, r.y + r.height / 2};
+    EXPECT_EQ(text->LinkAtScreen(root.canvas->CanvasToScreen().Apply(overMusic)), std::nullopt);
+    Engine::Vector2 above{overAnna.x, r.YMax() - 5};
+    EXPECT_EQ(text->LinkAtScreen(root.canvas->CanvasToScreen().Apply(above)), std::nullopt);
 }
 
 }  // namespace
