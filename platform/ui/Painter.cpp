@@ -228,8 +228,9 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     SDL_SetTextureColorMod(texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
     SDL_SetTextureAlphaMod(texture, ToByte(color.a));
     SDL_FRect dst{topLeft.x, _height - topLeft.y, w * scale, h * scale};
-    if (std::abs(scale - 1) < 0.02f) {
-        // Glyphs are rastered at their drawn size: place them on whole pixels, unscaled.
+    if (std::abs(w * scale - w) < 1 && std::abs(h * scale - h) < 1) {
+        // Rastered within a pixel of their drawn size: whole pixels, unscaled, look
+        // sharper (and copy faster) than a stretch by a few percent.
         dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)};
     }
     SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
