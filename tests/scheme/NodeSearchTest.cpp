@@ -321,7 +321,7 @@ std::string RandomStory(std::mt19937& random, int count) {
             int linkCount = static_cast<int>(random() % 4);
             for (int l = 0; l < linkCount && i + 1 < count; ++l) {
                 int target = i + 1 + static_cast<int>(random() % (count - i - 1));
-                links += (links.empty() ? "" : ",") + Link("n" + std::to_string(target));
+                links += Cat(links.empty() ? "" : ",", Link(Cat("n", std::to_string(target))));
             }
             std::string extra;
             if (i == 0 || percent(random) < 30) {
@@ -349,7 +349,7 @@ TEST(NodeSearchTest, FindsWhatTheSearchOverEveryPathFindsOnGraphsWithoutCycles) 
         const int count = 4 + static_cast<int>(random() % 10);
         const std::string text = RandomStory(random, count);
         for (int t = 0; t < count; ++t) {
-            const std::string target = "n" + std::to_string(t);
+            const std::string target = Cat("n", std::to_string(t));
             auto reference = Parse(text);
             Expected expected = WrittenSearch(target).Run(GraphOf(*reference).GetEntry());
 

@@ -13,6 +13,14 @@
 
 namespace SchemeTest {
 
+// Joins texts by appending (no temporary strings inserted at the front).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+    std::string out;
+    (out += ... += parts);
+    return out;
+}
+
 // The six animation parts, with `pose` as the pose's name.
 inline std::string Animations(std::string_view pose = "Stand") {
     std::string p(pose);
@@ -48,9 +56,8 @@ inline std::string Link(std::string_view target,
 
 // A scene content: id, default characters (object members) and nodes (array items).
 inline std::string Scene(std::string_view id, std::string_view defaults, std::string_view nodes) {
-    return "\"" + std::string(id) + R"(":{"id":")" + std::string(id) +
-           R"(","default_characters":{)" + std::string(defaults) + R"(},"nodes":[)" +
-           std::string(nodes) + "]}";
+    return Cat("\"", id, R"(":{"id":")", id, R"(","default_characters":{)", defaults,
+               R"(},"nodes":[)", nodes, "]}");
 }
 
 // A whole document with one story "s" whose graph has `scenes` (object members)
