@@ -205,8 +205,19 @@ constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // The member with this name (matched with case unless `ignoreCase`), or none.
 template <class E>
 constexpr std::optional<E> EnumFromName(std::string_view name, bool ignoreCase = false) {
+    if (ignoreCase) {
+        for (const auto& [memberName, value] : EnumMembers<E>::members) {
+            if (Detail::EqualsIgnoringCase(memberName, name)) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+    // Documents name members in many thousand places: length and first letter
+    // settle most comparisons.
     for (const auto& [memberName, value] : EnumMembers<E>::members) {
-        if (ignoreCase ? Detail::EqualsIgnoringCase(memberName, name) : memberName == name) {
+        if (memberName.size() == name.size() && !name.empty() && memberName[0] == name[0] &&
+            memberName == name) {
             return value;
         }
     }

@@ -195,8 +195,7 @@ void ReadMap(const element& e, OrderedMap<K, V>& out, ReadValue&& read) {
     out.Reserve(obj.size());
     for (auto field : obj) {
         InKey(field.key, [&] {
-            K key(field.key);
-            if (!out.Insert(key, read(field.value))) {
+            if (!out.Insert(K(field.key), read(field.value))) {
                 throw SchemeError("the key \"" + std::string(field.key) + "\" is given twice");
             }
         });
@@ -217,7 +216,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "name")) {
-                    out._name = AsString(field.value);
+                    out._name.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "playType")) {
                     out._playType = AsEnum<AnimationPlayType>(field.value);
@@ -390,7 +389,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "phrase")) {
-                    out._phrase = AsString(field.value);
+                    out._phrase.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "cost")) {
                     ReadCost(field.value, out._costData);
@@ -434,10 +433,10 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "type")) {
-                    out._type = AsString(field.value);
+                    out._type.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "logic_path")) {
-                    out._logicPath = AsString(field.value);
+                    out._logicPath.assign(AsStringView(field.value));
                     seen |= 2;
                 }
             });
@@ -446,9 +445,28 @@ struct SchemeReader::Impl {
     }
 
     void ReadAction(const element& e, GameNodeActionData& action) {
-        object obj = AsObject(e);
+        // One pass: the type and the payload candidates (the payload of the type is
+        // read once the type is known, wherever it stands).
         element typeValue;
-        if (obj.at_key("type").get(typeValue) != simdjson::SUCCESS) {
+        bool hasType = false;
+        element candidates[8];
+        bool present[8] = {};
+        for (auto field : AsObject(e)) {
+            std::string_view key = field.key;
+            if (Is(key, "type")) {
+                typeValue = field.value;
+                hasType = true;
+                continue;
+            }
+            for (int t = 0; t < 8; ++t) {
+                if (key == GameNodeActionData::PayloadKey(static_cast<GameNodeActionType>(t))) {
+                    candidates[t] = field.value;
+                    present[t] = true;
+                    break;
+                }
+            }
+        }
+        if (!hasType) {
             throw SchemeError("the required key \"type\" is missing");
         }
         InKey("type", [&] { action._type = AsEnum<GameNodeActionType>(typeValue); });
@@ -456,10 +474,11 @@ struct SchemeReader::Impl {
         if (payloadKey.empty()) {
             return;
         }
-        element payload;
-        if (obj.at_key(payloadKey).get(payload) != simdjson::SUCCESS || IsNull(payload)) {
+        const int typeIndex = static_cast<int>(action._type);
+        if (!present[typeIndex] || IsNull(candidates[typeIndex])) {
             return;
         }
+        element payload = candidates[typeIndex];
         InKey(payloadKey, [&] {
             switch (action._type) {
                 case GameNodeActionType::Dialog:
@@ -559,7 +578,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "node")) {
-                    out._node = AsString(field.value);
+                    out._node.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "transition")) {
                     object transition = AsObject(field.value);
@@ -591,7 +610,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "id")) {
-                    out._id = AsString(field.value);
+                    out._id.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "links")) {
                     array items = AsArray(field.value);
@@ -720,7 +739,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "entry")) {
-                    out._entry = AsString(field.value);
+                    out._entry.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "scenes")) {
                     object scenes = AsObject(field.value);
@@ -764,13 +783,13 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "name")) {
-                    out._characterName = AsString(field.value);
+                    out._characterName.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "sex")) {
                     out._sex = AsEnum<Sex>(field.value);
                     seen |= 2;
                 } else if (Is(key, "resource")) {
-                    out._resource = AsString(field.value);
+                    out._resource.assign(AsStringView(field.value));
                     seen |= 4;
                 } else if (Is(key, "avatar")) {
                     if (IsNull(field.value)) {
@@ -818,7 +837,7 @@ struct SchemeReader::Impl {
                     out._id = SceneId(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "resource")) {
-                    out._resource = AsString(field.value);
+                    out._resource.assign(AsStringView(field.value));
                     seen |= 2;
                 } else if (Is(key, "fade_screen")) {
                     ReadFade(field.value, out._fadeScreen);
@@ -860,10 +879,10 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "name")) {
-                    item->_name = AsString(field.value);
+                    item->_name.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "skin")) {
-                    item->_skin = AsString(field.value);
+                    item->_skin.assign(AsStringView(field.value));
                     seen |= 2;
                 } else if (Is(key, "cost")) {
                     ReadCost(field.value, item->_costData);
@@ -1004,16 +1023,16 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "storyName")) {
-                    out._storyName = AsString(field.value);
+                    out._storyName.assign(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "storyDescription")) {
-                    out._storyDescription = AsString(field.value);
+                    out._storyDescription.assign(AsStringView(field.value));
                     seen |= 2;
                 } else if (Is(key, "genre")) {
-                    out._genre = AsString(field.value);
+                    out._genre.assign(AsStringView(field.value));
                     seen |= 4;
                 } else if (Is(key, "icon")) {
-                    out._icon = AsString(field.value);
+                    out._icon.assign(AsStringView(field.value));
                     seen |= 8;
                 }
             });
