@@ -171,8 +171,11 @@ public:
     std::string DocumentPointer() const;
     const SceneContentData* Owner() const { return _owner; }
 
-    // The search's step limit (each search on its own).
-    static constexpr std::int64_t kSearchStepLimit = 1000000;
+    // The search's safety net: it enters each node at most once, so only a story of
+    // more nodes than this limit (1,000,000 unless set) can reach it. Counted for
+    // each search on its own.
+    static void SetSearchStepLimit(std::int64_t limit);
+    static std::int64_t SearchStepLimit();
 
 private:
     friend class Scheme::SchemeReader;

@@ -19,6 +19,8 @@ namespace Stories::Logic::Settings {
 
 namespace {
 
+std::int64_t searchStepLimit = 1000000;
+
 // Each walk stamps the nodes it has entered with its own number.
 std::uint32_t NextWalkMark() {
     static std::uint32_t mark = 0;
@@ -30,6 +32,14 @@ std::uint32_t NextWalkMark() {
 }
 
 }  // namespace
+
+void GameNode::SetSearchStepLimit(std::int64_t limit) {
+    searchStepLimit = limit;
+}
+
+std::int64_t GameNode::SearchStepLimit() {
+    return searchStepLimit;
+}
 
 GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
     if (_id == targetNodeId) {
@@ -57,7 +67,7 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
         if (start->_searchMark == mark) {
             return nullptr;
         }
-        if (++steps > kSearchStepLimit) {
+        if (++steps > searchStepLimit) {
             throw Scheme::SchemeError("INFINITE LOOP");
         }
         start->_searchMark = mark;

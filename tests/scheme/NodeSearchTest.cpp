@@ -165,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
             "one"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NodeSearchTest, TheStepLimitStopsASearchWithInfiniteLoopAndCountsEachSearchAlone) {
+    auto settings = Parse(
+        Document(Scene("a", "",
+                       Join({Node("a1", Link("a2"), Anim("A")), Node("a2", Link("a3")),
+                             Node("a3", Link("a4")), Node("a4", Link("a5")), Node("a5", "")}))));
+    GameNode& entry = GraphOf(*settings).GetEntry();
+    GameNode::SetSearchStepLimit(3);
+    // a4 is a direct target of a3, the third node entered.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entry.GetFurther("a4").Id(), "a4");
+    }
+    try {
+        entry.GetFurther("a5");  // needs a fourth node
+        ADD_FAILURE() << "found";
+    } catch (const SchemeError& e) {
+        EXPECT_EQ(e.Reason(), "INFINITE LOOP");
+    }
+    GameNode::SetSearchStepLimit(1000000);
+    EXPECT_EQ(entry.GetFurther("a5").Id(), "a5");
+}
+
 TEST(NodeSearchTest, ALongStoryWhoseBranchesMergeIsSearchedInFull) {
     // 100 questions whose answers merge again. n13 is the second node of the second
     // question's longer answer: before reaching it a search that guards only its

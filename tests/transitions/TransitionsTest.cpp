@@ -8,6 +8,7 @@
 
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "platform/core/World.h"
+#include "scheme/SchemeInspection.h"
 #include "scheme/StoryScheme.h"
 
 namespace {
@@ -252,6 +253,28 @@ TEST_F(TransitionsTest, ALinkMakesItsTransitionOnceAndKeepsIt) {
     // A bad parameter fails each time the link is asked, until the document is mended.
     EXPECT_THROW(entry.Links()[1].Transition(), std::invalid_argument);
     EXPECT_THROW(entry.Links()[1].Transition(), std::invalid_argument);
+}
+
+TEST_F(TransitionsTest, ValidationReportsABadTransitionWithItsPlace) {
+    const std::string text =
+        R"({"stories":{"s":{"player":{"name":{"nameLengthMin":1,"nameLengthMax":2},)"
+        R"("look":{"bodyColors":{},"hairs":{},"hairColors":{},"eyeColors":{},"emotionCircle":{},)"
+        R"("frames":{},"hairRefs":{},"hairColorsRefs":{}},"defaultlooks":{}},)"
+        R"("story":{"story":{"entry":"a","scenes":{"x":{"id":"x","default_characters":{},"nodes":[)"
+        "\n"
+        R"({"id":"a","links":[{"node":"b","transition":{"Wait":"3"}}]},)"
+        "\n"
+        R"({"id":"b","links":[{"node":"a","transition":{"7":null}}]}]}}}},"characters":{"characters":{}},)"
+        R"("scenes":{"scenes":{}},"storydata":{"storyName":"a","storyDescription":"b","genre":"c","icon":"d"}}}})";
+    auto settings = Stories::Logic::Settings::ParseGameSettings(text, "story.json");
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "story.json");
+    ASSERT_EQ(result.errors.size(), 2u);
+    EXPECT_EQ(result.errors[0],
+              "story.json:2:53: story \"s\", scene \"x\", node \"a\": the transition of the link "
+              "to \"b\": Invalid type string of transition value 3 (at "
+              "/stories/s/story/story/scenes/x/nodes/0/links/0/transition/Wait)");
+    EXPECT_NE(result.errors[1].find("Cannot create transition with name 7 "), std::string::npos)
+        << result.errors[1];
 }
 
 TEST(TransitionFactoryTest, WithoutAnInstalledFactoryNothingIsMade) {
