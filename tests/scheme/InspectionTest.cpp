@@ -140,7 +140,7 @@ TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
     Story& story = GraphOf(*settings, "generated");
     GameNode& entry = story.GetEntry();
     for (int k = 1; k < 2345; k += 97) {
-        EXPECT_NO_THROW(entry.GetFurther("n" + std::to_string(k))) << k;
+        EXPECT_NO_THROW(entry.GetFurther(Cat("n", std::to_string(k)))) << k;
     }
     EXPECT_TRUE(story.FindNode("n2344")->Links().empty());
     GameNodeTransitionCreator::Install(nullptr);

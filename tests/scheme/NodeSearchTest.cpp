@@ -346,19 +346,19 @@ std::string RandomStory(std::mt19937& random, int count) {
             }
             std::string extra;
             if (i == 0 || percent(random) < 30) {
-                extra = Anim("anim" + std::to_string(i));
+                extra = Anim(Cat("anim", std::to_string(i)));
             }
             int audio = percent(random);
             if (audio < 25) {
-                extra += (extra.empty() ? "" : ",") + Music("m" + std::to_string(i));
+                extra += Cat(extra.empty() ? "" : ",", Music(Cat("m", std::to_string(i))));
             } else if (audio < 45) {
-                extra += (extra.empty() ? "" : ",") + Sound("s" + std::to_string(i));
+                extra += Cat(extra.empty() ? "" : ",", Sound(Cat("s", std::to_string(i))));
             } else if (audio < 50) {
-                extra += (extra.empty() ? "" : ",") + std::string(R"("audio":{})");
+                extra += Cat(extra.empty() ? "" : ",", std::string(R"("audio":{})"));
             }
-            nodes += (nodes.empty() ? "" : ",") + Node("n" + std::to_string(i), links, extra);
+            nodes += Cat(nodes.empty() ? "" : ",", Node(Cat("n", std::to_string(i)), links, extra));
         }
-        content += (content.empty() ? "" : ",") + Scene("sc" + std::to_string(s), "", nodes);
+        content += Cat(content.empty() ? "" : ",", Scene(Cat("sc", std::to_string(s)), "", nodes));
     }
     return Document(content, "n0");
 }
