@@ -12,8 +12,8 @@ namespace {
     throw FormatError("Input string was not in a correct format.");
 }
 
-[[noreturn]] void BadSpecifier(std::string_view spec) {
-    throw FormatError("Format specifier \"" + std::string(spec) + "\" was invalid.");
+[[noreturn]] void BadSpecifier(std::string_view formatText) {
+    throw FormatError("Format specifier \"" + std::string(formatText) + "\" was invalid.");
 }
 
 struct Specifier {
@@ -22,23 +22,23 @@ struct Specifier {
     int precision = -1;  // -1: not given
 };
 
-Specifier ParseSpecifier(std::string_view spec) {
+Specifier ParseSpecifier(std::string_view formatText) {
     Specifier s;
-    if (spec.empty()) {
+    if (formatText.empty()) {
         return s;
     }
-    char c = spec[0];
+    char c = formatText[0];
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!letter || spec.size() > 3) {
-        BadSpecifier(spec);
+    if (!letter || formatText.size() > 3) {
+        BadSpecifier(formatText);
     }
     s.lower = c >= 'a';
     s.kind = static_cast<char>(s.lower ? c - 'a' + 'A' : c);
-    if (spec.size() > 1) {
+    if (formatText.size() > 1) {
         int p = 0;
-        for (char d : spec.substr(1)) {
+        for (char d : formatText.substr(1)) {
             if (d < '0' || d > '9') {
-                BadSpecifier(spec);
+                BadSpecifier(formatText);
             }
             p = p * 10 + (d - '0');
         }
@@ -107,7 +107,7 @@ std::string Shortest(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_view spec) {
+std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_view formatText) {
     switch (s.kind) {
         case 0:
         case 'G':
@@ -143,11 +143,11 @@ std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_vi
             return Fixed(static_cast<double>(value) * 100, s.precision < 0 ? 2 : s.precision) +
                    " %";
         default:
-            BadSpecifier(spec);
+            BadSpecifier(formatText);
     }
 }
 
-std::string FormatDouble(double value, const Specifier& s, std::string_view spec) {
+std::string FormatDouble(double value, const Specifier& s, std::string_view formatText) {
     switch (s.kind) {
         case 0:
         case 'G':
@@ -162,19 +162,19 @@ std::string FormatDouble(double value, const Specifier& s, std::string_view spec
         case 'P':
             return Fixed(value * 100, s.precision < 0 ? 2 : s.precision) + " %";
         default:
-            BadSpecifier(spec);
+            BadSpecifier(formatText);
     }
 }
 
-std::string FormatOne(const FormatArgument& arg, std::string_view spec) {
+std::string FormatOne(const FormatArgument& arg, std::string_view formatText) {
     if (const auto* text = std::get_if<std::string>(&arg)) {
         return *text;
     }
-    Specifier s = ParseSpecifier(spec);
+    Specifier s = ParseSpecifier(formatText);
     if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
-        return FormatInteger(*whole, s, spec);
+        return FormatInteger(*whole, s, formatText);
     }
-    return FormatDouble(std::get<double>(arg), s, spec);
+    return FormatDouble(std::get<double>(arg), s, formatText);
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
                 ++i;
             }
         }
-        std::string spec;
+        std::string formatText;
         if (i < n && format[i] == ':') {
             ++i;
             while (true) {
@@ -261,7 +261,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
                 }
                 if (format[i] == '}') {
                     if (i + 1 < n && format[i + 1] == '}') {
-                        spec += '}';
+                        formatText += '}';
                         i += 2;
                         continue;
                     }
@@ -269,20 +269,20 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
                 }
                 if (format[i] == '{') {
                     if (i + 1 < n && format[i + 1] == '{') {
-                        spec += '{';
+                        formatText += '{';
                         i += 2;
                         continue;
                     }
                     BadFormat();
                 }
-                spec += format[i++];
+                formatText += format[i++];
             }
         }
         if (i >= n || format[i] != '}') {
             BadFormat();
         }
         ++i;  // past '}'
-        std::string text = FormatOne(args[index], spec);
+        std::string text = FormatOne(args[index], formatText);
         std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {
             std::string pad(width - text.size(), ' ');
