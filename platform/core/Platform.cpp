@@ -100,11 +100,13 @@ std::string LanguageOfLocale(std::string_view locale) {
 }
 
 std::string SystemLanguage() {
+    // The first one set decides, as for every program: LC_ALL=C means no
+    // language even when LANG names one.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (auto* value = Env(name)) {
             std::string_view locale(value);
             if (locale == "C" || locale == "POSIX" || locale.starts_with("C.")) {
-                continue;
+                return "Unknown";
             }
             return LanguageOfLocale(locale);
         }

@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemLanguageCase{nullptr, nullptr, "C", "Unknown"},
                       SystemLanguageCase{nullptr, nullptr, "C.UTF-8", "Unknown"},
                       SystemLanguageCase{nullptr, nullptr, "POSIX", "Unknown"},
+                      SystemLanguageCase{"C", nullptr, "ru_RU.UTF-8", "Unknown"},
                       SystemLanguageCase{nullptr, nullptr, nullptr, "Unknown"}));
 
 TEST(PlatformKindTest, IsLinuxOnThisBuild) {
