@@ -232,6 +232,12 @@ public:
     bool SetActiveScene(std::string_view name);
     Scene* GetScene(std::string_view name) const;
     std::vector<Scene*> LoadedScenes() const;
+    // The scene of the objects kept across scene loads.
+    Scene& KeptObjects() const { return *_keep; }
+    // The first component of a kind on an active object of any loaded scene or of
+    // the kept objects, in load order, each tree depth-first.
+    template <class T>
+    T* FindObjectOfType() const;
     Event<Scene&>& SceneLoaded() { return _sceneLoaded; }
     Event<const std::string&>& SceneUnloaded() { return _sceneUnloaded; }
 
@@ -385,6 +391,24 @@ T* GameObject::GetComponentInParent() const {
         }
     }
     return nullptr;
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+    auto search = [](const Scene& scene) -> T* {
+        for (auto* root : scene.RootObjects()) {
+            if (auto* found = root->template GetComponentInChildren<T>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    for (const auto& scene : _scenes) {
+        if (auto* found = search(*scene)) {
+            return found;
+        }
+    }
+    return search(*_keep);
 }
 
 template <class T>

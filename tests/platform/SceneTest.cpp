@@ -371,3 +371,25 @@ TEST_F(SceneTest, ObjectsKeptAcrossLoadsStayFindableAndCanBeKeptOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Marker : Engine::Component {};
+
+TEST(FindObjectOfTypeTest, SearchesLoadedScenesThenKeptObjectsAndSkipsInactiveOnes) {
+    Engine::World world;
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), nullptr);
+
+    auto& kept = world.CreateObject("kept");
+    auto& keptMarker = world.CreateObject("child", &kept).AddComponent<Marker>();
+    world.DontDestroyOnLoad(kept);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), &keptMarker);
+
+    auto& inScene = world.CreateObject("inScene").AddComponent<Marker>();
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), &inScene);
+
+    inScene.GetGameObject().SetActive(false);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), &keptMarker);
+}
+
+}  // namespace
