@@ -28,23 +28,6 @@ void WriteId(Engine::JsonWriter& json, const Id& id) {
     }
 }
 
-void WriteLook(Engine::JsonWriter& json, const Settings::LookState& look) {
-    json.BeginObject();
-    json.Key("bodyColor");
-    WriteId(json, look.BodyColor());
-    json.Key("hair");
-    WriteId(json, look.Hair());
-    json.Key("hairColor");
-    WriteId(json, look.HairColor());
-    json.Key("eyeColor");
-    WriteId(json, look.EyeColor());
-    json.Key("emotionCircle");
-    WriteId(json, look.EmotionCircle());
-    json.Key("frame");
-    WriteId(json, look.Frame());
-    json.EndObject();
-}
-
 void WriteLooks(Engine::JsonWriter& json, const std::shared_ptr<LookMap>& looks) {
     if (!looks) {
         json.Null();
@@ -53,7 +36,7 @@ void WriteLooks(Engine::JsonWriter& json, const std::shared_ptr<LookMap>& looks)
     json.BeginObject();
     for (const auto& [id, look] : *looks) {
         json.Key(id);
-        WriteLook(json, look);
+        WriteLookJson(json, look);
     }
     json.EndObject();
 }
@@ -451,6 +434,23 @@ void OverrideState(StaticGameState& state, const Configuration::Config& config) 
 
 void WriteStateFile(const StaticGameState& state, const fs::path& file) {
     Engine::WriteFileAtomically(file, state.Serialize(), {.keepBackup = true});
+}
+
+void WriteLookJson(Engine::JsonWriter& json, const Settings::LookState& look) {
+    json.BeginObject();
+    json.Key("bodyColor");
+    WriteId(json, look.BodyColor());
+    json.Key("hair");
+    WriteId(json, look.Hair());
+    json.Key("hairColor");
+    WriteId(json, look.HairColor());
+    json.Key("eyeColor");
+    WriteId(json, look.EyeColor());
+    json.Key("emotionCircle");
+    WriteId(json, look.EmotionCircle());
+    json.Key("frame");
+    WriteId(json, look.Frame());
+    json.EndObject();
 }
 
 }  // namespace Stories::Logic

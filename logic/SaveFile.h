@@ -8,6 +8,7 @@
 
 #include "config/Config.h"
 #include "logic/GameState.h"
+#include "platform/core/JsonWriter.h"
 #include "platform/core/Platform.h"
 
 namespace Stories::Logic {
@@ -23,6 +24,9 @@ public:
 // "resources" (the first entry of the balance), "stories", "looks", "skins"
 // (the looks again), "boughtItems", "bounties", "lastscreenson"; none as null.
 std::string SerializeState(const StaticGameState& state);
+
+// One look as the save file writes it: the six parts by key, an unset part as null.
+void WriteLookJson(Engine::JsonWriter& json, const Settings::LookState& look);
 
 // Reads a save file's text into a new state, key by key in the order of the
 // text: unknown keys are skipped, a later key wins, only the first "resources"

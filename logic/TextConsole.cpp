@@ -1,5 +1,7 @@
 #include "logic/TextConsole.h"
 
+#include "logic/SaveFile.h"
+
 #include <cctype>
 #include <charconv>
 #include <functional>
@@ -123,20 +125,7 @@ std::string BalanceJson(const std::shared_ptr<ResourceMap>& balance) {
 
 std::string LookStateJson(const Settings::LookState& look) {
     JsonWriter json;
-    json.BeginObject();
-    json.Key("bodyColor");
-    WriteId(json, look.BodyColor());
-    json.Key("hair");
-    WriteId(json, look.Hair());
-    json.Key("hairColor");
-    WriteId(json, look.HairColor());
-    json.Key("eyeColor");
-    WriteId(json, look.EyeColor());
-    json.Key("emotionCircle");
-    WriteId(json, look.EmotionCircle());
-    json.Key("frame");
-    WriteId(json, look.Frame());
-    json.EndObject();
+    WriteLookJson(json, look);
     return json.Take();
 }
 
