@@ -1,9 +1,9 @@
 // The two walks over a bound story graph: finding a saved node again from the
 // story's entry (to resume there), and collecting the characters of a scene.
 //
-// Both visit every node at most once. Guarding only the current path (the walk's
-// original form) revisits the nodes after every merge of branches once per path,
-// which grows exponentially with the choices of a story. In a graph without cycles
+// Both visit every node at most once. A walk that guards only the current path
+// would revisit the nodes after every merge of branches once per path, which grows
+// exponentially with the choices of a story. In a graph without cycles
 // the order of first visits is the same, so the first node found and everything
 // taken from the path to it are the same; with cycles every reachable node is still
 // visited.
