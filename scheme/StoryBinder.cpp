@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "scheme/SchemeError.h"
 
@@ -227,25 +228,50 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
 }
 
 GameNode& StoryBinder::Bind(Story& story) {
-    NodeIndex nodes;
+    // The ids' hashes first, node after node, so that the inserts below can fetch
+    // their slots of the index ahead (on a long story each one is a cache miss).
+    std::vector<std::uint64_t> hashes;
     std::size_t count = 0;
     for (auto& [key, scene] : story._scenes) {
         count += scene._nodes.size();
     }
-    nodes.Reserve(count);
+    hashes.reserve(count);
+    for (auto& [key, scene] : story._scenes) {
+        std::uint32_t index = 0;
+        for (GameNode& node : scene._nodes) {
+            // Characters are made only for nodes with an owner: only a binding tried
+            // before can have left some (and reading every node's details would be a
+            // cache miss each).
+            if (node._owner && node._details) {
+                node._details->characters.reset();
+            }
+            node._owner = &scene;
+            node._index = index++;
+            hashes.push_back(NodeIndex::Hash(node._id));
+        }
+    }
+    NodeIndex nodes;
+    nodes.Reserve(hashes.size());
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < kAhead && i < hashes.size(); ++i) {
+        nodes.Prefetch(hashes[i]);
+    }
 
+    std::size_t position = 0;
     for (auto& [key, scene] : story._scenes) {
         // A scene default that cannot be copied fails at the scene's first node; the
         // check is made once per scene, not for every node.
         bool defaultsChecked = false;
-        std::uint32_t index = 0;
-        for (GameNode& node : scene._nodes) {
-            node._owner = &scene;
-            node._index = index++;
-            if (node._details) {
-                node._details->characters.reset();
+        const std::size_t sceneSize = scene._nodes.size();
+        for (std::size_t n = 0; n < sceneSize; ++n) {
+            GameNode& node = scene._nodes[n];
+            if (position + kAhead < hashes.size()) {
+                nodes.Prefetch(hashes[position + kAhead]);
             }
-            if (const GameNode* taken = nodes.Insert(node._id, &node)) {
+            if (n + 4 < sceneSize && scene._nodes[n + 4]._details) {
+                __builtin_prefetch(scene._nodes[n + 4]._details.get());
+            }
+            if (const GameNode* taken = nodes.Insert(node._id, hashes[position++], &node)) {
                 const GameNode& first = *taken;
                 throw SchemeError(Where(node) + "the node id " + Quoted(node._id) +
                                       " is used twice in the story (first in scene " +
