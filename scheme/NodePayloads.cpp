@@ -19,7 +19,7 @@ const std::vector<LocaleStringPtr>& GameDialogData::Phrases() const {
         std::vector<LocaleStringPtr> phrases;
         phrases.reserve(_phrases.Size());
         for (const auto& [key, emotion] : _phrases) {
-            phrases.push_back(LocalesDictionary::Create(key));
+            phrases.push_back(LocalesDictionary::Create(std::string(key)));
         }
         made = std::move(phrases);
     }
@@ -57,7 +57,7 @@ const std::vector<LocaleStringPtr>& NarrationData::Narrations() const {
         std::vector<LocaleStringPtr> texts;
         texts.reserve(_narrations.size());
         for (const auto& key : _narrations) {
-            texts.push_back(LocalesDictionary::Create(key));
+            texts.push_back(LocalesDictionary::Create(std::string(key)));
         }
         _localized = std::move(texts);
     }
@@ -78,7 +78,7 @@ const std::vector<AudioId>& NarrationData::VoiceActing() const {
 
 const LocaleStringPtr& ChoiceData::Phrase() const {
     if (!_localized) {
-        _localized = LocalesDictionary::Create(_phrase);
+        _localized = LocalesDictionary::Create(std::string(_phrase));
     }
     return _localized;
 }
@@ -94,7 +94,8 @@ int ChoiceData::Cost() const {
 const OrderedMap<Data::ResourceId, int>& ChoiceData::CostData() const {
     if (!_cost) {
         if (_costData.Empty()) {
-            throw std::runtime_error("the choice \"" + _phrase + "\" has no \"cost\" entry");
+            throw std::runtime_error("the choice \"" + std::string(_phrase) +
+                                     "\" has no \"cost\" entry");
         }
         OrderedMap<Data::ResourceId, int> cost;
         cost.Append(_costData.First().first, _costData.First().second);
@@ -109,7 +110,7 @@ const LocaleStringPtr& ChoicesData::Phrase() const {
             throw std::runtime_error("the choices of \"" + _character.Value() +
                                      "\" have no \"phrase\"");
         }
-        _localized = LocalesDictionary::Create(_phrase.First().first);
+        _localized = LocalesDictionary::Create(std::string(_phrase.First().first));
     }
     return _localized;
 }

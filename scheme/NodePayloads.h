@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -52,8 +53,9 @@ public:
     // A phrase's voice clip has the phrase's key as its audio id.
     const std::vector<AudioId>& VoiceActing() const override;
     const std::vector<Settings::Emotion>& Emotion() const override;
-    // Phrase key -> the speaker's emotion, as written.
-    const OrderedMap<std::string, Settings::Emotion>& PhraseKeys() const { return _phrases; }
+    // Phrase key -> the speaker's emotion, as written. The keys are kept by the
+    // scene the node belongs to.
+    const OrderedMap<std::string_view, Settings::Emotion>& PhraseKeys() const { return _phrases; }
 
 private:
     friend class Scheme::SchemeReader;
@@ -65,21 +67,22 @@ private:
     Derived& Made() const;
 
     CharacterId _character;
-    OrderedMap<std::string, Settings::Emotion> _phrases;
+    OrderedMap<std::string_view, Settings::Emotion> _phrases;
     mutable std::unique_ptr<Derived> _derived;  // made on first use
 };
 
 class NarrationData {
 public:
     Settings::Direction Direction() const { return _direction; }
-    const std::vector<std::string>& TextKeys() const { return _narrations; }
+    // The texts' localization keys (kept by the scene the node belongs to).
+    const std::vector<std::string_view>& TextKeys() const { return _narrations; }
     const std::vector<LocaleStringPtr>& Narrations() const;
     const std::vector<AudioId>& VoiceActing() const;
 
 private:
     friend class Scheme::SchemeReader;
     Settings::Direction _direction = Settings::Direction::Up;
-    std::vector<std::string> _narrations;
+    std::vector<std::string_view> _narrations;
     mutable std::optional<std::vector<LocaleStringPtr>> _localized;
     mutable std::optional<std::vector<AudioId>> _voice;
 };
@@ -102,7 +105,8 @@ private:
 // One option of a question.
 class ChoiceData {
 public:
-    const std::string& PhraseKey() const { return _phrase; }
+    // The option's localization key (kept by the scene the node belongs to).
+    std::string_view PhraseKey() const { return _phrase; }
     const LocaleStringPtr& Phrase() const;
     // The first "cost" entry (an amount below 1 makes the option free). Throw
     // std::runtime_error when the option has no cost entry.
@@ -112,7 +116,7 @@ public:
 
 private:
     friend class Scheme::SchemeReader;
-    std::string _phrase;
+    std::string_view _phrase;
     OrderedMap<Data::ResourceId, int> _costData;
     mutable LocaleStringPtr _localized;
     mutable std::optional<OrderedMap<Data::ResourceId, int>> _cost;
@@ -125,14 +129,15 @@ public:
     // asker's emotion. Throw std::runtime_error when "phrase" is empty.
     const LocaleStringPtr& Phrase() const;
     Settings::Emotion Emotion() const;
-    const OrderedMap<std::string, Settings::Emotion>& PhraseKeys() const { return _phrase; }
+    // The question's key -> the asker's emotion (keys kept by the node's scene).
+    const OrderedMap<std::string_view, Settings::Emotion>& PhraseKeys() const { return _phrase; }
     // The options in the order shown; an option's index is its position.
     const std::vector<Settings::ChoiceData>& ChoiceData() const { return _choices; }
 
 private:
     friend class Scheme::SchemeReader;
     CharacterId _character;
-    OrderedMap<std::string, Settings::Emotion> _phrase;
+    OrderedMap<std::string_view, Settings::Emotion> _phrase;
     std::vector<Settings::ChoiceData> _choices;
     mutable LocaleStringPtr _localized;
 };

@@ -177,6 +177,33 @@ inline bool Is(std::string_view key, const char (&literal)[N]) {
     return key.size() == N - 1 && std::memcmp(key.data(), literal, N - 1) == 0;
 }
 
+// The action type whose payload key this is (see GameNodeActionData::PayloadKey),
+// or -1: literal comparisons, picked by length, instead of a loop over the types.
+int PayloadIndexOf(std::string_view key) {
+    switch (key.size()) {
+        case 6:
+            return Is(key, "dialog") ? static_cast<int>(GameNodeActionType::Dialog) : -1;
+        case 7:
+            return Is(key, "choices") ? static_cast<int>(GameNodeActionType::Choices) : -1;
+        case 8:
+            return Is(key, "minigame") ? static_cast<int>(GameNodeActionType::Minigame) : -1;
+        case 9:
+            if (Is(key, "customize")) {
+                return static_cast<int>(GameNodeActionType::Customize);
+            }
+            return Is(key, "narration") ? static_cast<int>(GameNodeActionType::Narration) : -1;
+        case 10:
+            return Is(key, "input_name") ? static_cast<int>(GameNodeActionType::InputName) : -1;
+        case 11:
+            if (Is(key, "interactive")) {
+                return static_cast<int>(GameNodeActionType::Interactive);
+            }
+            return Is(key, "fade_screen") ? static_cast<int>(GameNodeActionType::FadeScreen) : -1;
+        default:
+            return -1;
+    }
+}
+
 // Checks that every required key was seen; `seen` has bit i set for required[i].
 template <std::size_t N>
 void RequireKeys(unsigned seen, const std::string_view (&required)[N]) {
@@ -208,6 +235,8 @@ struct SchemeReader::Impl {
     explicit Impl(const ReadOptions& options) : keepWrittenJson(options.keepWrittenJson) {}
 
     const bool keepWrittenJson;
+    // Where the scene being read keeps its actions' localization keys.
+    TextArena* sceneTexts = nullptr;
 
     void ReadAnim(const element& e, AnimParameters& out) {
         static constexpr std::string_view required[] = {"name", "playType"};
@@ -315,8 +344,16 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    void ReadPhraseMap(const element& e, OrderedMap<std::string, Emotion>& out) {
-        ReadMap(e, out, [this](const element& v) { return AsEnum<Emotion>(v); });
+    void ReadPhraseMap(const element& e, OrderedMap<std::string_view, Emotion>& out) {
+        object obj = AsObject(e);
+        out.Reserve(obj.size());
+        for (auto field : obj) {
+            InKey(field.key, [&] {
+                if (!out.Insert(sceneTexts->Keep(field.key), AsEnum<Emotion>(field.value))) {
+                    throw SchemeError("the key \"" + std::string(field.key) + "\" is given twice");
+                }
+            });
+        }
     }
 
     void ReadDialog(const element& e, GameDialogData& out) {
@@ -351,7 +388,9 @@ struct SchemeReader::Impl {
                     out._narrations.reserve(texts.size());
                     std::size_t i = 0;
                     for (element text : texts) {
-                        AtIndex(i++, [&] { out._narrations.push_back(AsString(text)); });
+                        AtIndex(i++, [&] {
+                            out._narrations.push_back(sceneTexts->Keep(AsStringView(text)));
+                        });
                     }
                     seen |= 2;
                 }
@@ -389,7 +428,7 @@ struct SchemeReader::Impl {
             std::string_view key = field.key;
             InKey(key, [&] {
                 if (Is(key, "phrase")) {
-                    out._phrase.assign(AsStringView(field.value));
+                    out._phrase = sceneTexts->Keep(AsStringView(field.value));
                     seen |= 1;
                 } else if (Is(key, "cost")) {
                     ReadCost(field.value, out._costData);
@@ -458,12 +497,10 @@ struct SchemeReader::Impl {
                 hasType = true;
                 continue;
             }
-            for (int t = 0; t < 8; ++t) {
-                if (key == GameNodeActionData::PayloadKey(static_cast<GameNodeActionType>(t))) {
-                    candidates[t] = field.value;
-                    present[t] = true;
-                    break;
-                }
+            const int t = PayloadIndexOf(key);
+            if (t >= 0) {
+                candidates[t] = field.value;
+                present[t] = true;
             }
         }
         if (!hasType) {
@@ -690,6 +727,7 @@ struct SchemeReader::Impl {
                     ReadCharacterMap(field.value, out._defaultCharacters);
                     seen |= 2;
                 } else if (Is(key, "nodes")) {
+                    sceneTexts = &out._texts;
                     array nodes = AsArray(field.value);
                     out._nodes.clear();
                     out._nodes.resize(nodes.size());

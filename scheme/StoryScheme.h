@@ -22,6 +22,7 @@
 #include "scheme/NodeIndex.h"
 #include "scheme/NodePayloads.h"
 #include "scheme/OrderedMap.h"
+#include "scheme/TextArena.h"
 
 namespace Stories::Logic::Settings {
 
@@ -91,6 +92,8 @@ private:
     // The links of all nodes, node after node; each node sees its own part. One
     // array per scene rather than one per node keeps loading fast.
     std::vector<GameNodeLink> _links;
+    // The localization keys of the actions' phrases, narrations and options.
+    Scheme::TextArena _texts;
     std::vector<GameNodeActionData> _actions;  // the same for the nodes' actions
     std::string _key;
     StoryId _story;
