@@ -14,10 +14,10 @@ class GameNode;
 // nodes own), built once when the story is bound. A node-per-entry hash map costs
 // an allocation per node, which shows on stories of many thousand nodes.
 //
-// On a long story the table is larger than the caches, so each slot touched is a
-// miss: a slot keeps the hash of its id, so that a probe past a taken slot does
-// not also read that slot's id, and Prefetch() lets the binder ask for a slot a
-// few nodes ahead of the one it inserts.
+// On a long story every insert lands on a random slot, so the table is kept small
+// (a slot is a hash tag and the position of an entry; the entries themselves are
+// appended in order) and Prefetch() lets the binder ask for a slot a few nodes
+// ahead of the one it inserts.
 class NodeIndex {
 public:
     void Reserve(std::size_t count) {
@@ -26,7 +26,8 @@ public:
             capacity *= 2;
         }
         _slots.assign(capacity, Slot{});
-        _size = 0;
+        _entries.clear();
+        _entries.reserve(count);
     }
 
     // FNV-1a, finished with a multiply so that the low bits (the slot) depend on
@@ -46,16 +47,15 @@ public:
     GameNode* Insert(std::string_view id, GameNode* node) { return Insert(id, Hash(id), node); }
     // The same with the id's Hash() computed by the caller.
     GameNode* Insert(std::string_view id, std::uint64_t hash, GameNode* node) {
-        if ((_size + 1) * 2 > _slots.size()) {
+        if ((_entries.size() + 1) * 2 > _slots.size()) {
             Grow();
         }
         std::size_t i = Probe(id, hash);
-        if (_slots[i].node) {
-            return _slots[i].node;
+        if (_slots[i].entry != kEmpty) {
+            return _entries[_slots[i].entry].node;
         }
-        _slots[i] = Slot{id.data(), static_cast<std::uint32_t>(id.size()),
-                         static_cast<std::uint32_t>(hash >> 32), node};
-        ++_size;
+        _slots[i] = Slot{TagOf(hash), static_cast<std::uint32_t>(_entries.size())};
+        _entries.push_back(Entry{id, node});
         return nullptr;
     }
 
@@ -70,48 +70,49 @@ public:
         if (_slots.empty()) {
             return nullptr;
         }
-        return _slots[Probe(id, Hash(id))].node;
+        const Slot& slot = _slots[Probe(id, Hash(id))];
+        return slot.entry == kEmpty ? nullptr : _entries[slot.entry].node;
     }
 
-    std::size_t Size() const { return _size; }
+    std::size_t Size() const { return _entries.size(); }
 
 private:
-    struct Slot {
-        const char* id = nullptr;
-        std::uint32_t size = 0;
-        std::uint32_t tag = 0;  // the upper half of the id's hash
-        GameNode* node = nullptr;
+    static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
 
-        bool Holds(std::string_view other, std::uint32_t otherTag) const {
-            return tag == otherTag && size == other.size() &&
-                   (size == 0 || std::memcmp(id, other.data(), size) == 0);
-        }
+    struct Slot {
+        std::uint32_t tag = 0;  // the upper half of the id's hash
+        std::uint32_t entry = kEmpty;
     };
+    struct Entry {
+        std::string_view id;
+        GameNode* node = nullptr;
+    };
+
+    static std::uint32_t TagOf(std::uint64_t hash) {
+        return static_cast<std::uint32_t>(hash >> 32);
+    }
 
     std::size_t Probe(std::string_view id, std::uint64_t hash) const {
         const std::size_t mask = _slots.size() - 1;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::uint32_t tag = TagOf(hash);
         std::size_t i = hash & mask;
-        while (_slots[i].node && !_slots[i].Holds(id, tag)) {
+        while (_slots[i].entry != kEmpty &&
+               (_slots[i].tag != tag || _entries[_slots[i].entry].id != id)) {
             i = (i + 1) & mask;
         }
         return i;
     }
 
     void Grow() {
-        std::vector<Slot> old = std::move(_slots);
-        Reserve(old.empty() ? 8 : old.size());
-        for (const Slot& slot : old) {
-            if (slot.node) {
-                std::string_view id(slot.id, slot.size);
-                _slots[Probe(id, Hash(id))] = slot;
-                ++_size;
-            }
+        std::vector<Entry> entries = std::move(_entries);
+        Reserve(_slots.empty() ? 8 : _slots.size());
+        for (const Entry& entry : entries) {
+            Insert(entry.id, entry.node);
         }
     }
 
     std::vector<Slot> _slots;
-    std::size_t _size = 0;
+    std::vector<Entry> _entries;  // in the order of insertion
 };
 
 }  // namespace Stories::Logic::Settings

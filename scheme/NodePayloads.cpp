@@ -17,7 +17,7 @@ const std::vector<LocaleStringPtr>& GameDialogData::Phrases() const {
     auto& made = Made().phrases;
     if (!made) {
         std::vector<LocaleStringPtr> phrases;
-        phrases.reserve(_phrases.Size());
+        phrases.reserve(_phrases.size());
         for (const auto& [key, emotion] : _phrases) {
             phrases.push_back(LocalesDictionary::Create(std::string(key)));
         }
@@ -30,7 +30,7 @@ const std::vector<AudioId>& GameDialogData::VoiceActing() const {
     auto& made = Made().voice;
     if (!made) {
         std::vector<AudioId> voice;
-        voice.reserve(_phrases.Size());
+        voice.reserve(_phrases.size());
         for (const auto& [key, emotion] : _phrases) {
             voice.emplace_back(key);
         }
@@ -43,7 +43,7 @@ const std::vector<Emotion>& GameDialogData::Emotion() const {
     auto& made = Made().emotions;
     if (!made) {
         std::vector<Settings::Emotion> emotions;
-        emotions.reserve(_phrases.Size());
+        emotions.reserve(_phrases.size());
         for (const auto& [key, emotion] : _phrases) {
             emotions.push_back(emotion);
         }
@@ -106,21 +106,21 @@ const OrderedMap<Data::ResourceId, int>& ChoiceData::CostData() const {
 
 const LocaleStringPtr& ChoicesData::Phrase() const {
     if (!_localized) {
-        if (_phrase.Empty()) {
+        if (_phrase.empty()) {
             throw std::runtime_error("the choices of \"" + _character.Value() +
                                      "\" have no \"phrase\"");
         }
-        _localized = LocalesDictionary::Create(std::string(_phrase.First().first));
+        _localized = LocalesDictionary::Create(std::string(_phrase.front().first));
     }
     return _localized;
 }
 
 Emotion ChoicesData::Emotion() const {
-    if (_phrase.Empty()) {
+    if (_phrase.empty()) {
         throw std::runtime_error("the choices of \"" + _character.Value() +
                                  "\" have no \"phrase\"");
     }
-    return _phrase.First().second;
+    return _phrase.front().second;
 }
 
 Scheme::JsonValue GameNodeActionData::PayloadJson() const {

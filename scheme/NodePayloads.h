@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,9 @@ namespace Stories::Logic::Settings {
 using Audio::AudioId;
 using Data::ColorId;
 
+// A phrase's localization key and the speaker's emotion.
+using PhraseEntry = std::pair<std::string_view, Settings::Emotion>;
+
 class IGameDialogData {
 public:
     virtual ~IGameDialogData() = default;
@@ -53,9 +57,9 @@ public:
     // A phrase's voice clip has the phrase's key as its audio id.
     const std::vector<AudioId>& VoiceActing() const override;
     const std::vector<Settings::Emotion>& Emotion() const override;
-    // Phrase key -> the speaker's emotion, as written. The keys are kept by the
-    // scene the node belongs to.
-    const OrderedMap<std::string_view, Settings::Emotion>& PhraseKeys() const { return _phrases; }
+    // Phrase key -> the speaker's emotion, in document order (the keys are unique).
+    // Kept by the scene the node belongs to.
+    std::span<const PhraseEntry> PhraseKeys() const { return _phrases; }
 
 private:
     friend class Scheme::SchemeReader;
@@ -67,7 +71,7 @@ private:
     Derived& Made() const;
 
     CharacterId _character;
-    OrderedMap<std::string_view, Settings::Emotion> _phrases;
+    std::span<const PhraseEntry> _phrases;
     mutable std::unique_ptr<Derived> _derived;  // made on first use
 };
 
@@ -129,15 +133,16 @@ public:
     // asker's emotion. Throw std::runtime_error when "phrase" is empty.
     const LocaleStringPtr& Phrase() const;
     Settings::Emotion Emotion() const;
-    // The question's key -> the asker's emotion (keys kept by the node's scene).
-    const OrderedMap<std::string_view, Settings::Emotion>& PhraseKeys() const { return _phrase; }
+    // The question's key -> the asker's emotion, in document order (the keys are
+    // unique). Kept by the scene the node belongs to.
+    std::span<const PhraseEntry> PhraseKeys() const { return _phrase; }
     // The options in the order shown; an option's index is its position.
     const std::vector<Settings::ChoiceData>& ChoiceData() const { return _choices; }
 
 private:
     friend class Scheme::SchemeReader;
     CharacterId _character;
-    OrderedMap<std::string_view, Settings::Emotion> _phrase;
+    std::span<const PhraseEntry> _phrase;
     std::vector<Settings::ChoiceData> _choices;
     mutable LocaleStringPtr _localized;
 };

@@ -1,11 +1,13 @@
 #include "scheme/SchemeReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "scheme/SchemeError.h"
@@ -237,6 +239,8 @@ struct SchemeReader::Impl {
     const bool keepWrittenJson;
     // Where the scene being read keeps its actions' localization keys.
     TextArena* sceneTexts = nullptr;
+    // Up to this many keys a repeated key is looked for by comparing.
+    static constexpr std::size_t kLinearKeys = 16;
 
     void ReadAnim(const element& e, AnimParameters& out) {
         static constexpr std::string_view required[] = {"name", "playType"};
@@ -344,16 +348,42 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    void ReadPhraseMap(const element& e, OrderedMap<std::string_view, Emotion>& out) {
+    // A phrase map: its entries (unique keys, in document order) in the scene's
+    // arena. A second "phrase" of the same record adds to the first.
+    void ReadPhraseMap(const element& e, std::span<const PhraseEntry>& out) {
         object obj = AsObject(e);
-        out.Reserve(obj.size());
+        std::span<PhraseEntry> entries =
+            sceneTexts->KeepArray<PhraseEntry>(out.size() + obj.size());
+        std::copy(out.begin(), out.end(), entries.begin());
+        std::size_t count = out.size();
+        std::unordered_set<std::string_view> seen;  // only for long maps
         for (auto field : obj) {
             InKey(field.key, [&] {
-                if (!out.Insert(sceneTexts->Keep(field.key), AsEnum<Emotion>(field.value))) {
-                    throw SchemeError("the key \"" + std::string(field.key) + "\" is given twice");
+                std::string_view key = field.key;
+                bool twice = false;
+                if (count <= kLinearKeys) {
+                    for (std::size_t i = 0; i < count && !twice; ++i) {
+                        twice = entries[i].first == key;
+                    }
+                } else {
+                    if (seen.empty()) {
+                        for (std::size_t i = 0; i < count; ++i) {
+                            seen.insert(entries[i].first);
+                        }
+                    }
+                    twice = seen.count(key) != 0;
                 }
+                if (twice) {
+                    throw SchemeError("the key \"" + std::string(key) + "\" is given twice");
+                }
+                entries[count] = PhraseEntry(sceneTexts->Keep(key), AsEnum<Emotion>(field.value));
+                if (!seen.empty()) {
+                    seen.insert(entries[count].first);
+                }
+                ++count;
             });
         }
+        out = entries.first(count);
     }
 
     void ReadDialog(const element& e, GameDialogData& out) {

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Stories::Scheme {
 
-// Keeps many short texts (the localization keys of a scene's phrases) in a few
-// large blocks instead of one allocation each. The texts stay where they are for
-// the life of the arena, also when it is moved; they are never freed one by one.
+// Keeps many short texts (the localization keys of a scene's phrases) and small
+// arrays of plain records in a few large blocks instead of one allocation each.
+// They stay where they are for the life of the arena, also when it is moved; they
+// are never freed one by one (so the records must need no destructor).
 class TextArena {
 public:
     TextArena() = default;
@@ -35,7 +40,36 @@ public:
         return {at, text.size()};
     }
 
+    // Room for `count` records made from `T{}`, which live as long as the arena.
+    template <class T>
+    std::span<T> KeepArray(std::size_t count) {
+        static_assert(std::is_trivially_destructible_v<T>);
+        if (count == 0) {
+            return {};
+        }
+        const std::size_t bytes = count * sizeof(T);
+        std::size_t skip = Misalignment(alignof(T));
+        if (skip + bytes > _left) {
+            NewBlock(bytes + alignof(T));
+            skip = Misalignment(alignof(T));
+        }
+        _next += skip;
+        _left -= skip;
+        T* first = reinterpret_cast<T*>(_next);
+        for (std::size_t i = 0; i < count; ++i) {
+            ::new (static_cast<void*>(first + i)) T{};
+        }
+        _next += bytes;
+        _left -= bytes;
+        return {first, count};
+    }
+
 private:
+    std::size_t Misalignment(std::size_t alignment) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(_next);
+        return (alignment - at % alignment) % alignment;
+    }
+
     static constexpr std::size_t kFirstBlock = 1024;
     static constexpr std::size_t kLargestBlock = 64 * 1024;
 
