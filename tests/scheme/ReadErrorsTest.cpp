@@ -96,6 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
                  OneNode(R"("override_character_parameters":{"hero":null,"hero":{}})"),
                  "the key \"hero\" is given twice",
                  "/stories/s/story/story/scenes/a/nodes/0/override_character_parameters/hero"},
+        ReadCase{"DuplicatePhraseKey",
+                 OneNode(R"("action":{"type":"Dialog","dialog":{"character":"hero",)"
+                         R"("phrase":{"p1":"Smile","p2":"Neutral","p1":"Neutral"}}})"),
+                 "the key \"p1\" is given twice",
+                 "/stories/s/story/story/scenes/a/nodes/0/action/dialog/phrase/p1"},
+        ReadCase{
+            "DuplicateKeyInALongPhraseMap",
+            OneNode(
+                R"("action":{"type":"Choices","choices":{"character":"hero",)"
+                R"("phrase":{"q0":"Neutral","q1":"Neutral","q2":"Neutral","q3":"Neutral",)"
+                R"("q4":"Neutral","q5":"Neutral","q6":"Neutral","q7":"Neutral","q8":"Neutral",)"
+                R"("q9":"Neutral","q10":"Neutral","q11":"Neutral","q12":"Neutral","q13":"Neutral",)"
+                R"("q14":"Neutral","q15":"Neutral","q16":"Neutral","q17":"Neutral","q3":"Neutral"},)"
+                R"("choices":[]}})"),
+            "the key \"q3\" is given twice",
+            "/stories/s/story/story/scenes/a/nodes/0/action/choices/phrase/q3"},
+        ReadCase{"DuplicatePhraseKeyAcrossARepeatedPhrase",
+                 OneNode(R"("action":{"type":"Dialog","dialog":{"character":"hero",)"
+                         R"("phrase":{"p1":"Smile"},"phrase":{"p2":"Neutral","p1":"Neutral"}}})"),
+                 "the key \"p1\" is given twice",
+                 "/stories/s/story/story/scenes/a/nodes/0/action/dialog/phrase/p1"},
         ReadCase{"OverrideValueThatIsNoObject",
                  OneNode(R"("override_character_parameters":{"hero":"Second"})"),
                  "expected null or an object, found string",
