@@ -653,8 +653,10 @@ struct SchemeReader::Impl {
                     out._transitionValue = JsonValue();
                     // Only the first member counts.
                     for (auto member : transition) {
-                        out._transitionType = std::string(member.key);
-                        out._transitionValue = ToJsonValue(member.value);
+                        out._transitionType.assign(member.key);
+                        if (!IsNull(member.value)) {
+                            out._transitionValue = ToJsonValue(member.value);
+                        }
                         break;
                     }
                     seen |= 2;

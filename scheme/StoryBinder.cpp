@@ -164,7 +164,8 @@ CharacterMap StoryBinder::InitCharacters(const GameNode& node) {
     return ResolveCharacters(node, true);
 }
 
-CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefaults) {
+CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefaults,
+                                            bool checkOnly) {
     CharacterMap characters;
     if (!node._owner) {
         return characters;
@@ -200,6 +201,14 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
                                   pointer());
             }
             try {
+                if (checkOnly && !copyDefaults) {
+                    // The scene's first node has copied every default, so a copy
+                    // made here cannot fail; whether the override applies does not
+                    // depend on where it is tried.
+                    VariantCharacterData scratch = **variant;
+                    ApplyOverride(scratch, changes);
+                    continue;
+                }
                 if (!copyDefaults && *variant == *scene.DefaultCharacters().Find(id)) {
                     *variant = (*variant)->Copy();  // the override changes a copy only
                 }
@@ -282,7 +291,7 @@ GameNode& StoryBinder::Bind(Story& story) {
                 // Resolving checks everything; the result is made again on first use.
                 // The defaults are copied at the first node only: copying is the part
                 // that can fail, the same way at every node of the scene.
-                (void)ResolveCharacters(node, !defaultsChecked);
+                (void)ResolveCharacters(node, !defaultsChecked, /*checkOnly=*/true);
                 defaultsChecked = true;
             }
             if (node._action && node._action->Customize()) {

@@ -15,9 +15,13 @@ public:
     static Logic::Settings::CharacterMap InitCharacters(const Logic::Settings::GameNode& node);
 
     // The same; with `copyDefaults` false the defaults that no override changes are
-    // the scene's own records (to check a node without copying them all).
+    // the scene's own records (to check a node without copying them all). With
+    // `checkOnly` as well, each override is tried on a scratch copy and every entry
+    // stays the scene's record: the result then only tells who is present, and the
+    // errors are the same.
     static Logic::Settings::CharacterMap ResolveCharacters(const Logic::Settings::GameNode& node,
-                                                           bool copyDefaults);
+                                                           bool copyDefaults,
+                                                           bool checkOnly = false);
 
     // Applies one override object to a variant (the node's own copy), entry by entry.
     // Throws SchemeError with the pointer below the override object.
