@@ -213,6 +213,9 @@ private:
     GameNodeFlags _flags = GameNodeFlags::Undefined;
     std::uint32_t _index = 0;  // position in the scene's "nodes"
     bool _isFinalNode = false;
+    // The action is a customization screen (set by the reader, so that binding
+    // need not look at every node's action).
+    bool _customizes = false;
     mutable std::uint32_t _searchMark = 0;  // visit stamp of the current walk
 };
 

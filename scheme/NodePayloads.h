@@ -79,14 +79,14 @@ class NarrationData {
 public:
     Settings::Direction Direction() const { return _direction; }
     // The texts' localization keys (kept by the scene the node belongs to).
-    const std::vector<std::string_view>& TextKeys() const { return _narrations; }
+    std::span<const std::string_view> TextKeys() const { return _narrations; }
     const std::vector<LocaleStringPtr>& Narrations() const;
     const std::vector<AudioId>& VoiceActing() const;
 
 private:
     friend class Scheme::SchemeReader;
     Settings::Direction _direction = Settings::Direction::Up;
-    std::vector<std::string_view> _narrations;
+    std::span<const std::string_view> _narrations;
     mutable std::optional<std::vector<LocaleStringPtr>> _localized;
     mutable std::optional<std::vector<AudioId>> _voice;
 };

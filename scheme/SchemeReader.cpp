@@ -415,13 +415,18 @@ struct SchemeReader::Impl {
                     seen |= 1;
                 } else if (Is(key, "text")) {
                     array texts = AsArray(field.value);
-                    out._narrations.reserve(texts.size());
+                    // A repeated "text" adds to the earlier one.
+                    const std::size_t before = out._narrations.size();
+                    std::span<std::string_view> keys =
+                        sceneTexts->KeepArray<std::string_view>(before + texts.size());
+                    std::copy(out._narrations.begin(), out._narrations.end(), keys.begin());
                     std::size_t i = 0;
                     for (element text : texts) {
-                        AtIndex(i++, [&] {
-                            out._narrations.push_back(sceneTexts->Keep(AsStringView(text)));
-                        });
+                        AtIndex(i,
+                                [&] { keys[before + i] = sceneTexts->Keep(AsStringView(text)); });
+                        ++i;
                     }
+                    out._narrations = keys;
                     seen |= 2;
                 }
             });
@@ -790,8 +795,10 @@ struct SchemeReader::Impl {
                         node._links = std::span<GameNodeLink>(
                             out._links.data() + parts[n].firstLink, parts[n].linkCount);
                         node._action = nullptr;
+                        node._customizes = false;
                         if (parts[n].action != kNoAction) {
                             node._action = &out._actions[parts[n].action];
+                            node._customizes = node._action->Customize() != nullptr;
                         }
                     }
                     seen |= 4;

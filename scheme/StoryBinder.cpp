@@ -294,7 +294,7 @@ GameNode& StoryBinder::Bind(Story& story) {
                 (void)ResolveCharacters(node, !defaultsChecked, /*checkOnly=*/true);
                 defaultsChecked = true;
             }
-            if (node._action && node._action->Customize()) {
+            if (node._customizes) {
                 node._action->Customize()->SetCanBack(node._links.size() > 1);
             }
         }
