@@ -216,6 +216,31 @@ void RequireKeys(unsigned seen, const std::string_view (&required)[N]) {
     }
 }
 
+// Reads the members of a record object: `member(key, value)` reads one member and
+// returns the bit of `required` it stands for (0 for an optional or unknown key).
+// An error inside gets the key in front of its pointer; then every required key
+// must have been seen.
+template <std::size_t N, class ReadMember>
+void ReadRecord(const element& e, const std::string_view (&required)[N], ReadMember&& member) {
+    unsigned seen = 0;
+    for (auto field : AsObject(e)) {
+        std::string_view key = field.key;
+        InKey(key, [&] { seen |= member(key, field.value); });
+    }
+    RequireKeys(seen, required);
+}
+
+// Calls `item(index, value)` for each value of an array; an error inside gets the
+// index in front of its pointer.
+template <class ReadItem>
+void ForEachItem(array items, ReadItem&& item) {
+    std::size_t i = 0;
+    for (element value : items) {
+        AtIndex(i, [&] { item(i, value); });
+        ++i;
+    }
+}
+
 // Reads a JSON object as a map: each key through `makeKey`, each value through
 // `read` (which returns the value). Duplicate keys are an error.
 template <class K, class V, class ReadValue>
@@ -331,21 +356,18 @@ struct SchemeReader::Impl {
 
     void ReadFade(const element& e, FadeScreenData& out) {
         static constexpr std::string_view required[] = {"color"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "color")) {
-                    out._colorId = ColorId(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "fade_type")) {
-                    out._fadeType = AsEnum<FadeType>(field.value);
-                } else if (Is(key, "time")) {
-                    out._time = AsDouble(field.value);
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "color")) {
+                out._colorId = ColorId(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "fade_type")) {
+                out._fadeType = AsEnum<FadeType>(v);
+            } else if (Is(key, "time")) {
+                out._time = AsDouble(v);
+            }
+            return 0;
+        });
     }
 
     // A phrase map: its entries (unique keys, in document order) in the scene's
@@ -388,68 +410,56 @@ struct SchemeReader::Impl {
 
     void ReadDialog(const element& e, GameDialogData& out) {
         static constexpr std::string_view required[] = {"character", "phrase"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "character")) {
-                    out._character = CharacterId(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "phrase")) {
-                    ReadPhraseMap(field.value, out._phrases);
-                    seen |= 2;
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "character")) {
+                out._character = CharacterId(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "phrase")) {
+                ReadPhraseMap(v, out._phrases);
+                return 2;
+            }
+            return 0;
+        });
     }
 
     void ReadNarration(const element& e, NarrationData& out) {
         static constexpr std::string_view required[] = {"direction", "text"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "direction")) {
-                    out._direction = AsEnum<Direction>(field.value);
-                    seen |= 1;
-                } else if (Is(key, "text")) {
-                    array texts = AsArray(field.value);
-                    // A repeated "text" adds to the earlier one.
-                    const std::size_t before = out._narrations.size();
-                    std::span<std::string_view> keys =
-                        sceneTexts->KeepArray<std::string_view>(before + texts.size());
-                    std::copy(out._narrations.begin(), out._narrations.end(), keys.begin());
-                    std::size_t i = 0;
-                    for (element text : texts) {
-                        AtIndex(i,
-                                [&] { keys[before + i] = sceneTexts->Keep(AsStringView(text)); });
-                        ++i;
-                    }
-                    out._narrations = keys;
-                    seen |= 2;
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "direction")) {
+                out._direction = AsEnum<Direction>(v);
+                return 1;
+            }
+            if (Is(key, "text")) {
+                array texts = AsArray(v);
+                // A repeated "text" adds to the earlier one.
+                const std::size_t before = out._narrations.size();
+                std::span<std::string_view> keys =
+                    sceneTexts->KeepArray<std::string_view>(before + texts.size());
+                std::copy(out._narrations.begin(), out._narrations.end(), keys.begin());
+                ForEachItem(texts, [&](std::size_t i, const element& text) {
+                    keys[before + i] = sceneTexts->Keep(AsStringView(text));
+                });
+                out._narrations = keys;
+                return 2;
+            }
+            return 0;
+        });
     }
 
     void ReadCustomize(const element& e, CustomizeData& out) {
         static constexpr std::string_view required[] = {"character", "mode"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "character")) {
-                    out._character = CharacterId(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "mode")) {
-                    out._mode = AsEnum<CustomizeMode>(field.value);
-                    seen |= 2;
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "character")) {
+                out._character = CharacterId(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "mode")) {
+                out._mode = AsEnum<CustomizeMode>(v);
+                return 2;
+            }
+            return 0;
+        });
     }
 
     void ReadCost(const element& e, OrderedMap<ResourceId, int>& out) {
@@ -458,64 +468,54 @@ struct SchemeReader::Impl {
 
     void ReadChoice(const element& e, ChoiceData& out) {
         static constexpr std::string_view required[] = {"phrase"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "phrase")) {
-                    out._phrase = sceneTexts->Keep(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "cost")) {
-                    ReadCost(field.value, out._costData);
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "phrase")) {
+                out._phrase = sceneTexts->Keep(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "cost")) {
+                ReadCost(v, out._costData);
+            }
+            return 0;
+        });
     }
 
     void ReadChoices(const element& e, ChoicesData& out) {
         static constexpr std::string_view required[] = {"character", "phrase", "choices"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "character")) {
-                    out._character = CharacterId(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "phrase")) {
-                    ReadPhraseMap(field.value, out._phrase);
-                    seen |= 2;
-                } else if (Is(key, "choices")) {
-                    array choices = AsArray(field.value);
-                    out._choices.resize(choices.size());
-                    std::size_t i = 0;
-                    for (element choice : choices) {
-                        AtIndex(i, [&] { ReadChoice(choice, out._choices[i]); });
-                        ++i;
-                    }
-                    seen |= 4;
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "character")) {
+                out._character = CharacterId(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "phrase")) {
+                ReadPhraseMap(v, out._phrase);
+                return 2;
+            }
+            if (Is(key, "choices")) {
+                array choices = AsArray(v);
+                out._choices.resize(choices.size());
+                ForEachItem(choices, [&](std::size_t i, const element& choice) {
+                    ReadChoice(choice, out._choices[i]);
+                });
+                return 4;
+            }
+            return 0;
+        });
     }
 
     void ReadMinigame(const element& e, MinigameData& out) {
         static constexpr std::string_view required[] = {"type", "logic_path"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "type")) {
-                    out._type.assign(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "logic_path")) {
-                    out._logicPath.assign(AsStringView(field.value));
-                    seen |= 2;
-                }
-            });
-        }
-        RequireKeys(seen, required);
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "type")) {
+                out._type.assign(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "logic_path")) {
+                out._logicPath.assign(AsStringView(v));
+                return 2;
+            }
+            return 0;
+        });
     }
 
     void ReadAction(const element& e, GameNodeActionData& action) {
@@ -645,30 +645,27 @@ struct SchemeReader::Impl {
 
     void ReadLink(const element& e, GameNodeLink& out) {
         static constexpr std::string_view required[] = {"node", "transition"};
-        unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
-            InKey(key, [&] {
-                if (Is(key, "node")) {
-                    out._node.assign(AsStringView(field.value));
-                    seen |= 1;
-                } else if (Is(key, "transition")) {
-                    object transition = AsObject(field.value);
-                    out._transitionType.clear();
-                    out._transitionValue = JsonValue();
-                    // Only the first member counts.
-                    for (auto member : transition) {
-                        out._transitionType.assign(member.key);
-                        if (!IsNull(member.value)) {
-                            out._transitionValue = ToJsonValue(member.value);
-                        }
-                        break;
+        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+            if (Is(key, "node")) {
+                out._node.assign(AsStringView(v));
+                return 1;
+            }
+            if (Is(key, "transition")) {
+                object transition = AsObject(v);
+                out._transitionType.clear();
+                out._transitionValue = JsonValue();
+                // Only the first member counts.
+                for (auto member : transition) {
+                    out._transitionType.assign(member.key);
+                    if (!IsNull(member.value)) {
+                        out._transitionValue = ToJsonValue(member.value);
                     }
-                    seen |= 2;
+                    break;
                 }
-            });
-        }
-        RequireKeys(seen, required);
+                return 2;
+            }
+            return 0;
+        });
     }
 
     static constexpr std::size_t kNoAction = static_cast<std::size_t>(-1);
