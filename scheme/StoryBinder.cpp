@@ -261,7 +261,7 @@ GameNode& StoryBinder::Bind(Story& story) {
     }
     NodeIndex nodes;
     nodes.Reserve(hashes.size());
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 32;
     for (std::size_t i = 0; i < kAhead && i < hashes.size(); ++i) {
         nodes.Prefetch(hashes[i]);
     }
@@ -277,8 +277,8 @@ GameNode& StoryBinder::Bind(Story& story) {
             if (position + kAhead < hashes.size()) {
                 nodes.Prefetch(hashes[position + kAhead]);
             }
-            if (n + 4 < sceneSize && scene._nodes[n + 4]._details) {
-                __builtin_prefetch(scene._nodes[n + 4]._details.get());
+            if (n + 8 < sceneSize && scene._nodes[n + 8]._details) {
+                __builtin_prefetch(scene._nodes[n + 8]._details.get());
             }
             if (const GameNode* taken = nodes.Insert(node._id, hashes[position++], &node)) {
                 const GameNode& first = *taken;
