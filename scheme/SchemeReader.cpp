@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/core/JsonWriter.h"
 #include "scheme/SchemeError.h"
 
 namespace Stories::Scheme {
@@ -1232,48 +1233,6 @@ JsonValue SchemeReader::ToJsonValue(element e) {
     return JsonValue();
 }
 
-namespace {
-
-// A JSON string literal: runs of plain characters are copied whole.
-void AppendQuotedFast(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text.data() + start, i - start);
-        start = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default: {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            }
-        }
-    }
-    out.append(text.data() + start, text.size() - start);
-    out += '"';
-}
-
-}  // namespace
-
 void SchemeReader::AppendJson(std::string& out, element e) {
     switch (e.type()) {
         case element_type::NULL_VALUE:
@@ -1306,7 +1265,7 @@ void SchemeReader::AppendJson(std::string& out, element e) {
             return;
         }
         case element_type::STRING:
-            AppendQuotedFast(out, e.get_string().value_unsafe());
+            Engine::JsonWriter::AppendQuoted(out, e.get_string().value_unsafe());
             return;
         case element_type::ARRAY: {
             out += '[';
@@ -1331,7 +1290,7 @@ void SchemeReader::AppendJson(std::string& out, element e) {
                     out += ',';
                 }
                 first = false;
-                AppendQuotedFast(out, member.key);
+                Engine::JsonWriter::AppendQuoted(out, member.key);
                 out += ':';
                 AppendJson(out, member.value);
             }

@@ -93,8 +93,15 @@ JsonWriter& JsonWriter::Raw(std::string_view json) {
 void JsonWriter::AppendQuoted(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    // Runs of characters that need no escape are copied whole.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(text.data() + start, i - start);
+        start = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -118,15 +125,12 @@ void JsonWriter::AppendQuoted(std::string& out, std::string_view text) {
                 out += "\\f";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += ch;
-                }
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
         }
     }
+    out.append(text.data() + start, text.size() - start);
     out += '"';
 }
 
