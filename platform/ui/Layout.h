@@ -9,6 +9,7 @@
 // heights, so that wrapped text knows its width before it is asked for its height.
 
 #include "platform/core/World.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Graphics.h"
 
 namespace Engine {
@@ -51,17 +52,8 @@ private:
     float _flexible[2] = {-1, -1};
 };
 
-enum class ChildAlignment : std::uint8_t {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight,
-};
+// Where a layout group puts its children: the same nine places as text alignment.
+using ChildAlignment = TextAlign;
 
 // A row (horizontal) or a column (vertical) of the active children.
 class LayoutGroup : public Component, public ILayoutSource {
