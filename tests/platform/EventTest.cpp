@@ -17,10 +17,14 @@ using Lines = std::vector<std::string>;
 TEST(EventTest, HandlersRunInSubscriptionOrderWithTheArguments) {
     Event<int, const std::string&> event;
     Lines calls;
-    auto a = event.Subscribe(
-        [&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
-    auto b = event.Subscribe(
-        [&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
+    // Built with append: g++ 12 at -O3 reports a false -Wrestrict overlap inside
+    // `"literal" + std::string&&` (its inlined insert at position 0).
+    auto a = event.Subscribe([&](int n, const std::string& s) {
+        calls.push_back(std::string("a").append(std::to_string(n)).append(s));
+    });
+    auto b = event.Subscribe([&](int n, const std::string& s) {
+        calls.push_back(std::string("b").append(std::to_string(n)).append(s));
+    });
     event.Invoke(1, "x");
     EXPECT_EQ(calls, (Lines{"a1x", "b1x"}));
     EXPECT_EQ(event.Count(), 2u);

@@ -179,7 +179,10 @@ TEST_F(PreferencesTest, ValuesOfOtherKindsAreSkippedWithAWarning) {
     EXPECT_EQ(prefs.GetInt("n"), 5);
     for (const char* key : {"flag", "list", "nested", "none"}) {
         EXPECT_FALSE(prefs.HasKey(key)) << key;
-        EXPECT_TRUE(log.Find(LogLevel::Warning, "\"" + std::string(key) + "\" skipped")) << key;
+        // Not `"\"" + std::string(key)`: g++ 12 at -O3 reports a false -Wrestrict
+        // overlap inside that operator+ (its inlined insert at position 0).
+        EXPECT_TRUE(log.Find(LogLevel::Warning, std::string("\"").append(key) + "\" skipped"))
+            << key;
     }
     EXPECT_TRUE(log.Find(LogLevel::Warning, file.string()));
     EXPECT_TRUE(fs::exists(file)) << "a readable file is not set aside";

@@ -255,7 +255,10 @@ TEST_F(Pointer, ToggleGroupKeepsAtMostOneOn) {
     std::vector<Engine::Toggle*> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
-        auto& o = Box("t" + std::to_string(i), {i * 200.0f, 0, 100, 100}, &groupObject, false);
+        // Not `"t" + std::to_string(i)`: g++ 12 at -O3 reports a false -Wrestrict
+        // overlap inside that operator+ (its inlined insert at position 0).
+        auto& o = Box(std::string("t").append(std::to_string(i)), {i * 200.0f, 0, 100, 100},
+                      &groupObject, false);
         auto& t = o.AddComponent<Engine::Toggle>();
         t.SetGroup(&group);
         toggles.push_back(&t);
