@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs to build, test and run,
 # skipping those already present. Runs apt-get directly as root, through sudo
-# otherwise.
+# otherwise; without either, prints the apt-get command to run as root and fails.
 set -euo pipefail
 
 packages=(
@@ -23,12 +23,21 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
   as_root=()
-else
+elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
+else
+  # Neither root nor sudo: nothing here can install, so say what to run.
+  {
+    echo "Missing packages: ${missing[*]}"
+    echo "sudo is not available; as root, run:"
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "then run this command again."
+  } >&2
+  exit 1
 fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
