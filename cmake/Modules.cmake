@@ -33,5 +33,7 @@ function(stories_test name)
     STORIES_DATA_DIR="${STORIES_DATA_DIR}"
     STORIES_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/${T_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Cases are named by their name generators; the printed value would only repeat
+  # them (or show raw bytes), so CTest lists the names alone.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

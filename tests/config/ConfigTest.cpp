@@ -9,6 +9,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "scheme/StoryScheme.h"
+#include "tests/CaseNames.h"
 
 namespace fs = std::filesystem;
 using StatisticsVesk::SDKType;
@@ -356,7 +357,8 @@ TEST_P(UnsafeStatePath, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Config, UnsafeStatePath,
                          ::testing::Values("/etc/state.json", "../state.json",
-                                           "saves/../../state.json", "saves/..", "", "saves/"));
+                                           "saves/../../state.json", "saves/..", "", "saves/"),
+                         [](const auto& info) { return TestCases::Name(info.index, info.param); });
 
 TEST(ConfigStatePath, FallsBackWhenNoneAcceptableWasGiven) {
     ErrorLog log;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "localization/CompositeFormat.h"
 #include "localization/Language.h"
@@ -11,6 +14,7 @@
 #include "localization/LocaleString.h"
 #include "localization/Localization.h"
 #include "localization/LocalizationUpdater.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -36,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RangesCase{"0020-007E,0400-04FF", {{0x20, 0x7E}, {0x400, 0x4FF}}},
                       RangesCase{"007E-0020,0400-04ff", {{0x20, 0x7E}, {0x400, 0x4FF}}},
                       RangesCase{"41", {{0x41, 0x41}}}, RangesCase{"30-20-7F", {{0x20, 0x7F}}},
-                      RangesCase{"FFFF", {{0xFFFF, 0xFFFF}}}));
+                      RangesCase{"FFFF", {{0xFFFF, 0xFFFF}}}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.text); });
 
 struct BadRangesCase {
     const char* text;
@@ -63,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, BadRanges,
                                            BadRangesCase{"0020-", false},
                                            BadRangesCase{"0x20", false},
                                            BadRangesCase{" 20", false}, BadRangesCase{"-20", false},
-                                           BadRangesCase{"10000", true}));
+                                           BadRangesCase{"10000", true}),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index, info.param.text);
+                         });
 
 TEST(LanguageTest, TheCurrentLanguageStartsAsTheDefault) {
     EXPECT_EQ(Localization::DefaultLanguage(), Language::En);
@@ -136,7 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, Placeholders,
                                            PlaceholderCase{"{0} costs {0:N2}", 1, false},
                                            PlaceholderCase{"{0} costs {0:N2}", 2, true},
                                            PlaceholderCase{"{a}{b}{a}", 2, true},
-                                           PlaceholderCase{"{{x}}", 1, true}));
+                                           PlaceholderCase{"{{x}}", 1, true}),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index,
+                                                    std::string(info.param.text) + " with " +
+                                                        std::to_string(info.param.args));
+                         });
 
 TEST_F(TranslationTest, ArgumentsFormatATranslationWhosePlaceholdersTheyCover) {
     LocaleStringBase::UpdateTranslations(
@@ -165,6 +178,18 @@ TEST_F(TranslationTest, AFormattingFailureRaisesTheInvalidArgumentWithItsCause) 
 
 // ---- composite formatting ----------------------------------------------------
 
+// A format string's punctuation in words, for the names of its cases.
+std::string Spelled(std::string_view format) {
+    static const std::map<char, std::string> words{
+        {'{', " open "}, {'}', " close "}, {':', " colon "}, {',', " comma "}, {'-', " minus "}};
+    std::string out;
+    for (char c : format) {
+        auto word = words.find(c);
+        out += word == words.end() ? std::string(1, c) : word->second;
+    }
+    return out;
+}
+
 struct FormatCase {
     const char* format;
     std::vector<FormatArgument> args;
@@ -179,19 +204,24 @@ TEST_P(Formats, FollowTheInvariantCulture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Composite, Formats,
-    ::testing::Values(
-        FormatCase{"{0}, {1}!", {std::string("Hi"), std::string("Mia")}, "Hi, Mia!"},
-        FormatCase{"{0:D3}", {std::int64_t{7}}, "007"},
-        FormatCase{"{0:N0}", {std::int64_t{1234567}}, "1,234,567"},
-        FormatCase{"{0:N1}", {-1234.56}, "-1,234.6"},
-        FormatCase{"{0:F2}", {std::int64_t{3}}, "3.00"},
-        FormatCase{"{0:X4}", {std::int64_t{255}}, "00FF"},
-        FormatCase{"{0:x}", {std::int64_t{255}}, "ff"}, FormatCase{"{0:E2}", {1500.0}, "1.50E+003"},
-        FormatCase{"{0:P0}", {0.25}, "25 %"}, FormatCase{"{0}", {0.1}, "0.1"},
-        FormatCase{"[{0,5}]", {std::int64_t{42}}, "[   42]"},
-        FormatCase{"[{0,-5}]", {std::string("ab")}, "[ab   ]"},
-        FormatCase{"{{{0}}}", {std::int64_t{1}}, "{1}"},
-        FormatCase{"{0:N2}", {std::string("text ignores formats")}, "text ignores formats"}));
+    ::testing::Values(FormatCase{"{0}, {1}!", {std::string("Hi"), std::string("Mia")}, "Hi, Mia!"},
+                      FormatCase{"{0:D3}", {std::int64_t{7}}, "007"},
+                      FormatCase{"{0:N0}", {std::int64_t{1234567}}, "1,234,567"},
+                      FormatCase{"{0:N1}", {-1234.56}, "-1,234.6"},
+                      FormatCase{"{0:F2}", {std::int64_t{3}}, "3.00"},
+                      FormatCase{"{0:X4}", {std::int64_t{255}}, "00FF"},
+                      FormatCase{"{0:x}", {std::int64_t{255}}, "ff"},
+                      FormatCase{"{0:E2}", {1500.0}, "1.50E+003"},
+                      FormatCase{"{0:P0}", {0.25}, "25 %"}, FormatCase{"{0}", {0.1}, "0.1"},
+                      FormatCase{"[{0,5}]", {std::int64_t{42}}, "[   42]"},
+                      FormatCase{"[{0,-5}]", {std::string("ab")}, "[ab   ]"},
+                      FormatCase{"{{{0}}}", {std::int64_t{1}}, "{1}"},
+                      FormatCase{
+                          "{0:N2}", {std::string("text ignores formats")}, "text ignores formats"}),
+    [](const auto& info) {
+        return TestCases::Name(info.index,
+                               Spelled(info.param.format) + " gives " + info.param.result);
+    });
 
 class BadFormats : public ::testing::TestWithParam<const char*> {};
 
@@ -202,7 +232,10 @@ TEST_P(BadFormats, RaiseFormatError) {
 
 INSTANTIATE_TEST_SUITE_P(Composite, BadFormats,
                          ::testing::Values("{2}", "{", "}", "{0", "{x}", "{0:0.00}", "{1:D}",
-                                           "{0:Q}", "{0,}", "a } b"));
+                                           "{0:Q}", "{0,}", "a } b"),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index, Spelled(info.param));
+                         });
 
 // ---- images ------------------------------------------------------------------
 

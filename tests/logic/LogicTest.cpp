@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,11 @@ TEST_P(EveryCommandWrites, WithABatchOfOneOrLess) {
     EXPECT_NE(Saved().find("\"Bella\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logic, EveryCommandWrites, ::testing::Values(1, 0, -4));
+INSTANTIATE_TEST_SUITE_P(Logic, EveryCommandWrites, ::testing::Values(1, 0, -4),
+                         [](const auto& info) {
+                             return "Batch" + std::string(info.param < 0 ? "Minus" : "") +
+                                    std::to_string(std::abs(info.param));
+                         });
 
 TEST_F(LogicTest, FailedWriteReachesTheSenderAndIsTriedAgain) {
     config.AppendConfig(R"({"statePath": "blocked/save.json"})");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CaseNames.h"
 #include "tests/platform/Support.h"
 
 namespace {
@@ -107,7 +108,11 @@ TEST_P(FrameTimeTest, GameTimeIsScaledUnscaledTimeIsNot) {
 INSTANTIATE_TEST_SUITE_P(Steps, FrameTimeTest,
                          ::testing::Values(TimeCase{0.25, 1, 4}, TimeCase{0.25, 0.5, 4},
                                            TimeCase{0.125, 2, 8}, TimeCase{0.5, 0, 3},
-                                           TimeCase{1.0 / 64, 1, 64}));
+                                           TimeCase{1.0 / 64, 1, 64}),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index,
+                                                    ::testing::PrintToString(info.param));
+                         });
 
 TEST(ClockTest, RealClockMeasuresForwardAndCapsLongStalls) {
     Engine::RealClock clock(0.5);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Platform.h"
+#include "tests/CaseNames.h"
 #include "tests/platform/Support.h"
 
 namespace {
@@ -147,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemLanguageCase{nullptr, nullptr, "C.UTF-8", "Unknown"},
                       SystemLanguageCase{nullptr, nullptr, "POSIX", "Unknown"},
                       SystemLanguageCase{"C", nullptr, "ru_RU.UTF-8", "Unknown"},
-                      SystemLanguageCase{nullptr, nullptr, nullptr, "Unknown"}));
+                      SystemLanguageCase{nullptr, nullptr, nullptr, "Unknown"}),
+    [](const auto& info) {
+        return TestCases::Name(info.index, ::testing::PrintToString(info.param));
+    });
 
 TEST(PlatformKindTest, IsLinuxOnThisBuild) {
     EXPECT_EQ(Engine::Platform(), Engine::RuntimePlatform::LinuxPlayer);

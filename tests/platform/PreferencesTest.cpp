@@ -11,6 +11,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Preferences.h"
+#include "tests/CaseNames.h"
 #include "tests/platform/Support.h"
 
 namespace {
@@ -216,7 +217,8 @@ TEST_P(DamagedPreferencesTest, DamagedFileIsSetAsideAndAnErrorLogged) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedPreferencesTest,
                          ::testing::Values("", "{", "not json", R"({"a": })", "[1, 2]", R"("text")",
-                                           "42", "{\"a\": 1} trailing", "{\"a\": \"\xff\xfe\"}"));
+                                           "42", "{\"a\": 1} trailing", "{\"a\": \"\xff\xfe\"}"),
+                         [](const auto& info) { return TestCases::Name(info.index, info.param); });
 
 TEST_F(PreferencesTest, SaveFailsWithAMessageWhenTheFolderIsNotWritable) {
     Preferences prefs(file);

@@ -307,7 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    GameNodeFlags::SavePoint, true},
                       StorableCase{GameNodeFlags::Finish, GameNodeFlags::Unsavable, false},
                       StorableCase{GameNodeFlags::Unsavable,
-                                   GameNodeFlags::Undefined | GameNodeFlags::SavePoint, false}));
+                                   GameNodeFlags::Undefined | GameNodeFlags::SavePoint, false}),
+    [](const auto& info) {
+        return "Node" + std::to_string(static_cast<int>(info.param.node)) + "Save" +
+               std::to_string(static_cast<int>(info.param.save));
+    });
 
 TEST(BindingTest, NothingIsStorableUntilTheSaveFlagsAreSet) {
     EXPECT_EQ(GameNode::SaveFlags(), GameNodeFlags::Unsavable);

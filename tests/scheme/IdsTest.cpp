@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "scheme/Ids.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -39,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Ids, EmptyRule,
                                            EmptyRuleCase{"", "a", false, true, false},
                                            EmptyRuleCase{"a", "", false, true, false},
                                            EmptyRuleCase{"a", "a", true, false, true},
-                                           EmptyRuleCase{"a", "A", false, true, false}));
+                                           EmptyRuleCase{"a", "A", false, true, false}),
+                         [](const auto& info) {
+                             return TestCases::Name(
+                                 info.index, std::string("left ") +
+                                                 (*info.param.left ? info.param.left : "empty") +
+                                                 " right " +
+                                                 (*info.param.right ? info.param.right : "empty"));
+                         });
 
 TEST(IdsTest, EmptyIdsAreStillOneKeyOfAMap) {
     std::unordered_map<SceneId, int> scenes;

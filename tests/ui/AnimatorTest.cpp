@@ -6,6 +6,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Template.h"
+#include "tests/CaseNames.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -304,6 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\"p\""},
         BadController{
             R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-            "Animations/Bad.json: parameter 'p': unknown type \"vector\""}));
+            "Animations/Bad.json: parameter 'p': unknown type \"vector\""}),
+    [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
+#include "tests/CaseNames.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Simple, Sliced, Filled"},
         BadSettings{R"({"name": "A", "components": [{"type": "Speaker", "colours": {"x": 3}}]})",
                     "UI/Test.json: object 'A', component Speaker: \"colours\" holds a value that "
-                    "is not a colour"}));
+                    "is not a colour"}),
+    [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
 
 struct BadTemplate {
     const char* json;
@@ -198,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTemplate{R"({"name": "A", "children": [{"name": "B", "active": 1}]})",
                                   "UI/Bad.json: object 'A/B': \"active\" is not true or false"},
                       BadTemplate{R"({"roots": []})",
-                                  "UI/Bad.json: \"roots\" is not a list of objects"}));
+                                  "UI/Bad.json: \"roots\" is not a list of objects"}),
+    [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
 
 TEST(TemplateParse, BrokenJsonNamesTheFile) {
     try {
