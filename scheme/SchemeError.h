@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/JsonReader.h"
+
 namespace Stories::Scheme {
 
 // A broken story document, or a story graph that cannot be bound or searched.
@@ -44,30 +46,13 @@ private:
     std::string _what;
 };
 
-// Escapes one segment of a JSON pointer ("~" -> "~0", "/" -> "~1").
-std::string EscapePointerSegment(std::string_view segment);
-// "/a/b/3" from segments, each escaped.
-std::string JoinPointer(std::initializer_list<std::string_view> segments);
-
-// Places in JSON text, for messages. Lines and columns count from 1; columns count
-// characters (UTF-8 sequences), not bytes.
-struct TextPosition {
-    std::size_t offset = 0;
-    int line = 1;
-    int column = 1;
-};
-TextPosition PositionOfOffset(std::string_view text, std::size_t offset);
-
-// The byte offset of the value a JSON pointer names in `text`; npos when the text
-// is not valid up to there or has no such value.
-std::size_t FindPointerOffset(std::string_view text, std::string_view pointer);
-
-// The first syntax error of `text`: its offset and what is wrong; offset npos when
-// the text is valid JSON.
-struct SyntaxProblem {
-    std::size_t offset = std::string_view::npos;
-    std::string what;
-};
-SyntaxProblem FindSyntaxError(std::string_view text);
+// Places in JSON text, as every reader names them.
+using Engine::EscapePointerSegment;
+using Engine::FindPointerOffset;
+using Engine::FindSyntaxError;
+using Engine::JoinPointer;
+using Engine::PositionOfOffset;
+using Engine::SyntaxProblem;
+using Engine::TextPosition;
 
 }  // namespace Stories::Scheme

@@ -1300,30 +1300,29 @@ void SchemeReader::AppendJson(std::string& out, element e) {
     }
 }
 
-JsonValue JsonValue::Parse(std::string_view json) {
-    simdjson::dom::parser parser;
-    simdjson::padded_string padded(json);
-    element root;
-    auto error = parser.parse(padded).get(root);
-    if (error != simdjson::SUCCESS) {
-        throw std::invalid_argument("not valid JSON: " +
-                                    std::string(simdjson::error_message(error)));
-    }
-    return SchemeReader::ToJsonValue(root);
+namespace {
+
+// A leading byte-order mark is no part of the document (editors write one).
+simdjson::padded_string_view WithoutByteOrderMark(const simdjson::padded_string_view& text) {
+    std::size_t skip = text.size() - Engine::StripByteOrderMark(text).size();
+    return simdjson::padded_string_view(text.data() + skip, text.size() - skip,
+                                        text.capacity() - skip);
 }
+
+}  // namespace
 
 std::unique_ptr<GameSettings> SchemeReader::Read(simdjson::dom::parser& parser,
                                                  const simdjson::padded_string_view& text,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
-    return Impl(options).Read(parser, text, sourceName);
+    return Impl(options).Read(parser, WithoutByteOrderMark(text), sourceName);
 }
 
 std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
     simdjson::dom::parser parser;
-    return Impl(options).Read(parser, text, sourceName);
+    return Impl(options).Read(parser, WithoutByteOrderMark(text), sourceName);
 }
 
 }  // namespace Stories::Scheme

@@ -45,8 +45,8 @@
 #include <vector>
 
 #include "platform/core/Animator.h"
+#include "platform/core/JsonValue.h"
 #include "platform/core/World.h"
-#include "platform/ui/Json.h"
 
 namespace Engine {
 

@@ -8,10 +8,10 @@
 #include <unordered_map>
 
 #include "platform/core/Files.h"
+#include "platform/core/JsonValue.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
-#include "platform/ui/Json.h"
 
 namespace Engine {
 

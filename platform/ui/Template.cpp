@@ -451,7 +451,7 @@ std::vector<std::pair<std::string, GameObject*>> TemplateSettings::ObjectMap(
 }
 
 TemplateSettings TemplateSettings::Child(std::string_view key) const {
-    static const JsonValue empty = JsonValue::MakeObject({});
+    static const JsonValue empty = JsonValue(JsonValue::Object{});
     auto* v = Get(key);
     if (!v || v->IsNull()) {
         return TemplateSettings(empty, *_context, _where + "/" + std::string(key));

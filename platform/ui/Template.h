@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonValue.h"
 #include "platform/core/World.h"
 #include "platform/ui/Curve.h"
 #include "platform/ui/Geometry.h"
-#include "platform/ui/Json.h"
 #include "platform/ui/Resources.h"
 
 namespace Engine {

@@ -208,7 +208,7 @@ TEST(TemplateParse, BrokenJsonNamesTheFile) {
         Template::Parse("{\"name\": ", "UI/Broken.json");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("UI/Broken.json: not valid JSON (", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("UI/Broken.json:1:10: not valid JSON: ", 0), 0u)
             << e.what();
     }
 }

@@ -1,8 +1,26 @@
-#include "scheme/JsonValue.h"
+#include "platform/core/JsonValue.h"
 
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonWriter.h"
 
-namespace Stories::Scheme {
+namespace Engine {
+
+namespace {
+const JsonValue::Array kNoItems;
+const JsonValue::Object kNoMembers;
+}  // namespace
+
+const JsonValue::Array& JsonValue::Items() const {
+    return IsArray() ? AsArray() : kNoItems;
+}
+
+const JsonValue::Object& JsonValue::Members() const {
+    return IsObject() ? AsObject() : kNoMembers;
+}
+
+std::size_t JsonValue::Size() const {
+    return IsArray() ? AsArray().size() : IsObject() ? AsObject().size() : 0;
+}
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
     if (!IsObject()) {
@@ -40,7 +58,30 @@ std::string_view JsonValue::TypeName() const {
     return TypeName(GetType());
 }
 
-void JsonValue::Write(Engine::JsonWriter& writer) const {
+std::string_view JsonValue::KindName() const {
+    switch (GetType()) {
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return "a bool";
+        case Type::Int:
+        case Type::Double:
+            return "a number";
+        case Type::String:
+            return "a text";
+        case Type::Array:
+            return "an array";
+        case Type::Object:
+            return "an object";
+    }
+    return "a value";
+}
+
+JsonValue JsonValue::Parse(std::string_view json, std::string_view source) {
+    return ParseJson(json, source);
+}
+
+void JsonValue::Write(JsonWriter& writer) const {
     switch (GetType()) {
         case Type::Null:
             writer.Null();
@@ -76,9 +117,9 @@ void JsonValue::Write(Engine::JsonWriter& writer) const {
 }
 
 std::string JsonValue::ToJson() const {
-    Engine::JsonWriter writer;
+    JsonWriter writer;
     Write(writer);
     return writer.Take();
 }
 
-}  // namespace Stories::Scheme
+}  // namespace Engine
