@@ -109,7 +109,7 @@ BENCHMARK(BM_LoadAndBindKeptParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 
 struct SearchStory {
     std::unique_ptr<GameSettings> settings;
-    GameNode* entry = nullptr;
+    const GameNode* entry = nullptr;
     Story* graph = nullptr;
 };
 
@@ -165,8 +165,8 @@ BENCHMARK(BM_WalkWholeGraph)->Unit(benchmark::kMillisecond);
 void BM_NodeSearch(benchmark::State& state, const char* target) {
     SearchStory& story = BigStory();
     for (auto _ : state) {
-        GameNode& found = story.entry->GetFurther(target);
-        if (found.Id() != target) {
+        ResumePoint found = story.entry->GetFurther(target);
+        if (found.Node().Id() != target) {
             state.SkipWithError("found the wrong node");
         }
         benchmark::DoNotOptimize(&found);
@@ -261,7 +261,11 @@ void BM_MemoryAgainstFileSize(benchmark::State& state) {
     state.counters["retained_per_file"] = figures.retainedMb / figures.fileMb;
     memory[nodes] = figures;
 }
-BENCHMARK(BM_MemoryAgainstFileSize)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAgainstFileSize)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time (per iteration, in milliseconds) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -306,8 +310,8 @@ int main(int argc, char** argv) {
         std::printf(
             "memory, %lld nodes: file %.1f MB; raw parse peak %.1f MB (%.2fx file); load+bind "
             "peak %.1f MB (%.2fx file); retained %.1f MB (%.2fx file)\n",
-            static_cast<long long>(nodes), m.fileMb, m.rawPeakMb, m.rawPeakMb / m.fileMb,
-            m.peakMb, m.peakMb / m.fileMb, m.retainedMb, m.retainedMb / m.fileMb);
+            static_cast<long long>(nodes), m.fileMb, m.rawPeakMb, m.rawPeakMb / m.fileMb, m.peakMb,
+            m.peakMb / m.fileMb, m.retainedMb, m.retainedMb / m.fileMb);
     }
     benchmark::Shutdown();
     return 0;

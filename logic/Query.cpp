@@ -60,13 +60,13 @@ bool Query::IsBountyTaken() const {
 bool Query::IsItLastScreen() const {
     return _modules.Stories.IsItLastScreeen();
 }
-Settings::GameNode& Query::GetSavedNode(const Data::StoryId& story) {
+Settings::ResumePoint Query::GetSavedNode(const Data::StoryId& story) {
     return _modules.Stories.GetSavedNode(story);
 }
-Settings::GameNode& Query::GetNode(const Data::StoryId& story, const std::string& nodeId) {
+Settings::ResumePoint Query::GetNode(const Data::StoryId& story, const std::string& nodeId) {
     return _modules.Stories.GetNode(story, nodeId);
 }
-Settings::GameNode& Query::GetStartNode(const Data::StoryId& story) {
+const Settings::GameNode& Query::GetStartNode(const Data::StoryId& story) {
     return _modules.Stories.GetStartNode(story);
 }
 const Settings::ISceneData* Query::GetSceneData(const Data::SceneId& id) const {

@@ -39,9 +39,9 @@ public:
     const Data::StoryId& GetCurrentStory() const override;
     bool IsBountyTaken() const;
     bool IsItLastScreen() const;
-    Settings::GameNode& GetSavedNode(const Data::StoryId& story) override;
-    Settings::GameNode& GetNode(const Data::StoryId& story, const std::string& nodeId) override;
-    Settings::GameNode& GetStartNode(const Data::StoryId& story) override;
+    Settings::ResumePoint GetSavedNode(const Data::StoryId& story) override;
+    Settings::ResumePoint GetNode(const Data::StoryId& story, const std::string& nodeId) override;
+    const Settings::GameNode& GetStartNode(const Data::StoryId& story) override;
     const Settings::ISceneData* GetSceneData(const Data::SceneId& id) const;
     const Settings::StoryMap& GetAllStories() const;
 

@@ -84,16 +84,16 @@ void StoriesModule::RefreshStory(const Data::StoryId& storyId) {
     _storySettings = &FindStorySettings(_settings, storyId);
 }
 
-Settings::GameNode& StoriesModule::StartNode() {
+const Settings::GameNode& StoriesModule::StartNode() {
     return _storySettings->Story().StoryGameNode();
 }
 
-Settings::GameNode& StoriesModule::GetStartNode(const Data::StoryId&) {
+const Settings::GameNode& StoriesModule::GetStartNode(const Data::StoryId&) {
     return StartNode();
 }
 
-Settings::GameNode& StoriesModule::GetSavedNode(const Data::StoryId& story) {
-    Settings::GameNode& start = StartNode();
+Settings::ResumePoint StoriesModule::GetSavedNode(const Data::StoryId& story) {
+    const Settings::GameNode& start = StartNode();
     if (!_state.Stories()) {
         _state.SetStories(std::make_shared<StoryNodeMap>());
     }
@@ -104,8 +104,8 @@ Settings::GameNode& StoriesModule::GetSavedNode(const Data::StoryId& story) {
     return GetNode(story, **saved);
 }
 
-Settings::GameNode& StoriesModule::GetNode(const Data::StoryId&, const std::string& nodeId) {
-    Settings::GameNode& start = StartNode();
+Settings::ResumePoint StoriesModule::GetNode(const Data::StoryId&, const std::string& nodeId) {
+    const Settings::GameNode& start = StartNode();
     try {
         return start.GetFurther(nodeId);
     } catch (const std::exception& e) {

@@ -10,9 +10,10 @@ namespace Stories::Logic {
 class IStoriesQuery {
 public:
     virtual ~IStoriesQuery() = default;
-    virtual Settings::GameNode& GetNode(const Data::StoryId& story, const std::string& nodeId) = 0;
-    virtual Settings::GameNode& GetSavedNode(const Data::StoryId& story) = 0;
-    virtual Settings::GameNode& GetStartNode(const Data::StoryId& story) = 0;
+    virtual Settings::ResumePoint GetNode(const Data::StoryId& story,
+                                          const std::string& nodeId) = 0;
+    virtual Settings::ResumePoint GetSavedNode(const Data::StoryId& story) = 0;
+    virtual const Settings::GameNode& GetStartNode(const Data::StoryId& story) = 0;
     virtual const Data::StoryId& GetCurrentStory() const = 0;
 };
 
@@ -36,12 +37,15 @@ public:
     void RefreshStory(const Data::StoryId& storyId);
 
     // Queries.
-    Settings::GameNode& GetSavedNode(const Data::StoryId& story) override;
-    // The node reached from the start node, or the start node (with an error
-    // logged) when it cannot be found.
-    Settings::GameNode& GetNode(const Data::StoryId& story, const std::string& nodeId) override;
+    // Where the story resumes: the saved node as the node search finds it from the
+    // start node (see GetNode), or the start node when nothing is saved.
+    Settings::ResumePoint GetSavedNode(const Data::StoryId& story) override;
+    // The node reached from the start node with the path's amendments for resuming
+    // there, or the start node (with an error logged) when it cannot be found. The
+    // story graph is left as it was.
+    Settings::ResumePoint GetNode(const Data::StoryId& story, const std::string& nodeId) override;
     // The start node of the current story settings (the argument is not used).
-    Settings::GameNode& GetStartNode(const Data::StoryId& story) override;
+    const Settings::GameNode& GetStartNode(const Data::StoryId& story) override;
     const Settings::ISceneData* GetSceneData(const Data::SceneId& id) const;
     const Settings::StoryMap& GetAllStories() const;
     bool IsBountyTaken() const;
@@ -50,7 +54,7 @@ public:
     void SetCurrentStory(const Data::StoryId& story) { _currentStory = story; }
 
 private:
-    Settings::GameNode& StartNode();
+    const Settings::GameNode& StartNode();
 
     StaticGameState& _state;
     Settings::IGameSettings& _settings;

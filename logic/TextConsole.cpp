@@ -102,10 +102,10 @@ void WriteId(JsonWriter& json, const Id& id) {
     }
 }
 
-std::string NodeJson(const Settings::GameNode& node) {
+std::string NodeJson(const Settings::ResumePoint& point) {
     JsonWriter json;
-    json.BeginObject().Key("id").String(node.Id()).Key("scene");
-    WriteId(json, node.Scene());
+    json.BeginObject().Key("id").String(point.Node().Id()).Key("scene");
+    WriteId(json, point.Scene());
     json.EndObject();
     return json.Take();
 }

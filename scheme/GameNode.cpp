@@ -1,6 +1,5 @@
 #include "scheme/GameNode.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "scheme/SchemeError.h"
@@ -8,44 +7,6 @@
 #include "scheme/StoryScheme.h"
 
 namespace Stories::Logic::Settings {
-
-namespace {
-GameNodeFlags saveFlags = GameNodeFlags::Unsavable;
-
-std::unique_ptr<GameNodeTransitionCreator>& TransitionFactory() {
-    static std::unique_ptr<GameNodeTransitionCreator> impl;
-    return impl;
-}
-}  // namespace
-
-std::unique_ptr<IGameNodeTransition> GameNodeTransitionCreator::Create(
-    std::string_view typeStr, const Scheme::JsonValue& param) {
-    auto& impl = TransitionFactory();
-    if (!impl) {
-        throw std::logic_error("No link transition factory is installed");
-    }
-    return impl->DoCreate(typeStr, param);
-}
-
-void GameNodeTransitionCreator::Install(std::unique_ptr<GameNodeTransitionCreator> impl) {
-    TransitionFactory() = std::move(impl);
-}
-
-GameNodeTransitionCreator* GameNodeTransitionCreator::Instance() {
-    return TransitionFactory().get();
-}
-
-IGameNodeTransition& GameNodeLink::Transition() const {
-    if (!_transition) {
-        auto made = GameNodeTransitionCreator::Create(_transitionType, _transitionValue);
-        if (!made) {
-            throw std::logic_error("The link transition factory made nothing for \"" +
-                                   _transitionType + "\"");
-        }
-        _transition = std::move(made);
-    }
-    return *_transition;
-}
 
 const SceneId& GameNode::NoScene() {
     static const SceneId none;
@@ -81,18 +42,6 @@ GameAnimationPtr GameNode::Animation() const {
         }
     }
     return _details->gameAnimation;
-}
-
-bool GameNode::IsStorable() const {
-    return static_cast<std::int32_t>(_flags & saveFlags) > 0;
-}
-
-void GameNode::SetSaveFlags(GameNodeFlags flags) {
-    saveFlags = flags;
-}
-
-GameNodeFlags GameNode::SaveFlags() {
-    return saveFlags;
 }
 
 std::unique_ptr<GameNode> GameNode::CreateFinalNode() {

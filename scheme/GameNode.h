@@ -27,6 +27,8 @@ namespace Stories::Logic::Settings {
 
 using Data::SceneId;
 class GameNode;
+class ResumePoint;
+struct NodeSearchOptions;
 class SceneContentData;
 
 // The stage animation state a node plays: its name and the normalized start time
@@ -50,44 +52,16 @@ private:
 
 using GameAnimationPtr = std::shared_ptr<const GameAnimation>;
 
-// Whether a link may be followed now.
-class IGameNodeTransition {
-public:
-    virtual ~IGameNodeTransition() = default;
-    virtual bool Match() = 0;
-};
-
-// The process-wide factory that turns a link's transition (kind, parameter) into
-// a transition object. The playback layer installs its implementation before the
-// story document is read.
-class GameNodeTransitionCreator {
-public:
-    virtual ~GameNodeTransitionCreator() = default;
-
-    // Forwards to the installed factory; throws std::logic_error when none is.
-    static std::unique_ptr<IGameNodeTransition> Create(std::string_view typeStr,
-                                                       const Scheme::JsonValue& param);
-    static void Install(std::unique_ptr<GameNodeTransitionCreator> impl);
-    static GameNodeTransitionCreator* Instance();
-
-protected:
-    virtual std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view typeStr,
-                                                          const Scheme::JsonValue& param) = 0;
-};
-
 class GameNodeLink {
 public:
     // The id of the target node, as written.
     const std::string& NodeId() const { return _node; }
     // The bound target; null before binding and when the id names no node.
-    GameNode* Node() const { return _target; }
-    // The first member of "transition": its key (the kind) and its value.
+    const GameNode* Node() const { return _target; }
+    // The first member of "transition": its key (the kind) and its value. Playing
+    // the link's node makes a transition object of them (GameNodeTransitionCreator).
     const std::string& TransitionType() const { return _transitionType; }
     const Scheme::JsonValue& TransitionValue() const { return _transitionValue; }
-    // The transition object, made on first use by GameNodeTransitionCreator and kept
-    // for the life of the link. Creation errors propagate (and are raised again on
-    // the next call).
-    IGameNodeTransition& Transition() const;
 
 private:
     friend class Scheme::SchemeReader;
@@ -97,7 +71,6 @@ private:
     std::string _transitionType;
     Scheme::JsonValue _transitionValue;
     GameNode* _target = nullptr;
-    mutable std::unique_ptr<IGameNodeTransition> _transition;
 };
 
 // Per-character changes to the scene defaults at a node: null removes the
@@ -118,8 +91,8 @@ public:
     const AudioDataPtr& Audio() const { return _audio; }
     const GameNodeActionData* Action() const { return _action; }
     std::span<const GameNodeLink> Links() const { return _links; }
-    // Defined only on nodes that start a scene: the story's entry, targets of links
-    // from another scene, and nodes the node search found.
+    // Defined only on nodes that start a scene: the story's entry and targets of
+    // links from another scene (a resume point may start a scene at any node).
     const SceneId& Scene() const { return _details ? _details->scene : NoScene(); }
     bool IsFinalNode() const { return _isFinalNode; }
 
@@ -140,25 +113,29 @@ public:
         return _details ? _details->animation : NoAnimationName();
     }
     // The stage animation: made once from "animation" at offset 0; none when that is
-    // absent or empty, unless the node search gave the node one.
+    // absent or empty.
     GameAnimationPtr Animation() const;
 
-    // Flags AND the process-wide save flags is greater than 0.
-    bool IsStorable() const;
-    static void SetSaveFlags(GameNodeFlags flags);
-    static GameNodeFlags SaveFlags();
+    // Whether playing the node records it as the story's saved node: its flags AND
+    // `saveFlags` (the configuration's) is greater than 0.
+    bool IsStorable(GameNodeFlags saveFlags) const {
+        return static_cast<std::int32_t>(_flags & saveFlags) > 0;
+    }
 
     // A node with flags Undefined, no id, no links, that is the final node.
     static std::unique_ptr<GameNode> CreateFinalNode();
 
     // Finds the node with this id again, searching from this node (the story's
-    // entry) and amends it for resuming there: it starts a scene (the nearest scene
-    // on the path), shows the nearest animation of the path at its end unless it has
-    // its own, and carries the nearest music collection of the path unless it has
-    // its own audio. Returns this node unchanged for its own id. Throws SchemeError
-    // "Node <target> is unreachable from node <this>", or "INFINITE LOOP" past the
-    // step limit, or when no animation is found for a node without its own.
-    GameNode& GetFurther(std::string_view targetNodeId);
+    // entry), and gives what resuming there needs: the node starts a scene (the
+    // nearest scene on the path), shows the nearest animation of the path at its end
+    // unless it has its own, and carries the nearest music collection of the path
+    // unless it has its own audio. The graph is left as it was: a later ordinary
+    // visit of the node plays it as written. For this node's own id the point is
+    // this node as written. Throws SchemeError "Node <target> is unreachable from
+    // node <this>", or "INFINITE LOOP" past `options.stepLimit` nodes entered, or
+    // when no animation is found for a node without its own.
+    ResumePoint GetFurther(std::string_view targetNodeId, const NodeSearchOptions& options) const;
+    ResumePoint GetFurther(std::string_view targetNodeId) const;
 
     // The ids of the characters present in this node's scene from this node on:
     // this node and every node reached without entering a node that starts a scene.
@@ -171,18 +148,12 @@ public:
     std::string DocumentPointer() const;
     const SceneContentData* Owner() const { return _owner; }
 
-    // The search's safety net: it enters each node at most once, so only a story of
-    // more nodes than this limit (1,000,000 unless set) can reach it. Counted for
-    // each search on its own.
-    static void SetSearchStepLimit(std::int64_t limit);
-    static std::int64_t SearchStepLimit();
-
 private:
     friend class Scheme::SchemeReader;
     friend class Scheme::StoryBinder;
 
-    // What only some nodes have, or have only once they are played or searched:
-    // kept apart so that the many plain nodes of a long story stay small.
+    // What only some nodes have: kept apart so that the many plain nodes of a long
+    // story stay small.
     struct Details {
         std::unique_ptr<OverrideMap> overrides;
         std::unique_ptr<CharacterMap> nodeCharacters;
@@ -216,7 +187,42 @@ private:
     // The action is a customization screen (set by the reader, so that binding
     // need not look at every node's action).
     bool _customizes = false;
-    mutable std::uint32_t _searchMark = 0;  // visit stamp of the current walk
+    // Position in the whole story (set by binding): the walks over the graph keep
+    // their visited nodes by it, outside the shared nodes.
+    std::uint32_t _ordinal = 0;
+};
+
+// How the node search is bounded.
+struct NodeSearchOptions {
+    // The search enters each node at most once, so only a story of more nodes than
+    // this can reach it: a safety net, counted for each search on its own.
+    std::int64_t stepLimit = 1000000;
+};
+
+// Where a story resumes: a node of the graph and what the path to it from the
+// story's entry gives it (a scene to load, the path's animation shown at its end,
+// the path's music). A node played as written is a resume point without
+// amendments. The node must outlive the point.
+class ResumePoint {
+public:
+    // The node as written (implicit: an ordinary visit is a point without amendments).
+    ResumePoint(const GameNode& node)
+        : _node(&node), _scene(node.Scene()), _animation(node.Animation()), _audio(node.Audio()) {}
+
+    const GameNode& Node() const { return *_node; }
+    // The scene the point starts: the node's own, or the nearest of the path.
+    const SceneId& Scene() const { return _scene; }
+    // The node's own animation (offset 0), or the path's nearest at its end (offset 1).
+    const GameAnimationPtr& Animation() const { return _animation; }
+    // The node's own audio, or the path's nearest music collection.
+    const AudioDataPtr& Audio() const { return _audio; }
+
+private:
+    friend class GameNode;
+    const GameNode* _node;
+    SceneId _scene;
+    GameAnimationPtr _animation;
+    AudioDataPtr _audio;
 };
 
 }  // namespace Stories::Logic::Settings

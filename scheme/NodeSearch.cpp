@@ -8,7 +8,9 @@
 // taken from the path to it are the same; with cycles every reachable node is still
 // visited.
 
-#include <atomic>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "scheme/GameNode.h"
@@ -19,58 +21,71 @@ namespace Stories::Logic::Settings {
 
 namespace {
 
-std::int64_t searchStepLimit = 1000000;
-
-// Each walk stamps the nodes it has entered with its own number.
-std::uint32_t NextWalkMark() {
-    static std::uint32_t mark = 0;
-    ++mark;
-    if (mark == 0) {
-        ++mark;  // 0 means "never visited"; a wrap after 2^32 walks only costs a revisit.
+// The nodes a walk has entered, by their position in the story. Kept by the walk
+// itself, so that walking never writes into the shared graph (two walks may run
+// over one graph, and the nodes stay as they were bound).
+class VisitedNodes {
+public:
+    // Marks the node; false when it was marked already.
+    bool Insert(std::uint32_t ordinal) {
+        const std::size_t word = ordinal / 64;
+        if (word >= _bits.size()) {
+            _bits.resize(std::max<std::size_t>(word + 1, _bits.size() * 2), 0);
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (ordinal % 64);
+        if (_bits[word] & bit) {
+            return false;
+        }
+        _bits[word] |= bit;
+        return true;
     }
-    return mark;
-}
+    bool Contains(std::uint32_t ordinal) const {
+        const std::size_t word = ordinal / 64;
+        return word < _bits.size() && (_bits[word] >> (ordinal % 64) & 1) != 0;
+    }
+
+private:
+    std::vector<std::uint64_t> _bits;
+};
 
 }  // namespace
 
-void GameNode::SetSearchStepLimit(std::int64_t limit) {
-    searchStepLimit = limit;
+ResumePoint GameNode::GetFurther(std::string_view targetNodeId) const {
+    return GetFurther(targetNodeId, NodeSearchOptions{});
 }
 
-std::int64_t GameNode::SearchStepLimit() {
-    return searchStepLimit;
-}
-
-GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
+ResumePoint GameNode::GetFurther(std::string_view targetNodeId,
+                                 const NodeSearchOptions& options) const {
     if (_id == targetNodeId) {
-        return *this;
+        return ResumePoint(*this);
     }
 
     struct Frame {
-        GameNode* node;
+        const GameNode* node;
         std::size_t nextLink;
         bool pushedScene;
         bool pushedAnimation;
         bool pushedAudio;
     };
-    const std::uint32_t mark = NextWalkMark();
+    VisitedNodes visited;
     std::vector<Frame> path;
     std::vector<SceneId> scenes;
     std::vector<GameAnimationPtr> animations;
     std::vector<AudioDataPtr> audio;
     std::int64_t steps = 0;
+    std::optional<ResumePoint> found;
 
     // Enters `start`: pushes what it carries, then compares its direct links with
-    // the target before anything deeper is searched. Returns the amended target
-    // when one of them leads there.
-    auto enter = [&](GameNode* start) -> GameNode* {
-        if (start->_searchMark == mark) {
-            return nullptr;
+    // the target before anything deeper is searched. Makes the resume point when one
+    // of them leads there.
+    auto enter = [&](const GameNode* start) {
+        if (visited.Contains(start->_ordinal)) {
+            return;
         }
-        if (++steps > searchStepLimit) {
+        if (++steps > options.stepLimit) {
             throw Scheme::SchemeError("INFINITE LOOP");
         }
-        start->_searchMark = mark;
+        visited.Insert(start->_ordinal);
         Frame frame{start, 0, false, false, false};
         if (!start->Scene().IsUndefined()) {
             scenes.push_back(start->Scene());
@@ -90,47 +105,44 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
             if (link._node != targetNodeId || !link._target) {
                 continue;
             }
-            GameNode& found = *link._target;
-            if (found.Scene().IsUndefined() && !scenes.empty()) {
-                found.MutableDetails().scene = scenes.back();
+            ResumePoint point(*link._target);
+            if (point._scene.IsUndefined() && !scenes.empty()) {
+                point._scene = scenes.back();
             }
-            if (!found.Animation()) {
+            if (!point._animation) {
                 if (animations.empty()) {
                     throw Scheme::SchemeError(
-                        "Node " + found._id +
+                        "Node " + point.Node()._id +
                             " has no animation, and no node on the path to it from node " + _id +
                             " has one",
-                        found.DocumentPointer());
+                        point.Node().DocumentPointer());
                 }
-                Details& details = found.MutableDetails();
-                details.gameAnimation = GameAnimation::Create(animations.back()->Name(), 1);
-                details.animationMade = true;
+                point._animation = GameAnimation::Create(animations.back()->Name(), 1);
             }
-            if (!found._audio) {
+            if (!point._audio) {
                 // The nearest music collection of the path; sound actions above it
                 // are not carried over.
-                while (!audio.empty()) {
-                    const auto& top = audio.back();
-                    if (!top->Actions().empty() &&
-                        top->Actions().front().Type() == AudioActionType::PlayCollection) {
-                        found._audio = top;
+                for (auto top = audio.rbegin(); top != audio.rend(); ++top) {
+                    const auto& actions = (*top)->Actions();
+                    if (!actions.empty() &&
+                        actions.front().Type() == AudioActionType::PlayCollection) {
+                        point._audio = *top;
                         break;
                     }
-                    audio.pop_back();
                 }
             }
-            return &found;
+            found.emplace(std::move(point));
+            return;
         }
-        return nullptr;
     };
 
-    GameNode* found = enter(this);
+    enter(this);
     while (!found && !path.empty()) {
         Frame& top = path.back();
         if (top.nextLink < top.node->_links.size()) {
-            GameNode* next = top.node->_links[top.nextLink++]._target;
+            const GameNode* next = top.node->_links[top.nextLink++]._target;
             if (next) {
-                found = enter(next);
+                enter(next);
             }
             continue;
         }
@@ -149,19 +161,19 @@ GameNode& GameNode::GetFurther(std::string_view targetNodeId) {
         throw Scheme::SchemeError("Node " + std::string(targetNodeId) +
                                   " is unreachable from node " + _id);
     }
-    return *found;
+    return std::move(*found);
 }
 
 std::set<CharacterId> GameNode::GetAllCharacters() const {
     std::set<CharacterId> characters;
-    const std::uint32_t mark = NextWalkMark();
+    VisitedNodes visited;
     struct Frame {
         const GameNode* node;
         std::size_t nextLink;
     };
     std::vector<Frame> path;
     auto visit = [&](const GameNode* node) {
-        node->_searchMark = mark;
+        visited.Insert(node->_ordinal);
         for (const auto& [id, variant] : node->Characters()) {
             characters.insert(id);
         }
@@ -185,7 +197,7 @@ std::set<CharacterId> GameNode::GetAllCharacters() const {
                                       std::move(pointer));
         }
         const GameNode* target = link._target;
-        if (target->Scene().IsUndefined() && target->_searchMark != mark) {
+        if (target->Scene().IsUndefined() && !visited.Contains(target->_ordinal)) {
             visit(target);
         }
     }

@@ -39,7 +39,8 @@ private:
     std::size_t _count = 0;
 };
 
-void CheckStory(StoryGameSettings& story, ErrorList& errors, ValidationResult& result) {
+void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& transitions,
+                ErrorList& errors, ValidationResult& result) {
     const std::size_t before = errors.Count();
     Story& graph = story.StoryRecord().Graph();
     try {
@@ -54,9 +55,9 @@ void CheckStory(StoryGameSettings& story, ErrorList& errors, ValidationResult& r
     summary.scenes = graph.Scenes().Size();
     summary.characters = story.Characters().Characters().Size();
     std::set<std::string> unboundLinks;  // pointers of links reported already
-    std::vector<GameNode*> sceneStarts;
-    for (auto& [key, scene] : graph.Scenes()) {
-        for (GameNode& node : scene.Nodes()) {
+    std::vector<const GameNode*> sceneStarts;
+    for (const auto& [key, scene] : graph.Scenes()) {
+        for (const GameNode& node : scene.Nodes()) {
             ++summary.nodes;
             summary.links += node.Links().size();
             if (!node.Scene().IsUndefined()) {
@@ -73,7 +74,7 @@ void CheckStory(StoryGameSettings& story, ErrorList& errors, ValidationResult& r
                                            linkPointer + "/node"));
                 }
                 try {
-                    (void)link.Transition();
+                    (void)transitions.Create(link.TransitionType(), link.TransitionValue());
                 } catch (const std::exception& e) {
                     errors.Add(SchemeError(StoryBinder::Where(node) +
                                                "the transition of the link to \"" + link.NodeId() +
@@ -88,7 +89,7 @@ void CheckStory(StoryGameSettings& story, ErrorList& errors, ValidationResult& r
     }
     // The characters each scene will show, as scene loading collects them. A link
     // without a target stops that walk; those links are reported above already.
-    for (GameNode* start : sceneStarts) {
+    for (const GameNode* start : sceneStarts) {
         try {
             (void)start->GetAllCharacters();
         } catch (SchemeError& e) {
@@ -138,11 +139,12 @@ void WriteVariant(Engine::JsonWriter& w, const VariantCharacterData& variant) {
 }  // namespace
 
 ValidationResult ValidateGameSettings(GameSettings& settings, std::string_view documentText,
-                                      const std::string& sourceName) {
+                                      const std::string& sourceName,
+                                      const GameNodeTransitionCreator& transitions) {
     ValidationResult result;
     ErrorList errors(result.errors, documentText, sourceName);
     for (auto& [id, story] : settings.StoriesData()) {
-        CheckStory(*story, errors, result);
+        CheckStory(*story, transitions, errors, result);
     }
     return result;
 }
@@ -153,21 +155,22 @@ std::string FormatSummary(const StorySummary& summary) {
            std::to_string(summary.characters) + " characters";
 }
 
-std::string DescribeNode(const GameNode& node) {
+std::string DescribeNode(const ResumePoint& point, GameNodeFlags saveFlags) {
+    const GameNode& node = point.Node();
     Engine::JsonWriter w;
     w.BeginObject();
     w.Key("id").String(node.Id());
     w.Key("scene");
-    if (node.Scene().IsUndefined()) {
+    if (point.Scene().IsUndefined()) {
         w.Null();
     } else {
-        w.String(node.Scene().Value());
+        w.String(point.Scene().Value());
     }
     w.Key("flags").Int(static_cast<std::int64_t>(node.Flags()));
-    w.Key("storable").Bool(node.IsStorable());
+    w.Key("storable").Bool(node.IsStorable(saveFlags));
 
     w.Key("animation");
-    if (auto animation = node.Animation()) {
+    if (const auto& animation = point.Animation()) {
         w.BeginObject();
         w.Key("name").String(animation->Name());
         w.Key("offset").Double(animation->Offset());
@@ -177,8 +180,8 @@ std::string DescribeNode(const GameNode& node) {
     }
 
     w.Key("audio");
-    if (node.Audio() && !node.Audio()->ActionsText().empty()) {
-        w.Raw(node.Audio()->ActionsText());
+    if (point.Audio() && !point.Audio()->ActionsText().empty()) {
+        w.Raw(point.Audio()->ActionsText());
     } else {
         w.Null();
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scheme/GameNodeTransition.h"
 #include "scheme/StoryScheme.h"
 
 namespace Stories::Scheme {
@@ -29,20 +30,23 @@ struct ValidationResult {
 
 // Binds every story, collects the characters from every node that starts a scene,
 // reports every link whose target is not in the story, and makes every link's
-// transition with the installed transition factory. `documentText` and `sourceName`
-// give the errors their place.
-ValidationResult ValidateGameSettings(Logic::Settings::GameSettings& settings,
-                                      std::string_view documentText, const std::string& sourceName);
+// transition with `transitions`. `documentText` and `sourceName` give the errors
+// their place.
+ValidationResult ValidateGameSettings(
+    Logic::Settings::GameSettings& settings, std::string_view documentText,
+    const std::string& sourceName, const Logic::Settings::GameNodeTransitionCreator& transitions);
 
 // "story <id>: <n> scenes, <n> nodes, <n> links, <n> characters"
 std::string FormatSummary(const StorySummary& summary);
 
-// One JSON object describing a bound node: "id", "scene" (or null), "flags",
-// "storable" (against the process-wide save flags), "animation" ({"name", "offset"}
-// or null), "audio" (the actions as written, or null), "action" (null, or {"type":
+// One JSON object describing a bound node as it is played from `point` (a node
+// as written, or a resume point with its amendments): "id", "scene" (or null),
+// "flags", "storable" (against `saveFlags`), "animation" ({"name", "offset"} or
+// null), "audio" (the actions as written, or null), "action" (null, or {"type":
 // name, <payload key>: payload as written}), "characters" (id -> {"position",
 // "direction", "animations"}, enumerations by name) and "links" ([{"node",
 // "transition": {kind: parameter}}]).
-std::string DescribeNode(const Logic::Settings::GameNode& node);
+std::string DescribeNode(const Logic::Settings::ResumePoint& point,
+                         Logic::Settings::GameNodeFlags saveFlags);
 
 }  // namespace Stories::Scheme

@@ -191,7 +191,9 @@ CharacterMap StoryBinder::ResolveCharacters(const GameNode& node, bool copyDefau
                 continue;
             }
             VariantCharacterPtr* variant = characters.Find(id);
-            auto pointer = [&] {
+            // Captured through an init-capture: clang 14 does not let a lambda
+            // capture a structured binding itself.
+            auto pointer = [&node, &id = id] {
                 return node.DocumentPointer() + "/override_character_parameters/" +
                        EscapePointerSegment(id.Value());
             };
@@ -240,6 +242,7 @@ GameNode& StoryBinder::Bind(Story& story) {
     // The ids' hashes first, node after node, so that the inserts below can fetch
     // their slots of the index ahead (on a long story each one is a cache miss).
     std::vector<std::uint64_t> hashes;
+    std::uint32_t ordinal = 0;
     std::size_t count = 0;
     for (auto& [key, scene] : story._scenes) {
         count += scene._nodes.size();
@@ -256,6 +259,7 @@ GameNode& StoryBinder::Bind(Story& story) {
             }
             node._owner = &scene;
             node._index = index++;
+            node._ordinal = ordinal++;
             hashes.push_back(NodeIndex::Hash(node._id));
         }
     }

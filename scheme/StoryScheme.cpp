@@ -8,14 +8,14 @@
 
 namespace Stories::Logic::Settings {
 
-GameNode& Story::GetEntry() {
+const GameNode& Story::GetEntry() {
     if (!_entryNode) {
         Scheme::StoryBinder::Bind(*this);
     }
     return *_entryNode;
 }
 
-GameNode* Story::FindNode(std::string_view id) const {
+const GameNode* Story::FindNode(std::string_view id) const {
     return _entryNode ? _nodesById.Find(id) : nullptr;
 }
 

@@ -5,8 +5,9 @@
 //
 // The document is read once and is read-only afterwards, except for what is made on
 // first use (a story's graph is bound on the first access to its entry node, the
-// resolved characters of a node, localized strings) and for the amendments the node
-// search makes to the node it finds.
+// resolved characters of a node, localized strings). A bound graph does not change:
+// playing a node keeps its state (link transitions, their timers and view models)
+// apart, and resuming gives a ResumePoint rather than amending the node it finds.
 
 #include <filesystem>
 #include <memory>
@@ -77,7 +78,6 @@ public:
     // set from the keys).
     const CharacterMap& DefaultCharacters() const { return _defaultCharacters; }
     const std::vector<GameNode>& Nodes() const { return _nodes; }
-    std::vector<GameNode>& Nodes() { return _nodes; }
     // The key of this scene in the story's "scenes" map (not otherwise used).
     const std::string& Key() const { return _key; }
     // The id of the story the scene belongs to.
@@ -104,7 +104,6 @@ class Story {
 public:
     const std::string& Entry() const { return _entry; }
     const OrderedMap<std::string, SceneContentData>& Scenes() const { return _scenes; }
-    OrderedMap<std::string, SceneContentData>& Scenes() { return _scenes; }
 
     // Binds the graph on the first call and returns the entry node; later calls
     // return it at once. Throws SchemeError when the graph cannot be bound (a second
@@ -112,10 +111,10 @@ public:
     // node that is already there, an override of a character that is not present,
     // an override key outside the variant record, a scene default that cannot be
     // copied); a failed binding is tried again on the next call.
-    GameNode& GetEntry();
+    const GameNode& GetEntry();
     bool IsBound() const { return _entryNode != nullptr; }
     // A node by id, once bound (null before and for unknown ids).
-    GameNode* FindNode(std::string_view id) const;
+    const GameNode* FindNode(std::string_view id) const;
     std::size_t NodeCount() const;
     // The id of the story this graph belongs to.
     const StoryId& OwnerStory() const { return _storyId; }
@@ -134,13 +133,13 @@ class IStories {
 public:
     virtual ~IStories() = default;
     // The story's entry node, bound on first access.
-    virtual GameNode& StoryGameNode() = 0;
+    virtual const GameNode& StoryGameNode() = 0;
 };
 
 // The "story" record of a story.
 class StoryGraph final : public IStories {
 public:
-    GameNode& StoryGameNode() override { return _story.GetEntry(); }
+    const GameNode& StoryGameNode() override { return _story.GetEntry(); }
     Settings::Story& Graph() { return _story; }
     const Settings::Story& Graph() const { return _story; }
 
@@ -219,11 +218,10 @@ public:
     // `sourceName` names the document in error messages (a file name).
     explicit GameSettingsCreator(std::string settings, std::string sourceName = {});
 
-    // Parses the document. The link transitions are made later, on first use, by
-    // the factory installed in GameNodeTransitionCreator; install it before the
-    // first story is played. Throws SchemeError (with the place: line, column and
-    // JSON pointer) for text that is not valid JSON, a value of the wrong type or a
-    // required key that is absent.
+    // Parses the document. The link transitions are kept as written: whoever plays
+    // or validates a story makes them with its own GameNodeTransitionCreator. Throws SchemeError
+    // (with the place: line, column and JSON pointer) for text that is not valid JSON, a value of
+    // the wrong type or a required key that is absent.
     std::unique_ptr<GameSettings> Create(const ReadOptions& options = {});
 
 private:

@@ -62,12 +62,10 @@ int RunConsole(const ConsoleOptions& options) {
 
     int exitCode = StoriesTool::kExitOk;
     try {
-        // As at start-up: the configuration and its append file, the scheme and
-        // its save flags, the saved state and its override, then the logic for the
-        // current story.
+        // As at start-up: the configuration and its append file, the scheme, the
+        // saved state and its override, then the logic for the current story.
         auto config = Stories::Configuration::LoadConfig(*configText, options.config, folder);
         auto settings = Settings::LoadGameSettings(options.scheme);
-        Settings::GameNode::SetSaveFlags(config.SaveFlags);
         auto loaded = LoadState(config, folder);
         OverrideState(*loaded.state, config);
         Engine::Preferences& preferences = Engine::PlayerPrefs();

@@ -41,24 +41,24 @@ int RunInspect(const InspectOptions& options) {
             return StoriesTool::kExitFailed;
         }
         Story& graph = story->StoryRecord().Graph();
-        GameNode* entry = nullptr;
+        const GameNode* entry = nullptr;
         try {
             entry = &graph.GetEntry();
         } catch (Stories::Scheme::SchemeError& e) {
             e.Locate(text);
             throw;
         }
-        GameNode* node = graph.FindNode(options.node);
+        const GameNode* node = graph.FindNode(options.node);
         if (!node) {
             std::cerr << options.file << ": story \"" << options.story << "\" has no node \""
                       << options.node << "\"\n";
             return StoriesTool::kExitFailed;
         }
-        if (options.resume) {
-            node = &entry->GetFurther(options.node);
-        }
-        GameNode::SetSaveFlags(static_cast<GameNodeFlags>(options.saveFlags));
-        std::cout << Stories::Scheme::DescribeNode(*node) << "\n";
+        // Resuming leaves the graph as it is: the point carries the amendments.
+        const ResumePoint point = options.resume ? entry->GetFurther(options.node) : *node;
+        std::cout << Stories::Scheme::DescribeNode(point,
+                                                   static_cast<GameNodeFlags>(options.saveFlags))
+                  << "\n";
         return StoriesTool::kExitOk;
     } catch (Stories::Scheme::SchemeError& e) {
         if (e.Source().empty()) {

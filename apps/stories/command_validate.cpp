@@ -23,8 +23,6 @@ int RunValidate(const std::string& file) {
         std::cerr << "stories validate: cannot open " << file << "\n";
         return StoriesTool::kExitUsage;
     }
-    // Transitions are made here only to see that each can be; no game runs.
-    ChoicesGameNodeTransitionCreator::Init();
 
     std::unique_ptr<Stories::Logic::Settings::GameSettings> settings;
     try {
@@ -34,7 +32,9 @@ int RunValidate(const std::string& file) {
         return StoriesTool::kExitFailed;
     }
 
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, file);
+    // Transitions are made here only to see that each can be; no game runs.
+    const ChoicesGameNodeTransitionCreator transitions;
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, file, transitions);
     for (const auto& error : result.errors) {
         std::cerr << error << "\n";
     }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "scheme/GameNode.h"
+#include "scheme/GameNodeTransition.h"
 
 namespace Stories::Gameplay::Data {
 

@@ -58,12 +58,8 @@ ChoicesGameNodeTransitionCreator::ChoicesGameNodeTransitionCreator(
     std::shared_ptr<const ITransitionContext> context)
     : _context(context ? std::move(context) : std::make_shared<NullTransitionContext>()) {}
 
-void ChoicesGameNodeTransitionCreator::Init(std::shared_ptr<const ITransitionContext> context) {
-    Install(std::make_unique<ChoicesGameNodeTransitionCreator>(std::move(context)));
-}
-
 std::unique_ptr<IGameNodeTransition> ChoicesGameNodeTransitionCreator::DoCreate(
-    std::string_view typeStr, const JsonValue& param) {
+    std::string_view typeStr, const JsonValue& param) const {
     std::int64_t kind = ParseKind(typeStr);
     switch (static_cast<GameNodeTransitionType>(kind)) {
         case GameNodeTransitionType::Wait: {

@@ -11,7 +11,7 @@
 #include "gameplay/transitions/Activators.h"
 #include "gameplay/transitions/AnimationEndingChecker.h"
 #include "gameplay/transitions/TransitionContext.h"
-#include "scheme/GameNode.h"
+#include "scheme/GameNodeTransition.h"
 #include "scheme/JsonValue.h"
 
 namespace Stories::Gameplay::Data::Transitions {
@@ -82,11 +82,10 @@ public:
         std::shared_ptr<IPassable> _passable;
     };
 
-    explicit ChoicesGameNodeTransitionCreator(std::shared_ptr<const ITransitionContext> context);
-
-    // Installs a creator over `context` as the process-wide transition factory (a
-    // context without a game when null). Call before the story document is read.
-    static void Init(std::shared_ptr<const ITransitionContext> context = nullptr);
+    // The transitions read the game through `context` (a context without a game
+    // when null: for tools that only check that each transition can be made).
+    explicit ChoicesGameNodeTransitionCreator(
+        std::shared_ptr<const ITransitionContext> context = nullptr);
 
 protected:
     // Throws std::invalid_argument: for a kind that is neither a member name (with
@@ -94,7 +93,7 @@ protected:
     // that is no kind, and "Invalid type <type> of transition value <value>" for a
     // parameter of the wrong type.
     std::unique_ptr<Logic::Settings::IGameNodeTransition> DoCreate(
-        std::string_view typeStr, const Scheme::JsonValue& param) override;
+        std::string_view typeStr, const Scheme::JsonValue& param) const override;
 
 private:
     std::shared_ptr<const ITransitionContext> _context;

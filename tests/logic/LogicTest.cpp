@@ -394,27 +394,46 @@ TEST_F(LogicTest, FreshStateGetsFlagsForTheCurrentStory) {
 }
 
 TEST_F(LogicTest, SavedNodes) {
-    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Id(), "n1");
+    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Node().Id(), "n1");
     ASSERT_TRUE(state->Stories());  // made by the first question
     Commands().ChangeNode(StoryId("main"), "n3");
     Commands().ChangeNode(StoryId("side"), "m1");
-    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Id(), "n3");
+    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Node().Id(), "n3");
 
     // An empty node id keeps the entry, in its place, and means "not started".
     Commands().ChangeNode(StoryId("main"), "");
     EXPECT_EQ(state->Stories()->EntryAt(0),
               (std::pair<std::string, std::optional<std::string>>{"main", std::string()}));
-    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Id(), "n1");
+    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Node().Id(), "n1");
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(LogicTest, ResumingAtASavedNodeLeavesTheStoryGraphAsWritten) {
+    Commands().ChangeNode(StoryId("main"), "n3");
+    Settings::ResumePoint resumed = Ask().GetSavedNode(StoryId("main"));
+    EXPECT_EQ(resumed.Node().Id(), "n3");
+    EXPECT_EQ(resumed.Scene().Value(), "s1");
+    ASSERT_TRUE(resumed.Animation());
+    EXPECT_EQ(resumed.Animation()->Name(), "idle");
+    EXPECT_FLOAT_EQ(resumed.Animation()->Offset(), 1.0f);
+
+    // Restarted, the story reaches n3 again by its links: the node is as written.
+    Commands().ChangeNode(StoryId("main"), "");
+    const Settings::GameNode& start = Ask().GetStartNode(StoryId("main"));
+    const Settings::GameNode& n3 = *start.Links()[0].Node()->Links()[0].Node();
+    EXPECT_EQ(&n3, &resumed.Node());
+    EXPECT_TRUE(n3.Scene().IsUndefined());
+    EXPECT_EQ(n3.Animation(), nullptr);
+    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Animation()->Offset(), 0.0f);  // n1's own
 }
 
 TEST_F(LogicTest, SavedNodeNoLongerInTheSchemeResumesAtTheStart) {
     Commands().ChangeNode(StoryId("main"), "gone");
-    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Id(), "n1");
+    EXPECT_EQ(Ask().GetSavedNode(StoryId("main")).Node().Id(), "n1");
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{
                                 "Story node gone can't be loaded!\nNode gone is unreachable from "
                                 "node n1"}));
-    EXPECT_EQ(Ask().GetNode(StoryId("main"), "n2").Id(), "n2");
+    EXPECT_EQ(Ask().GetNode(StoryId("main"), "n2").Node().Id(), "n2");
     EXPECT_EQ(Ask().GetStartNode(StoryId("whatever")).Id(), "n1");
 }
 

@@ -18,8 +18,8 @@ using Stories::Scheme::SchemeError;
 const std::string kHero = "\"hero\":" + Variant("First", "Right");
 const std::string kMia = "\"mia\":" + Variant("Third", "Left");
 
-GameNode& NodeOf(Story& story, std::string_view id) {
-    GameNode* node = story.FindNode(id);
+const GameNode& NodeOf(Story& story, std::string_view id) {
+    const GameNode* node = story.FindNode(id);
     EXPECT_NE(node, nullptr) << id;
     return *node;
 }
@@ -32,7 +32,7 @@ TEST(BindingTest, LinksAreBoundAndScenesStartAtTheEntryAndWhereAnotherSceneLeads
                  "," + Scene("b", kHero, Node("b1", Link("b2")) + "," + Node("b2", Link("a3")))));
     Story& story = GraphOf(*settings);
     EXPECT_FALSE(story.IsBound());
-    GameNode& entry =
+    const GameNode& entry =
         settings->FindStory(Stories::Logic::Data::StoryId("s"))->Story().StoryGameNode();
     EXPECT_TRUE(story.IsBound());
     EXPECT_EQ(entry.Id(), "a1");
@@ -294,9 +294,7 @@ TEST_P(Storable, WhenTheNodeFlagsShareABitWithTheSaveFlags) {
     auto settings = Parse(Document(
         Scene("a", "",
               Node("a1", "", "\"flags\":" + std::to_string(static_cast<int>(GetParam().node))))));
-    GameNode::SetSaveFlags(GetParam().save);
-    EXPECT_EQ(GraphOf(*settings).GetEntry().IsStorable(), GetParam().storable);
-    GameNode::SetSaveFlags(GameNodeFlags::Unsavable);
+    EXPECT_EQ(GraphOf(*settings).GetEntry().IsStorable(GetParam().save), GetParam().storable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(static_cast<int>(info.param.save));
     });
 
-TEST(BindingTest, NothingIsStorableUntilTheSaveFlagsAreSet) {
-    EXPECT_EQ(GameNode::SaveFlags(), GameNodeFlags::Unsavable);
+TEST(BindingTest, NothingIsStorableWithoutSaveFlags) {
     auto node = GameNode::CreateFinalNode();
-    EXPECT_FALSE(node->IsStorable());
+    EXPECT_FALSE(node->IsStorable(GameNodeFlags::Unsavable));
+    EXPECT_TRUE(node->IsStorable(GameNodeFlags::Undefined));
 }
 
 TEST(BindingTest, TheFinalNodeHasNoIdNoLinksAndFlagsUndefined) {

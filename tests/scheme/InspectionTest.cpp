@@ -23,7 +23,7 @@ public:
 
 protected:
     std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view typeStr,
-                                                  const JsonValue&) override {
+                                                  const JsonValue&) const override {
         if (typeStr == "Bad") {
             throw std::invalid_argument("unknown kind Bad");
         }
@@ -37,14 +37,8 @@ protected:
 
 class InspectionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CountingFactory::made = 0;
-        GameNodeTransitionCreator::Install(std::make_unique<CountingFactory>());
-    }
-    void TearDown() override {
-        GameNodeTransitionCreator::Install(nullptr);
-        GameNode::SetSaveFlags(GameNodeFlags::Unsavable);
-    }
+    void SetUp() override { CountingFactory::made = 0; }
+    const CountingFactory transitions;
 };
 
 const std::string kHero = "\"hero\":" + Variant("First", "Right");
@@ -54,7 +48,7 @@ TEST_F(InspectionTest, AValidDocumentGivesOneSummaryPerStory) {
         Scene("a", kHero,
               Node("a1", Link("a2") + "," + Link("a2", R"("Click":null)")) + "," + Node("a2", "")));
     auto settings = Parse(text);
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "test.json");
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "test.json", transitions);
     ASSERT_TRUE(result.Ok()) << result.errors.front();
     ASSERT_EQ(result.valid.size(), 1u);
     EXPECT_EQ(Stories::Scheme::FormatSummary(result.valid[0]),
@@ -65,7 +59,8 @@ TEST_F(InspectionTest, AValidDocumentGivesOneSummaryPerStory) {
 TEST_F(InspectionTest, EveryProblemIsReportedWithItsStorySceneNodeAndPlace) {
     std::string text = ReadFixture("broken_links.json");
     auto settings = Parse(text);
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "broken_links.json");
+    auto result =
+        Stories::Scheme::ValidateGameSettings(*settings, text, "broken_links.json", transitions);
     EXPECT_FALSE(result.Ok());
     std::vector<std::string> expected = {
         "broken_links.json:9:92: story \"s\", scene \"a\", node \"a2\": the link to \"nowhere\" "
@@ -92,9 +87,8 @@ TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {
     auto settings = Parse(text);
     Story& story = GraphOf(*settings);
     story.GetEntry();
-    GameNode::SetSaveFlags(GameNodeFlags::SavePoint);
     EXPECT_EQ(
-        Stories::Scheme::DescribeNode(*story.FindNode("a1")),
+        Stories::Scheme::DescribeNode(*story.FindNode("a1"), GameNodeFlags::SavePoint),
         R"({"id":"a1","scene":"a","flags":4,"storable":true,"animation":{"name":"Rain","offset":0.0},)"
         R"("audio":[{"type":"PlayCollection","id":["m"],"loop":true}],)"
         R"("action":{"type":"Dialog","dialog":{"phrase":{"k":-1},"character":"hero"}},)"
@@ -107,19 +101,27 @@ TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {
         R"("eyes_emotion":{"name":"Calm","playType":"FreezeInLastFrame","mixTime":1.0,"start":0,"finish":0}}}},)"
         R"("links":[{"node":"a2","transition":{"Wait":2}}]})");
 
-    // After the search: a scene, the path's animation at its end, the music.
-    GameNode& resumed = story.GetEntry().GetFurther("a2");
-    std::string description = Stories::Scheme::DescribeNode(resumed);
+    // Resumed there: a scene, the path's animation at its end, the music.
+    const GameNode& a2 = *story.FindNode("a2");
+    const std::string written = Stories::Scheme::DescribeNode(a2, GameNodeFlags::SavePoint);
+    std::string description =
+        Stories::Scheme::DescribeNode(story.GetEntry().GetFurther("a2"), GameNodeFlags::SavePoint);
     EXPECT_NE(description.find(R"("id":"a2","scene":"a","flags":1,"storable":false,)"
                                R"("animation":{"name":"Rain","offset":1.0},)"
                                R"("audio":[{"type":"PlayCollection","id":["m"],"loop":true}],)"
                                R"("action":{"type":"9"},)"),
               std::string::npos)
         << description;
+    // The node itself is still as written.
+    EXPECT_EQ(Stories::Scheme::DescribeNode(a2, GameNodeFlags::SavePoint), written);
+    EXPECT_NE(written.find(R"("id":"a2","scene":null,"flags":1,"storable":false,)"
+                           R"("animation":null,"audio":null,)"),
+              std::string::npos)
+        << written;
 }
 
 TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
-    GameNodeTransitionCreator::Install(std::make_unique<CountingFactory>());
+    const CountingFactory transitions;
     Stories::Scheme::StoryGeneratorOptions options;
     options.nodes = 2345;
     options.seed = 3;
@@ -129,7 +131,8 @@ TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
     EXPECT_NE(text, Stories::Scheme::GenerateStoryDocument(options));
 
     auto settings = Parse(text);
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+    auto result =
+        Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json", transitions);
     ASSERT_TRUE(result.Ok()) << result.errors.front();
     const auto& summary = result.valid.at(0);
     EXPECT_EQ(summary.nodes, 2345u);
@@ -138,12 +141,11 @@ TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
 
     // Every node is reached from the entry.
     Story& story = GraphOf(*settings, "generated");
-    GameNode& entry = story.GetEntry();
+    const GameNode& entry = story.GetEntry();
     for (int k = 1; k < 2345; k += 97) {
         EXPECT_NO_THROW(entry.GetFurther(Cat("n", std::to_string(k)))) << k;
     }
     EXPECT_TRUE(story.FindNode("n2344")->Links().empty());
-    GameNodeTransitionCreator::Install(nullptr);
 }
 
 }  // namespace

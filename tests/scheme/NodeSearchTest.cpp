@@ -1,6 +1,7 @@
 // Finding a saved node again from the story's entry: the node found, its amendments
-// (scene, animation at its end, the nearest music collection), the failures, and the
-// same result as the depth-first search over every path on graphs without cycles.
+// (scene, animation at its end, the nearest music collection) carried by the resume
+// point while the graph stays as written, the failures, and the same result as the
+// depth-first search over every path on graphs without cycles.
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,18 @@ std::string Join(std::initializer_list<std::string> parts) {
     return out;
 }
 
-std::string AudioText(const GameNode& node) {
-    return node.Audio() ? node.Audio()->ActionsJson().ToJson() : "none";
+std::string AudioText(const ResumePoint& point) {
+    return point.Audio() ? point.Audio()->ActionsJson().ToJson() : "none";
 }
 
 TEST(NodeSearchTest, TheEntryItselfIsReturnedUnchanged) {
     auto settings = Parse(Document(Scene("a", "", Node("a1", Link("a2")) + "," + Node("a2", ""))));
-    GameNode& entry = GraphOf(*settings).GetEntry();
-    EXPECT_EQ(&entry.GetFurther("a1"), &entry);
-    EXPECT_EQ(entry.Animation(), nullptr);
-    EXPECT_EQ(entry.Audio(), nullptr);
+    const GameNode& entry = GraphOf(*settings).GetEntry();
+    ResumePoint point = entry.GetFurther("a1");
+    EXPECT_EQ(&point.Node(), &entry);
+    EXPECT_EQ(point.Animation(), nullptr);
+    EXPECT_EQ(point.Audio(), nullptr);
+    EXPECT_TRUE(point.Scene().Equals(SceneId("a")));
 }
 
 TEST(NodeSearchTest, DirectLinksAreComparedBeforeAnyDescent) {
@@ -61,8 +64,8 @@ TEST(NodeSearchTest, DirectLinksAreComparedBeforeAnyDescent) {
         Parse(Document(Scene("a", "",
                              Join({Node("a1", Link("a2") + "," + Link("t"), Anim("FromA1")),
                                    Node("a2", Link("t"), Anim("FromA2")), Node("t", "")}))));
-    GameNode& found = GraphOf(*settings).GetEntry().GetFurther("t");
-    EXPECT_EQ(found.Id(), "t");
+    ResumePoint found = GraphOf(*settings).GetEntry().GetFurther("t");
+    EXPECT_EQ(found.Node().Id(), "t");
     ASSERT_TRUE(found.Animation());
     EXPECT_EQ(found.Animation()->Name(), "FromA1");
     EXPECT_FLOAT_EQ(found.Animation()->Offset(), 1.0f);
@@ -80,7 +83,7 @@ TEST(NodeSearchTest, TheFoundNodeTakesTheNearestSceneAnimationAndMusicOfThePath)
                           Node("c2", Link("c3"), R"("audio":{})"),
                           Node("c3", Link("c4"), Sound("steps")), Node("c4", "")}))})));
     Story& story = GraphOf(*settings);
-    GameNode& found = story.GetEntry().GetFurther("c4");
+    ResumePoint found = story.GetEntry().GetFurther("c4");
     EXPECT_TRUE(found.Scene().Equals(SceneId("c")));  // the nearer scene, not the entry's
     EXPECT_EQ(found.Animation()->Name(), "Dusk");
     EXPECT_FLOAT_EQ(found.Animation()->Offset(), 1.0f);
@@ -89,16 +92,26 @@ TEST(NodeSearchTest, TheFoundNodeTakesTheNearestSceneAnimationAndMusicOfThePath)
     EXPECT_EQ(AudioText(found), R"([{"id":["music_b"],"type":"PlayCollection"}])");
     EXPECT_EQ(found.Audio(), story.FindNode("b1")->Audio());  // the path's own record
 
-    // The amendments stay: the node now starts a scene.
-    EXPECT_EQ(&story.GetEntry().GetFurther("c4"), &found);
-    EXPECT_TRUE(found.Scene().Equals(SceneId("c")));
+    // The graph is left as written: c4 starts no scene, has no animation and no
+    // audio of its own; searching again gives the same point.
+    const GameNode& c4 = *story.FindNode("c4");
+    EXPECT_EQ(&found.Node(), &c4);
+    EXPECT_TRUE(c4.Scene().IsUndefined());
+    EXPECT_EQ(c4.Animation(), nullptr);
+    EXPECT_EQ(c4.Audio(), nullptr);
+    ResumePoint again = story.GetEntry().GetFurther("c4");
+    EXPECT_EQ(&again.Node(), &c4);
+    EXPECT_TRUE(again.Scene().Equals(SceneId("c")));
+    EXPECT_EQ(again.Animation()->Name(), "Dusk");
+    EXPECT_FLOAT_EQ(again.Animation()->Offset(), 1.0f);
+    EXPECT_EQ(again.Audio(), found.Audio());
 }
 
 TEST(NodeSearchTest, ANodeKeepsItsOwnSceneAnimationAndAudio) {
     auto settings = Parse(Document(
         Join({Scene("a", "", Node("a1", Link("b1"), Join({Anim("Rain"), Music("music_a")}))),
               Scene("b", "", Node("b1", "", Join({Anim("Own"), Sound("own_sound")})))})));
-    GameNode& found = GraphOf(*settings).GetEntry().GetFurther("b1");
+    ResumePoint found = GraphOf(*settings).GetEntry().GetFurther("b1");
     EXPECT_TRUE(found.Scene().Equals(SceneId("b")));
     EXPECT_EQ(found.Animation()->Name(), "Own");
     EXPECT_FLOAT_EQ(found.Animation()->Offset(), 0.0f);
@@ -109,7 +122,7 @@ TEST(NodeSearchTest, WithoutACollectionOnThePathTheNodeGetsNoAudio) {
     auto settings = Parse(Document(Scene(
         "a", "",
         Join({Node("a1", Link("a2"), Join({Anim("Rain"), Sound("door")})), Node("a2", "")}))));
-    GameNode& found = GraphOf(*settings).GetEntry().GetFurther("a2");
+    ResumePoint found = GraphOf(*settings).GetEntry().GetFurther("a2");
     EXPECT_EQ(found.Audio(), nullptr);
     EXPECT_TRUE(found.Scene().Equals(SceneId("a")));
 }
@@ -120,8 +133,8 @@ TEST(NodeSearchTest, CyclesAreSearchedThroughAndTheNodeIsFound) {
         Join({Node("a1", Link("a2"), Anim("Start")), Node("a2", Link("a1") + "," + Link("a3")),
               Node("a3", Link("a2") + "," + Link("a3") + "," + Link("a4"), Anim("Late")),
               Node("a4", Link("a1") + "," + Link("t")), Node("t", Link("a1"))}))));
-    GameNode& found = GraphOf(*settings).GetEntry().GetFurther("t");
-    EXPECT_EQ(found.Id(), "t");
+    ResumePoint found = GraphOf(*settings).GetEntry().GetFurther("t");
+    EXPECT_EQ(found.Node().Id(), "t");
     EXPECT_EQ(found.Animation()->Name(), "Late");
 }
 
@@ -136,7 +149,7 @@ class SearchFailures : public ::testing::TestWithParam<SearchFailure> {};
 
 TEST_P(SearchFailures, AreRaisedWithTheirMessage) {
     auto settings = Parse(Document(GetParam().scenes));
-    GameNode& entry = GraphOf(*settings).GetEntry();
+    const GameNode& entry = GraphOf(*settings).GetEntry();
     try {
         entry.GetFurther(GetParam().target);
         FAIL() << "found";
@@ -170,20 +183,21 @@ TEST(NodeSearchTest, TheStepLimitStopsASearchWithInfiniteLoopAndCountsEachSearch
         Document(Scene("a", "",
                        Join({Node("a1", Link("a2"), Anim("A")), Node("a2", Link("a3")),
                              Node("a3", Link("a4")), Node("a4", Link("a5")), Node("a5", "")}))));
-    GameNode& entry = GraphOf(*settings).GetEntry();
-    GameNode::SetSearchStepLimit(3);
+    const GameNode& entry = GraphOf(*settings).GetEntry();
+    NodeSearchOptions three;
+    three.stepLimit = 3;
     // a4 is a direct target of a3, the third node entered.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(entry.GetFurther("a4").Id(), "a4");
+        EXPECT_EQ(entry.GetFurther("a4", three).Node().Id(), "a4");
     }
     try {
-        entry.GetFurther("a5");  // needs a fourth node
+        entry.GetFurther("a5", three);  // needs a fourth node
         ADD_FAILURE() << "found";
     } catch (const SchemeError& e) {
         EXPECT_EQ(e.Reason(), "INFINITE LOOP");
     }
-    GameNode::SetSearchStepLimit(1000000);
-    EXPECT_EQ(entry.GetFurther("a5").Id(), "a5");
+    // The limit belongs to the one search: the next one has the default.
+    EXPECT_EQ(entry.GetFurther("a5").Node().Id(), "a5");
 }
 
 TEST(NodeSearchTest, ALongStoryWhoseBranchesMergeIsSearchedInFull) {
@@ -197,12 +211,12 @@ TEST(NodeSearchTest, ALongStoryWhoseBranchesMergeIsSearchedInFull) {
     options.seed = 7;
     auto settings = Parse(Stories::Scheme::GenerateStoryDocument(options));
     Story& story = GraphOf(*settings, "generated");
-    GameNode& entry = story.GetEntry();
+    const GameNode& entry = story.GetEntry();
     ASSERT_EQ(story.FindNode("n12")->Links()[0].NodeId(), "n13");
     ASSERT_EQ(story.FindNode("n13")->Links()[0].NodeId(), "n14");
     for (const char* target : {"n13", "n996", "n13"}) {
-        GameNode& found = entry.GetFurther(target);
-        EXPECT_EQ(found.Id(), target);
+        ResumePoint found = entry.GetFurther(target);
+        EXPECT_EQ(found.Node().Id(), target);
         EXPECT_TRUE(found.Scene().Equals(SceneId("scene0")));
         ASSERT_TRUE(found.Animation());
         EXPECT_FLOAT_EQ(found.Animation()->Offset(), 1.0f);
@@ -227,7 +241,7 @@ class WrittenSearch {
 public:
     explicit WrittenSearch(std::string target) : _target(std::move(target)) {}
 
-    Expected Run(GameNode& entry) {
+    Expected Run(const GameNode& entry) {
         Expected result;
         if (entry.Id() == _target) {
             return Describe(entry, false);
@@ -276,7 +290,7 @@ private:
         return e;
     }
 
-    bool Step(GameNode* start, Expected& result) {
+    bool Step(const GameNode* start, Expected& result) {
         for (auto* n : _path) {
             if (n == start) {
                 return false;
@@ -324,7 +338,7 @@ private:
     }
 
     std::string _target;
-    std::vector<GameNode*> _path;
+    std::vector<const GameNode*> _path;
     std::vector<std::string> _scenes;
     std::vector<std::string> _animations;
     std::vector<const AudioData*> _audio;
@@ -378,8 +392,8 @@ TEST(NodeSearchTest, FindsWhatTheSearchOverEveryPathFindsOnGraphsWithoutCycles) 
             Story& story = GraphOf(*settings);
             Expected actual;
             try {
-                GameNode& found = story.GetEntry().GetFurther(target);
-                actual.id = found.Id();
+                ResumePoint found = story.GetEntry().GetFurther(target);
+                actual.id = found.Node().Id();
                 actual.scene = found.Scene().Value();
                 if (auto a = found.Animation()) {
                     actual.animation = a->Name();

@@ -47,13 +47,11 @@ class TransitionsTest : public ::testing::Test {
 protected:
     TransitionsTest()
         : _world(std::make_unique<Engine::FixedStepClock>(0.25)),
-          _context(std::make_shared<WorldTransitionContext>(_world, [this] { return _stage; })) {
-        Creator::Init(_context);
-    }
-    ~TransitionsTest() override { GameNodeTransitionCreator::Install(nullptr); }
+          _context(std::make_shared<WorldTransitionContext>(_world, [this] { return _stage; })),
+          _transitions(_context) {}
 
-    static std::unique_ptr<IGameNodeTransition> Make(std::string_view kind, JsonValue param) {
-        return GameNodeTransitionCreator::Create(kind, param);
+    std::unique_ptr<IGameNodeTransition> Make(std::string_view kind, JsonValue param) const {
+        return _transitions.Create(kind, param);
     }
     template <class T>
     static T* As(const std::unique_ptr<IGameNodeTransition>& t) {
@@ -66,6 +64,7 @@ protected:
     Engine::World _world;
     StageAnimatorRef _stage;
     std::shared_ptr<WorldTransitionContext> _context;
+    const Creator _transitions;
 };
 
 TEST_F(TransitionsTest, EachKindIsMadeByNameOrNumber) {
@@ -236,7 +235,7 @@ TEST_F(TransitionsTest, ClickIsNotActivatable) {
     EXPECT_NE(dynamic_cast<IActivatable*>(Make("Wait", 1).get()), nullptr);
 }
 
-TEST_F(TransitionsTest, ALinkMakesItsTransitionOnceAndKeepsIt) {
+TEST_F(TransitionsTest, ALinkKeepsItsTransitionAsWrittenAndTheFirstMemberIsMade) {
     auto settings = Stories::Logic::Settings::ParseGameSettings(
         R"({"stories":{"s":{"player":{"name":{"nameLengthMin":1,"nameLengthMax":2},)"
         R"("look":{"bodyColors":{},"hairs":{},"hairColors":{},"eyeColors":{},"emotionCircle":{},)"
@@ -245,14 +244,16 @@ TEST_F(TransitionsTest, ALinkMakesItsTransitionOnceAndKeepsIt) {
         R"({"id":"a","links":[{"node":"b","transition":{"Choice":1,"Wait":3}},{"node":"b","transition":{"Wait":"x"}}]},)"
         R"({"id":"b","links":[]}]}}}},"characters":{"characters":{}},"scenes":{"scenes":{}},)"
         R"("storydata":{"storyName":"a","storyDescription":"b","genre":"c","icon":"d"}}}})");
-    auto& entry = settings->FindStory(Stories::Logic::Data::StoryId("s"))->Story().StoryGameNode();
+    const auto& entry =
+        settings->FindStory(Stories::Logic::Data::StoryId("s"))->Story().StoryGameNode();
     const auto& link = entry.Links()[0];
-    IGameNodeTransition& made = link.Transition();
-    EXPECT_EQ(&link.Transition(), &made);
-    EXPECT_NE(dynamic_cast<Creator::ChoiceTransition*>(&made), nullptr);  // the first member
-    // A bad parameter fails each time the link is asked, until the document is mended.
-    EXPECT_THROW(entry.Links()[1].Transition(), std::invalid_argument);
-    EXPECT_THROW(entry.Links()[1].Transition(), std::invalid_argument);
+    EXPECT_EQ(link.TransitionType(), "Choice");
+    auto made = Make(link.TransitionType(), link.TransitionValue());
+    EXPECT_EQ(As<Creator::ChoiceTransition>(made)->ChoiceIndex(), 1);
+    // Each one made is new: what one holds is nobody else's.
+    EXPECT_NE(Make(link.TransitionType(), link.TransitionValue()), made);
+    const auto& bad = entry.Links()[1];
+    EXPECT_THROW(Make(bad.TransitionType(), bad.TransitionValue()), std::invalid_argument);
 }
 
 TEST_F(TransitionsTest, ValidationReportsABadTransitionWithItsPlace) {
@@ -267,7 +268,8 @@ TEST_F(TransitionsTest, ValidationReportsABadTransitionWithItsPlace) {
         R"({"id":"b","links":[{"node":"a","transition":{"7":null}}]}]}}}},"characters":{"characters":{}},)"
         R"("scenes":{"scenes":{}},"storydata":{"storyName":"a","storyDescription":"b","genre":"c","icon":"d"}}}})";
     auto settings = Stories::Logic::Settings::ParseGameSettings(text, "story.json");
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "story.json");
+    auto result =
+        Stories::Scheme::ValidateGameSettings(*settings, text, "story.json", _transitions);
     ASSERT_EQ(result.errors.size(), 2u);
     EXPECT_EQ(result.errors[0],
               "story.json:2:53: story \"s\", scene \"x\", node \"a\": the transition of the link "
@@ -277,15 +279,23 @@ TEST_F(TransitionsTest, ValidationReportsABadTransitionWithItsPlace) {
         << result.errors[1];
 }
 
-TEST(TransitionFactoryTest, WithoutAnInstalledFactoryNothingIsMade) {
-    GameNodeTransitionCreator::Install(nullptr);
-    EXPECT_THROW(GameNodeTransitionCreator::Create("Click", JsonValue()), std::logic_error);
-    Creator::Init();  // a context without a game
-    auto wait = GameNodeTransitionCreator::Create("Wait", JsonValue(0));
+TEST(TransitionFactoryTest, ACreatorWithoutAGameMakesTransitionsThatNeverMatchByTimeOrTap) {
+    const Creator transitions;  // a context without a game
+    auto wait = transitions.Create("Wait", JsonValue(0));
     dynamic_cast<IActivatable&>(*wait).Activate(nullptr);
     EXPECT_FALSE(wait->Match());  // time stands still
-    EXPECT_FALSE(GameNodeTransitionCreator::Create("Click", JsonValue())->Match());
-    GameNodeTransitionCreator::Install(nullptr);
+    EXPECT_FALSE(transitions.Create("Click", JsonValue())->Match());
+}
+
+TEST(TransitionFactoryTest, AFactoryThatMakesNothingIsAnError) {
+    class Empty final : public GameNodeTransitionCreator {
+    protected:
+        std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view,
+                                                      const JsonValue&) const override {
+            return nullptr;
+        }
+    };
+    EXPECT_THROW(Empty().Create("Click", JsonValue()), std::logic_error);
 }
 
 }  // namespace
