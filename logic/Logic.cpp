@@ -18,7 +18,7 @@ void Modules::SetCurrentStory(const Data::StoryId& storyId) {
 }
 
 Logic::Logic(StaticGameState& state, Settings::IGameSettings& settings,
-             const Data::StoryId& storyId, Engine::Preferences* preferences)
+             const Data::StoryId& storyId, Engine::Preferences& preferences)
     : _state(state),
       _settings(settings),
       _modules(state, settings, storyId),
@@ -71,10 +71,9 @@ void Logic::SetLastScreen(bool state) {
 }
 void Logic::SetCurrentStory(const Data::StoryId& story) {
     _modules.SetCurrentStory(story);
-    Engine::Preferences& preferences = _preferences ? *_preferences : Engine::PlayerPrefs();
-    preferences.SetString("currentStory", story.Value());
+    _preferences.SetString("currentStory", story.Value());
     // Written at once: the switch must survive the game being killed.
-    preferences.Save();
+    _preferences.Save();
 }
 
 namespace {

@@ -36,11 +36,10 @@ using LogicModules = Modules;
 // The operations behind the commands, and the executor that runs them by name.
 class Logic final : public ICommands, public ICommandExecutor, public IProvider<GameState> {
 public:
-    // `preferences` receive "currentStory" when the current story is changed;
-    // null means the process-wide preferences. Throws std::out_of_range when the
-    // scheme has no story `storyId`.
+    // `preferences` (the world's) receive "currentStory" when the current story is
+    // changed. Throws std::out_of_range when the scheme has no story `storyId`.
     Logic(StaticGameState& state, Settings::IGameSettings& settings, const Data::StoryId& storyId,
-          Engine::Preferences* preferences = nullptr);
+          Engine::Preferences& preferences);
 
     // Runs the operation named `command` with the arguments in order. A failure
     // is answered, not raised: Result false and the error's message (what the
@@ -77,7 +76,7 @@ private:
     StaticGameState& _state;
     Settings::IGameSettings& _settings;
     LogicModules _modules;
-    Engine::Preferences* _preferences;
+    Engine::Preferences& _preferences;
 };
 
 }  // namespace Stories::Logic

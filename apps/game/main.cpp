@@ -14,6 +14,9 @@
 #include <iostream>
 #include <regex>
 
+#include "framework/common/FrameEventProvider.h"
+#include "framework/execution/Executor.h"
+#include "framework/startup/Services.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
@@ -74,6 +77,16 @@ void PushRelease(int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// The game's service container for `world`: the per-frame hub and the executor
+// so far; the start-up steps fill in the rest as they come.
+void BuildServices(Stories::Startup::Services& services, Engine::World& world) {
+    auto& hub =
+        world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+    services.SetCommon(hub);
+    services.SetExecutor(
+        Vesk::Execution::ExecuteCreator::Create<Stories::Startup::Services>(hub, services));
+}
+
 int Run(const Options& o) {
     int width = 0, height = 0;
     if (!ParsePair(o.size, 'x', width, height) || width <= 0 || height <= 0) {
@@ -103,7 +116,10 @@ int Run(const Options& o) {
     }
 
     if (o.headless) {
+        // The container outlives the world it serves: made first, dropped last.
+        Stories::Startup::Services services;
         Engine::World world;
+        BuildServices(services, world);
         Engine::HeadlessDisplay display(world, width, height);
         auto root = Engine::CreateUIRoot(world);
         Engine::CreateEventSystem(world);
@@ -129,6 +145,7 @@ int Run(const Options& o) {
         return 0;
     }
 
+    Stories::Startup::Services services;
     Engine::World world(std::make_unique<Engine::RealClock>());
     std::unique_ptr<Engine::DesktopWindow> window;
     try {
@@ -138,6 +155,7 @@ int Run(const Options& o) {
         Engine::Log::Error(e.what());
         return 1;
     }
+    BuildServices(services, world);
     auto root = Engine::CreateUIRoot(world);
     Engine::CreateEventSystem(world);
     Engine::ShowTemplate(world, *source, root);

@@ -17,6 +17,9 @@
 
 #include "commands.h"
 #include "config/Config.h"
+#include "framework/common/FrameEventProvider.h"
+#include "framework/execution/Executor.h"
+#include "framework/startup/Services.h"
 #include "logic/LogicFacade.h"
 #include "logic/SaveFile.h"
 #include "logic/TextConsole.h"
@@ -24,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/World.h"
 #include "scheme/SchemeError.h"
 #include "scheme/StoryScheme.h"
 
@@ -68,13 +72,26 @@ int RunConsole(const ConsoleOptions& options) {
         auto settings = Settings::LoadGameSettings(options.scheme);
         auto loaded = LoadState(config, folder);
         OverrideState(*loaded.state, config);
-        Engine::Preferences& preferences = Engine::PlayerPrefs();
-        std::string story = !options.story.empty()
-                                ? options.story
-                                : preferences.GetString("currentStory", config.DefaultStory);
-        LogicFacade logic(
-            std::make_unique<Logic>(*loaded.state, *settings, Data::StoryId(story), &preferences),
-            config, folder);
+
+        // The container outlives the world it serves: made first, dropped last.
+        Stories::Startup::Services services;
+        services.SetConfig(config);
+        Engine::World world;
+        world.SetPreferencesFile(folder / "prefs.json");
+        auto& hub =
+            world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        services.SetCommon(hub);
+        Engine::Preferences& preferences = world.PlayerPrefs();
+        std::string story =
+            !options.story.empty()
+                ? options.story
+                : preferences.GetString("currentStory", services.Config().DefaultStory);
+        services.SetLogic(
+            std::make_unique<Logic>(*loaded.state, *settings, Data::StoryId(story), preferences),
+            folder);
+        services.SetExecutor(
+            Vesk::Execution::ExecuteCreator::Create<Stories::Startup::Services>(hub, services));
+        LogicFacade& logic = services.Logic();
         TextConsole console(logic);
 
         std::string line;
@@ -90,7 +107,7 @@ int RunConsole(const ConsoleOptions& options) {
         }
         // The end of input is the game quitting.
         logic.SavePending();
-        Engine::ClosePlayerPrefs();
+        world.NotifyQuitting();  // saves the preferences
     } catch (const Stories::Scheme::SchemeError& e) {
         std::cerr << e.what() << "\n";
         return StoriesTool::kExitFailed;

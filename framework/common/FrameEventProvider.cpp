@@ -1,26 +1,15 @@
 #include "framework/common/FrameEventProvider.h"
 
-#include <algorithm>
-
 namespace Vesk::Common {
 
 void FrameEventProvider::SubscribeUpdate(Action update) {
-    if (std::find(_onUpdate->begin(), _onUpdate->end(), update) != _onUpdate->end()) {
-        return;
+    if (!_onUpdate.Contains(update)) {
+        _onUpdate.Add(std::move(update));
     }
-    auto list = std::make_shared<UpdateList>(*_onUpdate);
-    list->push_back(std::move(update));
-    _onUpdate = std::move(list);
 }
 
 void FrameEventProvider::UnSubscribeUpdate(const Action& update) {
-    auto it = std::find(_onUpdate->rbegin(), _onUpdate->rend(), update);
-    if (it == _onUpdate->rend()) {
-        return;
-    }
-    auto list = std::make_shared<UpdateList>(*_onUpdate);
-    list->erase(list->begin() + (std::distance(it, _onUpdate->rend()) - 1));
-    _onUpdate = std::move(list);
+    _onUpdate.RemoveLast(update);
 }
 
 Engine::RoutineHandle FrameEventProvider::StartRoutine(Engine::Routine routine) {
@@ -32,19 +21,11 @@ void FrameEventProvider::StopRoutine(const Engine::RoutineHandle& handle) {
 }
 
 void FrameEventProvider::AddPaused(PauseAction action) {
-    auto list = std::make_shared<PauseList>(*_onPaused);
-    list->push_back(std::move(action));
-    _onPaused = std::move(list);
+    _onPaused.Add(std::move(action));
 }
 
 void FrameEventProvider::RemovePaused(const PauseAction& action) {
-    auto it = std::find(_onPaused->rbegin(), _onPaused->rend(), action);
-    if (it == _onPaused->rend()) {
-        return;
-    }
-    auto list = std::make_shared<PauseList>(*_onPaused);
-    list->erase(list->begin() + (std::distance(it, _onPaused->rend()) - 1));
-    _onPaused = std::move(list);
+    _onPaused.RemoveLast(action);
 }
 
 void FrameEventProvider::ExecuteOnNextUpdate(Action action) {
@@ -71,14 +52,22 @@ Engine::RoutineHandle FrameEventProvider::CallAfterSeconds(double seconds, Actio
     }));
 }
 
-void FrameEventProvider::Update() {
+void FrameEventProvider::OnEnable() {
+    auto& world = GetWorld();
+    _frameHook = world.AddFrameHook(Engine::FramePhase::Update, [this] { RunFrame(); });
+    _pauseHook = world.PauseChanged().Subscribe([this](bool paused) { _onPaused.Invoke(paused); });
+}
+
+void FrameEventProvider::OnDisable() {
+    _frameHook.Reset();
+    _pauseHook.Reset();
+}
+
+void FrameEventProvider::RunFrame() {
     // The list as it stood when the frame began: changes made by subscribers take
     // effect from the next frame. An error escaping a subscriber ends this frame's
-    // processing; the engine logs it and everything runs again next frame.
-    auto subscribers = _onUpdate;
-    for (const auto& update : *subscribers) {
-        update();
-    }
+    // processing; the world logs it and everything runs again next frame.
+    _onUpdate.Invoke();
     Drain();
 }
 
@@ -89,13 +78,6 @@ void FrameEventProvider::Drain() {
         auto run = std::move(action);
         action = Action();
         run();
-    }
-}
-
-void FrameEventProvider::OnApplicationPause(bool paused) {
-    auto subscribers = _onPaused;
-    for (const auto& action : *subscribers) {
-        action(paused);
     }
 }
 

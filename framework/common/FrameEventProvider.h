@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/common/DelegateList.h"
 #include "framework/common/Interfaces.h"
 #include "platform/core/World.h"
 
@@ -40,6 +41,12 @@ struct ActionQueue {
 
 // The per-frame hub: calls its subscribers once per frame, hosts stepped
 // routines, and runs actions handed to it (from any thread) in the next frame.
+//
+// A thin adapter over the world's runtime: while its object is active it holds
+// one hook in the world's Update frame phase (after every component's Update(),
+// before routines resume), in which it calls its subscribers and then drains its
+// queue; its routines are hosted on the world's routine scheduler with the hub as
+// their host; its pause subscribers hear the world's PauseChanged event.
 class FrameEventProvider : public Engine::Component,
                            public IUpdateProvider,
                            public IRoutineProvider {
@@ -66,7 +73,7 @@ public:
     // Invokes `action` after `seconds` of game time.
     Engine::RoutineHandle CallAfterSeconds(double seconds, Action action);
 
-    std::size_t SubscriberCount() const { return _onUpdate->size(); }
+    std::size_t SubscriberCount() const { return _onUpdate.Count(); }
 
     // A thread-safe way to reach the queue that stays valid after the hub is gone
     // (calls then do nothing).
@@ -81,18 +88,20 @@ public:
     Dispatcher GetDispatcher() const;
 
 protected:
-    void Update() override;
-    void OnApplicationPause(bool paused) override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    using UpdateList = std::vector<Action>;
-    using PauseList = std::vector<PauseAction>;
+    // The hub's part of the world's Update phase.
+    void RunFrame();
     void Drain();
 
     // Immutable lists, replaced as a whole on every change.
-    std::shared_ptr<const UpdateList> _onUpdate = std::make_shared<const UpdateList>();
-    std::shared_ptr<const PauseList> _onPaused = std::make_shared<const PauseList>();
+    DelegateList<> _onUpdate;
+    DelegateList<bool> _onPaused;
+    Engine::Subscription _frameHook;
+    Engine::Subscription _pauseHook;
     // Created with the hub and never replaced, so other threads can reach it
     // safely; closed (dropping what is queued) when the hub is destroyed.
     std::shared_ptr<ActionQueue> _actionsToExecute = std::make_shared<ActionQueue>();

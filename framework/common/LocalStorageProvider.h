@@ -13,9 +13,6 @@ class LocalStorageProvider {
 public:
     LocalStorageProvider(const ISerializer& serializer, Engine::Preferences& preferences)
         : _serializer(&serializer), _preferences(&preferences) {}
-    // On the process-wide preferences.
-    explicit LocalStorageProvider(const ISerializer& serializer)
-        : LocalStorageProvider(serializer, Engine::PlayerPrefs()) {}
 
     // Stores the value's text under `name`. Not flushed: the caller saves the
     // preferences when it needs the value on disk.

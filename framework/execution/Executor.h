@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/core/Handle.h"
 
 #include "framework/execution/Scenario.h"
 
@@ -40,6 +43,9 @@ private:
     T* _data;
 };
 
+// Runs every scenario inside a wrapper routine started on the provider, so that
+// scenarios, their wrappers and the routines they start all run on the world's one
+// routine scheduler, hosted by the hub.
 template <class T>
 class Executor final : public IExecutor {
 public:
@@ -49,6 +55,13 @@ public:
           _initializer(data) {
         if (!_routines) {
             throw std::invalid_argument("The executor's update provider must also host routines");
+        }
+        // A hub that is a scene object may go before the executor (a scene change,
+        // the world shutting down): its routines are stopped then, and the executor
+        // must no longer reach it.
+        if (auto* object = dynamic_cast<Engine::Object*>(&provider)) {
+            _providerAlive = Engine::Object::HandleTo(*object);
+            _providerIsObject = true;
         }
     }
     Executor(const Executor&) = delete;
@@ -68,15 +81,29 @@ public:
         if (it == _currentScenaries.end()) {
             return;
         }
-        _routines->StopRoutine(it->second.ExecutionOperation);
+        auto wrapper = it->second.ExecutionOperation;
         _currentScenaries.erase(it);
+        StopWrapper(wrapper);
     }
 
+    // In registration order, so that the wrappers stop in the order they began.
     void StopAll() override {
-        for (auto& [key, entry] : _currentScenaries) {
-            _routines->StopRoutine(entry.ExecutionOperation);
+        std::vector<const ScenarioExecutionData*> entries;
+        entries.reserve(_currentScenaries.size());
+        for (const auto& [key, entry] : _currentScenaries) {
+            entries.push_back(&entry);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](auto* a, auto* b) { return a->Execution < b->Execution; });
+        std::vector<Engine::RoutineHandle> wrappers;
+        wrappers.reserve(entries.size());
+        for (const auto* entry : entries) {
+            wrappers.push_back(entry->ExecutionOperation);
         }
         _currentScenaries.clear();
+        for (const auto& wrapper : wrappers) {
+            StopWrapper(wrapper);
+        }
     }
 
     bool IsRunning(const IScenario& scenario) const {
@@ -85,6 +112,14 @@ public:
     std::size_t RunningCount() const { return _currentScenaries.size(); }
 
 private:
+    bool ProviderAlive() const { return !_providerIsObject || _providerAlive.IsAlive(); }
+
+    void StopWrapper(const Engine::RoutineHandle& wrapper) {
+        if (ProviderAlive()) {
+            _routines->StopRoutine(wrapper);
+        }
+    }
+
     // Registers the scenario, then starts its wrapper (whose first step runs at
     // once). The entry goes in before the wrapper starts, so that a scenario that
     // ends in its very first step is unregistered again and not left behind.
@@ -96,6 +131,9 @@ private:
         if (_currentScenaries.count(key)) {
             throw std::invalid_argument(
                 "An item with the same key has already been added: the scenario is running");
+        }
+        if (!ProviderAlive()) {
+            throw std::logic_error("The executor's update provider is gone");
         }
         std::uint64_t execution = ++_executions;
         _currentScenaries.emplace(key, ScenarioExecutionData{scenario, {}, callback, execution});
@@ -151,6 +189,8 @@ private:
 
     Common::IUpdateProvider* _provider;
     Common::IRoutineProvider* _routines;
+    Engine::Handle<Engine::Object> _providerAlive;
+    bool _providerIsObject = false;
     ExecuteInitializer<T> _initializer;
     std::unordered_map<const IScenario*, ScenarioExecutionData> _currentScenaries;
     std::uint64_t _executions = 0;

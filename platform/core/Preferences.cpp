@@ -135,37 +135,3 @@ void Preferences::Save() {
 }
 
 }  // namespace Engine
-
-#include <memory>
-#include <mutex>
-
-#include "platform/core/Platform.h"
-
-namespace Engine {
-
-namespace {
-std::mutex g_prefsMutex;
-std::unique_ptr<Preferences> g_prefs;
-}  // namespace
-
-Preferences& PlayerPrefs() {
-    std::lock_guard lock(g_prefsMutex);
-    if (!g_prefs) {
-        g_prefs = std::make_unique<Preferences>(PersistentDataPath() / "prefs.json");
-    }
-    return *g_prefs;
-}
-
-void ClosePlayerPrefs() {
-    std::lock_guard lock(g_prefsMutex);
-    if (g_prefs) {
-        try {
-            g_prefs->Save();
-        } catch (const std::exception& e) {
-            Log::Error(e.what());
-        }
-        g_prefs.reset();
-    }
-}
-
-}  // namespace Engine

@@ -11,7 +11,8 @@ namespace Engine {
 
 // Small per-device settings as key-value pairs of text, int or float, kept in one
 // JSON file and written atomically by Save(). Reading a key as another type than
-// it holds gives the default, as for a missing key.
+// it holds gives the default, as for a missing key. There is no process-wide
+// instance: each world has its own (World::PlayerPrefs), and tools own theirs.
 class Preferences {
 public:
     // Loads `file` if it exists. A file that cannot be read as preferences is set
@@ -41,16 +42,5 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     bool _dirty = false;
 };
-
-}  // namespace Engine
-
-namespace Engine {
-
-// The process-wide preferences, kept in "prefs.json" in the persistent data folder
-// (opened on first use).
-Preferences& PlayerPrefs();
-// Saves and closes the process-wide preferences; the next PlayerPrefs() opens them
-// again from the current persistent data folder.
-void ClosePlayerPrefs();
 
 }  // namespace Engine

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Preferences.h"
 
 namespace Engine {
 
@@ -760,6 +762,7 @@ void World::Frame() {
             c.Update();
         }
     });
+    Guarded([&] { _hooks[static_cast<int>(FramePhase::Update)].Invoke(); });
     _routines.RunUpdatePhase();
     ForEachLive([](Component& c) {
         if (c._started) {
@@ -794,6 +797,7 @@ void World::RunFor(double seconds) {
 void World::SetPaused(bool paused) {
     _paused = paused;
     ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    Guarded([&] { _pauseChanged.Invoke(paused); });
 }
 
 void World::SetFocused(bool focused) {
@@ -806,6 +810,27 @@ void World::NotifyQuitting() {
     }
     _quitNotified = true;
     Guarded([&] { _quitting.Invoke(); });
+    if (_preferences) {
+        Guarded([&] { _preferences->Save(); });
+    }
+}
+
+Preferences& World::PlayerPrefs() {
+    if (!_preferences) {
+        if (_preferencesFile.empty()) {
+            _preferencesFile = PersistentDataPath() / "prefs.json";
+        }
+        _preferences = std::make_unique<Preferences>(_preferencesFile);
+    }
+    return *_preferences;
+}
+
+void World::SetPreferencesFile(std::filesystem::path file) {
+    if (_preferences) {
+        auto open = std::move(_preferences);
+        Guarded([&] { open->Save(); });
+    }
+    _preferencesFile = std::move(file);
 }
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 // destroyed component (a routine step, a callback) never runs on freed memory.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ namespace Engine {
 class World;
 class Scene;
 class GameObject;
+class Preferences;
 
 // Raycast and rendering layers by number.
 namespace Layers {
@@ -64,12 +66,12 @@ public:
 protected:
     Component() = default;
 
-    virtual void Awake() {}      // once, when first active
-    virtual void OnEnable() {}   // becomes active and enabled
-    virtual void OnDisable() {}  // stops being active and enabled
-    virtual void Start() {}      // once, before the first Update
-    virtual void Update() {}     // every frame while active and enabled
-    virtual void LateUpdate() {} // every frame, after routines resumed
+    virtual void Awake() {}       // once, when first active
+    virtual void OnEnable() {}    // becomes active and enabled
+    virtual void OnDisable() {}   // stops being active and enabled
+    virtual void Start() {}       // once, before the first Update
+    virtual void Update() {}      // every frame while active and enabled
+    virtual void LateUpdate() {}  // every frame, after routines resumed
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnDestroy() {}  // once, when destroyed (if it was ever awake)
@@ -193,7 +195,8 @@ private:
 enum class LoadSceneMode { Single, Additive };
 
 enum class FramePhase {
-    BeforeUpdate,  // after input was applied, before components update (event systems)
+    BeforeUpdate,     // after input was applied, before components update (event systems)
+    Update,           // after every component's Update(), before routines resume (the hub)
     AfterLateUpdate,  // animation and layout
     Render,           // drawing
 };
@@ -243,7 +246,7 @@ public:
 
     // The frame driver: one call runs one frame.
     //   1. time advances; input fed since the last frame is applied;
-    //   2. BeforeUpdate hooks; Start() of new components; Update() of all;
+    //   2. BeforeUpdate hooks; Start() of new components; Update() of all; Update hooks;
     //   3. routines waiting for the next frame, due seconds and finished loads resume;
     //   4. LateUpdate(); AfterLateUpdate hooks; Render hooks;
     //   5. routines waiting for the end of the frame resume; destroyed objects are freed.
@@ -259,16 +262,26 @@ public:
 
     [[nodiscard]] Subscription AddFrameHook(FramePhase phase, std::function<void()> hook);
 
-    // Application lifecycle, from the backend.
+    // Application lifecycle, from the backend. Pausing tells every live component
+    // (OnApplicationPause), then the PauseChanged subscribers.
     void SetPaused(bool paused);
     void SetFocused(bool focused);
     bool Paused() const { return _paused; }
+    Event<bool>& PauseChanged() { return _pauseChanged; }
     // Asks the application to end; the main loop reads it.
     void Quit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
     Event<>& Quitting() { return _quitting; }
-    // The backend calls this once, before it tears the world down.
+    // The backend calls this once, before it tears the world down. After the
+    // Quitting subscribers, the preferences are saved.
     void NotifyQuitting();
+
+    // This world's key-value preferences: opened on first use from the file set by
+    // SetPreferencesFile, else "prefs.json" in the persistent data folder of that
+    // moment; saved when the world quits. Two worlds never share the object.
+    Preferences& PlayerPrefs();
+    // Saves the open preferences (if any) and opens `file` on next use.
+    void SetPreferencesFile(std::filesystem::path file);
 
     const Time& GetTime() const { return _time; }
     void SetTimeScale(double scale) { _time.timeScale = scale; }
@@ -311,10 +324,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> _graveyard;
     std::vector<std::unique_ptr<Component>> _componentGraveyard;
     std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
-    Event<> _hooks[3];
+    Event<> _hooks[4];
     Event<Scene&> _sceneLoaded;
     Event<const std::string&> _sceneUnloaded;
     Event<> _quitting;
+    Event<bool> _pauseChanged;
+    std::filesystem::path _preferencesFile;
+    std::unique_ptr<Preferences> _preferences;
     std::vector<std::function<void()>> _deferredLoads;
     bool _inFrame = false;
     bool _paused = false;

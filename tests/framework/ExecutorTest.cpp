@@ -256,4 +256,53 @@ TEST_F(ExecutorTest, EnvironmentGoesOnlyToScenariosThatAcceptItsType) {
     EXPECT_EQ(right->seen, 42);
 }
 
+// A hub stand-in that notes the order of the stops it is asked for and hands
+// routine hosting on to a real hub.
+class RecordingProvider final : public Vesk::Common::IUpdateProvider, public IRoutineProvider {
+public:
+    explicit RecordingProvider(FrameEventProvider& hub) : _hub(hub) {}
+    void SubscribeUpdate(Action update) override { _hub.SubscribeUpdate(std::move(update)); }
+    void UnSubscribeUpdate(const Action& update) override { _hub.UnSubscribeUpdate(update); }
+    Engine::RoutineHandle StartRoutine(Engine::Routine routine) override {
+        started.push_back(_hub.StartRoutine(std::move(routine)));
+        return started.back();
+    }
+    void StopRoutine(const Engine::RoutineHandle& handle) override {
+        stopped.push_back(handle);
+        _hub.StopRoutine(handle);
+    }
+    std::vector<Engine::RoutineHandle> started;
+    std::vector<Engine::RoutineHandle> stopped;
+
+private:
+    FrameEventProvider& _hub;
+};
+
+TEST_F(ExecutorTest, StopAllStopsTheWrappersInRegistrationOrder) {
+    RecordingProvider provider(hub);
+    auto executor = ExecuteCreator::Create<Services>(provider, services);
+    std::vector<std::shared_ptr<StepScenario>> scenarios;
+    std::vector<Engine::RoutineHandle> wrappers;
+    for (int i = 0; i < 40; ++i) {
+        scenarios.push_back(std::make_shared<StepScenario>("s" + std::to_string(i), 3));
+        executor->Execute(scenarios.back());
+        // The wrapper's first step starts the scenario's routine, so the wrapper's
+        // start returns last.
+        wrappers.push_back(provider.started.back());
+    }
+    executor->StopAll();
+    EXPECT_EQ(provider.stopped, wrappers);
+}
+
+TEST_F(ExecutorTest, AnExecutorWhoseHubIsGoneStopsNothingAndRefusesNewScenarios) {
+    auto a = std::make_shared<StepScenario>("a", 5);
+    services.executor->Execute(a);
+    hub.GetGameObject().Destroy();
+    world.Frame();  // the hub's memory is released
+    services.executor->Stop(a);
+    EXPECT_THROW(services.executor->Execute(std::make_shared<StepScenario>("b", 1)),
+                 std::logic_error);
+    services.executor.reset();  // StopAll on the way out reaches no freed hub
+}
+
 }  // namespace

@@ -183,4 +183,65 @@ TEST_F(FrameEventProviderTest, DestroyingTheHubDropsTheQueueAndStopsItsRoutines)
     EXPECT_TRUE(calls.empty());
 }
 
+// A component that notes its Update, to place the hub's work in the frame.
+class Noting : public Engine::Component {
+public:
+    explicit Noting(std::vector<std::string>& calls) : _calls(calls) {}
+
+protected:
+    void Update() override { _calls.push_back("component update"); }
+    void LateUpdate() override { _calls.push_back("component late update"); }
+
+private:
+    std::vector<std::string>& _calls;
+};
+
+TEST_F(FrameEventProviderTest, HubRunsInTheWorldsUpdatePhaseAfterComponentsBeforeRoutines) {
+    // The component's object is made after the hub's: its Update still comes first.
+    world.CreateObject("later").AddComponent<Noting>(calls);
+    hub.SubscribeUpdate(Action::From([&] { calls.push_back("subscriber"); }));
+    hub.StartRoutine([](std::vector<std::string>& c) -> Engine::Routine {
+        co_await Engine::NextFrame{};
+        c.push_back("routine");
+    }(calls));
+    hub.ExecuteOnNextUpdate(Action::From([&] { calls.push_back("queued"); }));
+    world.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"component update", "subscriber", "queued",
+                                               "routine", "component late update"}));
+}
+
+TEST_F(FrameEventProviderTest, InactiveHubCallsNobodyAndKeepsItsQueueForWhenItIsBack) {
+    Counter counter;
+    hub.SubscribeUpdate(Action::Bind(&counter, &Counter::Tick));
+    std::vector<bool> heard;
+    hub.AddPaused(FrameEventProvider::PauseAction::From([&](bool p) { heard.push_back(p); }));
+    object.SetActive(false);
+    hub.ExecuteOnNextUpdate(Action::From([&] { calls.push_back("queued"); }));
+    world.RunFrames(2);
+    world.SetPaused(true);
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(heard.empty());
+
+    object.SetActive(true);
+    world.SetPaused(false);
+    world.Frame();
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"queued"}));
+    EXPECT_EQ(heard, (std::vector<bool>{false}));
+}
+
+TEST_F(FrameEventProviderTest, TwoHubsInTwoWorldsNeverRunEachOthersWork) {
+    Engine::World other{std::make_unique<Engine::FixedStepClock>(0.1)};
+    auto& otherHub = other.CreateObject("UpdateProvider").AddComponent<FrameEventProvider>();
+    hub.SubscribeUpdate(Action::From([&] { calls.push_back("mine"); }));
+    otherHub.SubscribeUpdate(Action::From([&] { calls.push_back("other"); }));
+    otherHub.ExecuteOnNextUpdate(Action::From([&] { calls.push_back("other queued"); }));
+    world.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"mine"}));
+    calls.clear();
+    other.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"other", "other queued"}));
+}
+
 }  // namespace

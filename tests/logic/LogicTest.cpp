@@ -56,7 +56,7 @@ protected:
     void Build(const std::string& story = "main") {
         logic.reset();
         logic = std::make_unique<LogicFacade>(
-            std::make_unique<Logic>(*state, *settings, StoryId(story), &preferences), config,
+            std::make_unique<Logic>(*state, *settings, StoryId(story), preferences), config,
             dir.path);
     }
 

@@ -136,7 +136,7 @@ protected:
     Engine::Preferences preferences{dir.path / "prefs.json"};
     std::unique_ptr<StaticGameState> state = LoadState(config, dir.path).state;
     LogicFacade logic{
-        std::make_unique<Logic>(*state, *settings, Data::StoryId("main"), &preferences), config,
+        std::make_unique<Logic>(*state, *settings, Data::StoryId("main"), preferences), config,
         dir.path};
     TextConsole console{logic};
 

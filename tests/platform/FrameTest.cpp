@@ -48,6 +48,7 @@ TEST_F(FrameTest, PhasesRunInOrder) {
         journal.Add(std::string("before, input applied: ") +
                     (world.Input().KeyWentDown(42) ? "yes" : "no"));
     });
+    auto update = world.AddFrameHook(FramePhase::Update, [&] { journal.Add("update hook"); });
     auto after = world.AddFrameHook(FramePhase::AfterLateUpdate, [&] { journal.Add("after"); });
     auto render = world.AddFrameHook(FramePhase::Render, [&] { journal.Add("render"); });
     auto& host = world.CreateObject("host").AddComponent<Testing::Plain>();
@@ -60,7 +61,8 @@ TEST_F(FrameTest, PhasesRunInOrder) {
     world.Frame();
     EXPECT_EQ(journal.Take(),
               (Lines{"before, input applied: yes", "a.Start", "a.Update", "update sees input: yes",
-                     "next frame", "seconds", "a.LateUpdate", "after", "render", "end of frame"}));
+                     "update hook", "next frame", "seconds", "a.LateUpdate", "after", "render",
+                     "end of frame"}));
     EXPECT_FALSE(world.InFrame());
 }
 
@@ -282,6 +284,24 @@ TEST_F(FrameTest, WorldDestructionDestroysEveryObjectAndAnnouncesQuitting) {
         EXPECT_EQ(std::count(got.begin(), got.end(), line), 1) << line;
     }
     outlives.Reset();  // the world is gone: nothing to do
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, PauseReachesComponentsThenPauseChangedSubscribers) {
+    AddProbe(world.CreateObject("a"), "a");
+    auto subscription = world.PauseChanged().Subscribe([&](bool paused) {
+        journal.Add(std::string("event(") + (paused ? "true" : "false") + ")");
+    });
+    journal.Take();
+    world.SetPaused(true);
+    world.SetPaused(false);
+    subscription.Reset();
+    world.SetPaused(true);
+    EXPECT_EQ(journal.Take(), (Lines{"a.Pause(true)", "event(true)", "a.Pause(false)",
+                                     "event(false)", "a.Pause(true)"}));
 }
 
 }  // namespace
