@@ -30,7 +30,7 @@ struct GalleryScreen {
     Engine::UIRoot root = Engine::CreateUIRoot(world);
     explicit GalleryScreen(bool withGallery) {
         if (withGallery) {
-            auto source = Engine::Resources::Load<Engine::Template>("UI/Gallery");
+            auto source = Engine::Resources::Load<Engine::Template>(world, "UI/Gallery");
             Engine::ShowTemplate(world, *source, root);
         }
         world.RunFrames(3);  // textures and glyphs made, first layout done
@@ -94,12 +94,13 @@ std::string Paragraph() {
 void BM_ParagraphLayoutColdGlyphs(benchmark::State& state) {
     UseBundledData();
     std::string text = Paragraph();
+    Engine::Fonts fonts;
     Engine::TextSettings settings;
     settings.fontSize = 40;
-    Engine::LayoutText(text, settings, 900);  // the fonts are open
+    Engine::LayoutText(fonts, text, settings, 900);  // the fonts are open
     for (auto _ : state) {
-        Engine::Fonts::Instance().ClearGlyphCache();
-        benchmark::DoNotOptimize(Engine::LayoutText(text, settings, 900));
+        fonts.ClearGlyphCache();
+        benchmark::DoNotOptimize(Engine::LayoutText(fonts, text, settings, 900));
     }
 }
 BENCHMARK(BM_ParagraphLayoutColdGlyphs)->Unit(benchmark::kMicrosecond);
@@ -107,14 +108,15 @@ BENCHMARK(BM_ParagraphLayoutColdGlyphs)->Unit(benchmark::kMicrosecond);
 void BM_ParagraphLayoutCachedGlyphs(benchmark::State& state) {
     UseBundledData();
     std::string text = Paragraph();
+    Engine::Fonts fonts;
     Engine::TextSettings settings;
     settings.fontSize = 40;
-    Engine::LayoutText(text, settings, 900);
+    Engine::LayoutText(fonts, text, settings, 900);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Engine::LayoutText(text, settings, 900));
+        benchmark::DoNotOptimize(Engine::LayoutText(fonts, text, settings, 900));
     }
     state.counters["lines"] =
-        static_cast<double>(Engine::LayoutText(text, settings, 900).lines.size());
+        static_cast<double>(Engine::LayoutText(fonts, text, settings, 900).lines.size());
 }
 BENCHMARK(BM_ParagraphLayoutCachedGlyphs)->Unit(benchmark::kMicrosecond);
 

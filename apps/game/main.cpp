@@ -109,7 +109,7 @@ int Run(const Options& o) {
     Engine::Log::OpenFile(Engine::PersistentDataPath() / "stories.log");
     Engine::Log::Debug("stories-game starts; bundled data " + Engine::AssetsPath().string());
 
-    auto source = Engine::Resources::Load<Engine::Template>(o.templatePath);
+    auto source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
     if (!source) {
         Engine::Log::Error("The bundled data has no template \"" + o.templatePath + "\"");
         return 1;

@@ -48,7 +48,7 @@ int RunRender(const RenderOptions& o) {
     }
     std::shared_ptr<Engine::Template> source;
     try {
-        source = Engine::Resources::Load<Engine::Template>(o.templatePath);
+        source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
     } catch (const std::exception& e) {
         std::cerr << "render: " << e.what() << "\n";
         return kExitFailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -453,6 +454,34 @@ World::~World() {
         }
     }
     CollectDestroyed();
+    // Newest first: a service may use older ones while it goes.
+    while (!_services.empty()) {
+        auto last = std::move(_services.back().second);
+        _services.pop_back();
+        last.reset();
+    }
+}
+
+void* World::FindServiceSlot(std::type_index type) const {
+    for (const auto& [t, service] : _services) {
+        if (t == type) {
+            return service.get();
+        }
+    }
+    return nullptr;
+}
+
+void* World::PutServiceSlot(std::type_index type, ServicePtr service) {
+    void* raw = service.get();
+    for (auto& [t, slot] : _services) {
+        if (t == type) {
+            auto old = std::exchange(slot, std::move(service));
+            old.reset();
+            return raw;
+        }
+    }
+    _services.emplace_back(type, std::move(service));
+    return raw;
 }
 
 Scene& World::NewScene(std::string name) {

@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -295,6 +297,18 @@ public:
 
     std::size_t LiveComponentCount() const;
 
+    // Per-world state of the layers above the core (registries of kinds, caches,
+    // lists of components): one instance of each type, made on first use (from
+    // the world when T(World&) exists, else by default) or installed, and
+    // destroyed with the world after its last object, newest first.
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
+    // Replaces the instance of T (the old one is destroyed).
+    template <class T>
+    T& InstallService(std::unique_ptr<T> service);
+
 private:
     friend class GameObject;
     friend class Component;
@@ -308,6 +322,11 @@ private:
     void CompactLive();
     template <class F>
     void ForEachLive(F&& f);
+
+    using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
+    void* FindServiceSlot(std::type_index type) const;
+    void* PutServiceSlot(std::type_index type, ServicePtr service);
+    std::vector<std::pair<std::type_index, ServicePtr>> _services;  // freed in ~World
 
     // Declared first: destroyed last, after every component that hosts routines.
     RoutineScheduler _routines;
@@ -407,6 +426,30 @@ T* GameObject::GetComponentInParent() const {
         }
     }
     return nullptr;
+}
+
+template <class T>
+T* World::FindService() const {
+    return static_cast<T*>(FindServiceSlot(typeid(T)));
+}
+
+template <class T>
+T& World::InstallService(std::unique_ptr<T> service) {
+    T* raw = service.release();
+    return *static_cast<T*>(
+        PutServiceSlot(typeid(T), ServicePtr(raw, [](void* p) { delete static_cast<T*>(p); })));
+}
+
+template <class T>
+T& World::Service() {
+    if (T* found = FindService<T>()) {
+        return *found;
+    }
+    if constexpr (std::is_constructible_v<T, World&>) {
+        return InstallService(std::make_unique<T>(*this));
+    } else {
+        return InstallService(std::make_unique<T>());
+    }
 }
 
 template <class T>

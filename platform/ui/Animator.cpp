@@ -147,11 +147,6 @@ std::vector<float> Evaluate(const AnimationTrack& t, float time) {
 
 }  // namespace
 
-StateBehaviourRegistry& StateBehaviourRegistry::Instance() {
-    static StateBehaviourRegistry registry;
-    return registry;
-}
-
 const AnimationStateDef* AnimatorLayerDef::Find(const std::string& state) const {
     for (const auto& s : states) {
         if (s.name == state) {
@@ -334,11 +329,12 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         return;
     }
     _layers.resize(_controller->Layers().size());
-    InstanceContext context{&GetGameObject(), _controller->Origin()};
+    InstanceContext context{&GetGameObject(), _controller->Origin(), &GetWorld()};
+    auto& registry = StateBehaviourRegistry::Of(GetWorld());
     for (std::size_t li = 0; li < _layers.size(); ++li) {
         auto make = [&](const JsonValue& b, const std::string& owner, const std::string& key) {
             std::string kind = b.Find("type")->IsString() ? b.Find("type")->AsString() : "";
-            const auto* factory = StateBehaviourRegistry::Instance().Find(kind);
+            const auto* factory = registry.Find(kind);
             if (!factory) {
                 Log::Warning(_controller->Origin() + ": " + owner + ": unknown behaviour kind '" +
                              kind + "' skipped");

@@ -62,11 +62,13 @@ public:
     virtual void OnStateExit(Animator&, const AnimatorStateInfo&, int /*layer*/) {}
 };
 
-// Behaviour kinds by name, for controllers that name them.
+// Behaviour kinds by name, for controllers that name them. Each world has its own.
 class StateBehaviourRegistry {
 public:
     using Factory = std::function<std::unique_ptr<StateMachineBehaviour>(const TemplateSettings&)>;
-    static StateBehaviourRegistry& Instance();
+    static StateBehaviourRegistry& Of(World& world) {
+        return world.Service<StateBehaviourRegistry>();
+    }
     void Register(std::string kind, Factory factory) {
         _kinds[std::move(kind)] = std::move(factory);
     }

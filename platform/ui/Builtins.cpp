@@ -60,21 +60,22 @@ std::shared_ptr<AnimatorController> ReadController(const TemplateSettings& s) {
         return nullptr;
     }
     if (v->IsObject()) {
-        return AnimatorController::Parse(*v, s.Context().origin + " (" + s.Where() + ")");
+        return AnimatorController::Parse(*v,
+                                         std::string(s.Context().origin) + " (" + s.Where() + ")");
     }
     std::string path = s.String("controller");
-    auto key = "controller:" + path;
-    if (auto cached = Resources::detail::Cached(key)) {
-        return std::static_pointer_cast<AnimatorController>(cached);
+    auto& cache = ResourceCache::Of(s.GetWorld());
+    if (auto cached = cache.Find<AnimatorController>(path)) {
+        return cached;
     }
-    auto text = Resources::Load<TextAsset>(path);
+    auto text = Resources::Load<TextAsset>(s.GetWorld(), path);
     if (!text) {
         s.Fail("controller", "names \"" + path + "\", which the bundled data does not have");
     }
-    auto file = Resources::Resolve(path, ResourceTraits<TextAsset>::Extensions());
+    auto file = Resources::Resolve(cache.Root(), path, ResourceTraits<TextAsset>::Extensions());
     auto controller =
         AnimatorController::Parse(JsonValue::Parse(text->Text(), file->string()), file->string());
-    Resources::detail::Store(key, controller);
+    cache.Store(path, controller);
     return controller;
 }
 

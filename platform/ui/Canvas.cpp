@@ -1,65 +1,64 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
-#include <map>
 
+#include "platform/ui/ComponentLists.h"
 #include "platform/ui/Layout.h"
 
 namespace Engine {
 
-namespace {
-std::map<const World*, Vector2>& Screens() {
-    static std::map<const World*, Vector2> screens;
-    return screens;
-}
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> list;
-    return list;
-}
-std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
-}  // namespace
-
 namespace Screen {
 Vector2 Size(const World& world) {
-    auto it = Screens().find(&world);
-    return it == Screens().end() ? kReferenceResolution : it->second;
+    const auto* lists = ComponentLists::Find(world);
+    return lists && lists->screen ? *lists->screen : kReferenceResolution;
 }
-void Set(const World& world, Vector2 size) {
-    Screens()[&world] = size;
+void Set(World& world, Vector2 size) {
+    ComponentLists::Of(world).screen = size;
 }
-void Forget(const World& world) {
-    Screens().erase(&world);
+void Forget(World& world) {
+    if (auto* lists = world.FindService<ComponentLists>()) {
+        lists->screen.reset();
+    }
 }
 }  // namespace Screen
 
 // ---- Canvas -------------------------------------------------------------------
 
 Canvas::~Canvas() {
-    std::erase(Canvases(), this);
+    ComponentLists::Forget(GetWorld(), this);
 }
 
 void Canvas::OnEnable() {
-    Canvases().push_back(this);
+    ComponentLists::Of(GetWorld()).Add(this);
     _dirty = true;
     _layoutHook = GetWorld().AddFrameHook(FramePhase::AfterLateUpdate, [this] { UpdateLayout(); });
 }
 
 void Canvas::OnDisable() {
-    std::erase(Canvases(), this);
+    ComponentLists::Of(GetWorld()).Remove(this);
     _layoutHook.Reset();
 }
 
 std::vector<Canvas*> Canvas::All(const World& world) {
     std::vector<Canvas*> out;
-    for (Canvas* c : Canvases()) {
-        if (&c->GetWorld() == &world && c->IsActiveAndEnabled()) {
-            out.push_back(c);
+    if (const auto* lists = ComponentLists::Find(world)) {
+        for (Canvas* c : lists->List<Canvas>()) {
+            if (c->IsActiveAndEnabled()) {
+                out.push_back(c);
+            }
         }
     }
     return out;
+}
+
+void Canvas::SetMode(RenderMode mode) {
+    _mode = mode;
+    DrawingOrderChanged(GetWorld());
+}
+
+void Canvas::SetSortingOrder(int order) {
+    _sortingOrder = order;
+    DrawingOrderChanged(GetWorld());
 }
 
 Camera* Canvas::GetCamera() const {
@@ -70,6 +69,7 @@ void Canvas::SetCamera(Camera* camera) {
     if (camera) {
         _mode = RenderMode::Camera;
     }
+    DrawingOrderChanged(GetWorld());
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -115,20 +115,26 @@ void Canvas::UpdateLayout(bool force) {
 // ---- Camera -------------------------------------------------------------------
 
 Camera::~Camera() {
-    std::erase(Cameras(), this);
+    ComponentLists::Forget(GetWorld(), this);
 }
 void Camera::OnEnable() {
-    Cameras().push_back(this);
+    ComponentLists::Of(GetWorld()).Add(this);
 }
 void Camera::OnDisable() {
-    std::erase(Cameras(), this);
+    ComponentLists::Of(GetWorld()).Remove(this);
+}
+void Camera::SetDepth(int depth) {
+    _depth = depth;
+    DrawingOrderChanged(GetWorld());
 }
 
 std::vector<Camera*> Camera::All(const World& world) {
     std::vector<Camera*> out;
-    for (Camera* c : Cameras()) {
-        if (&c->GetWorld() == &world && c->IsActiveAndEnabled()) {
-            out.push_back(c);
+    if (const auto* lists = ComponentLists::Find(world)) {
+        for (Camera* c : lists->List<Camera>()) {
+            if (c->IsActiveAndEnabled()) {
+                out.push_back(c);
+            }
         }
     }
     std::stable_sort(out.begin(), out.end(),

@@ -27,8 +27,8 @@ inline constexpr Vector2 kReferenceResolution{1080, 1920};
 // display, the reference resolution.
 namespace Screen {
 Vector2 Size(const World& world);
-void Set(const World& world, Vector2 size);
-void Forget(const World& world);
+void Set(World& world, Vector2 size);
+void Forget(World& world);
 }  // namespace Screen
 
 // Fits `reference` into `screen`: the scale factor of units to pixels.
@@ -45,11 +45,11 @@ class Canvas final : public Component {
 public:
     ~Canvas() override;
     RenderMode Mode() const { return _mode; }
-    void SetMode(RenderMode mode) { _mode = mode; }
+    void SetMode(RenderMode mode);
     Camera* GetCamera() const;
     void SetCamera(Camera* camera);
     int SortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order);
     Vector2 ReferenceResolution() const { return _reference; }
     void SetReferenceResolution(Vector2 r) {
         _reference = r;
@@ -94,7 +94,7 @@ class Camera final : public Component {
 public:
     ~Camera() override;
     int Depth() const { return _depth; }
-    void SetDepth(int depth) { _depth = depth; }
+    void SetDepth(int depth);
     std::uint32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(std::uint32_t mask) { _cullingMask = mask; }
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (_cullingMask >> layer) & 1u; }

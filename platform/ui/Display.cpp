@@ -7,12 +7,13 @@
 #include <stdexcept>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Rendering.h"
 
 namespace Engine {
 
 Display::Display(World& world, SDL_Renderer* renderer, int width, int height)
-    : _world(world), _painter(renderer, width, height) {
+    : _world(world), _painter(renderer, width, height, Fonts::Of(world)) {
     Screen::Set(world, {static_cast<float>(width), static_cast<float>(height)});
     _hook = world.AddFrameHook(FramePhase::Render, [this] { Render(); });
 }

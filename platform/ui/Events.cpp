@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/ComponentLists.h"
+
 namespace Engine {
 
 namespace {
-std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> list;
-    return list;
-}
 
 bool Contains(const std::vector<Handle<GameObject>>& list, const GameObject* o) {
     return std::any_of(list.begin(), list.end(), [&](const auto& h) { return h.Get() == o; });
@@ -18,20 +16,22 @@ bool Contains(const std::vector<Handle<GameObject>>& list, const GameObject* o) 
 // ---- EventSystem ----------------------------------------------------------------
 
 EventSystem::~EventSystem() {
-    std::erase(Systems(), this);
+    ComponentLists::Forget(GetWorld(), this);
 }
 
 EventSystem* EventSystem::Current(const World& world) {
-    for (EventSystem* s : Systems()) {
-        if (&s->GetWorld() == &world && s->IsActiveAndEnabled()) {
-            return s;
+    if (const auto* lists = ComponentLists::Find(world)) {
+        for (EventSystem* s : lists->List<EventSystem>()) {
+            if (s->IsActiveAndEnabled()) {
+                return s;
+            }
         }
     }
     return nullptr;
 }
 
 void EventSystem::OnEnable() {
-    Systems().push_back(this);
+    ComponentLists::Of(GetWorld()).Add(this);
     _hook = GetWorld().AddFrameHook(FramePhase::BeforeUpdate, [this] {
         if (Current(GetWorld()) == this) {
             Tick();
@@ -40,7 +40,7 @@ void EventSystem::OnEnable() {
 }
 
 void EventSystem::OnDisable() {
-    std::erase(Systems(), this);
+    ComponentLists::Of(GetWorld()).Remove(this);
     _hook.Reset();
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/core/World.h"
+#include "platform/ui/Resources.h"
 
 namespace Engine {
 
@@ -15,15 +17,17 @@ const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSan
                              "DejaVuSans-BoldOblique.ttf"};
 }
 
-Fonts& Fonts::Instance() {
-    static Fonts fonts;
-    return fonts;
+Fonts& Fonts::Of(World& world) {
+    return world.Service<Fonts>();
 }
 
+// The font library counts its users: each set of fonts holds it open.
 Fonts::Fonts() {
-    if (!TTF_WasInit()) {
-        TTF_Init();
-    }
+    TTF_Init();
+}
+
+Fonts::Fonts(World& world) : _world(&world) {
+    TTF_Init();
 }
 
 Fonts::~Fonts() {
@@ -48,7 +52,8 @@ TTF_Font* Fonts::Get(FontStyle style, int size) {
     if (it != _fonts.end()) {
         return it->second;
     }
-    auto file = AssetsPath() / "Fonts" / kFontFiles[static_cast<int>(style)];
+    auto root = _world ? ResourceCache::Of(*_world).Root() : AssetsPath();
+    auto file = root / "Fonts" / kFontFiles[static_cast<int>(style)];
     TTF_Font* font = TTF_OpenFont(file.string().c_str(), size);
     if (!font && !_warned[static_cast<int>(style)]) {
         _warned[static_cast<int>(style)] = true;
@@ -293,8 +298,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
 
 // ---- layout -------------------------------------------------------------------
 
-TextLayout LayoutText(std::string_view text, const TextSettings& settings, float maxWidth) {
-    Fonts& fonts = Fonts::Instance();
+TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& settings,
+                      float maxWidth) {
     TextLayout out;
     auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
 

@@ -31,11 +31,20 @@ struct GlyphMetrics {
     bool present = false;  // the font has this character
 };
 
-// The process's fonts. Opened on first use from AssetsPath()/Fonts.
+class World;
+
+// Fonts opened on first use from the "Fonts" folder of a data folder, with their
+// cached metrics. Each world has its own (World::Service), reading its data folder.
 class Fonts {
 public:
-    static Fonts& Instance();
+    // Reads the process's data folder (AssetsPath()).
+    Fonts();
+    // Reads the data folder of `world`'s resources.
+    explicit Fonts(World& world);
+    static Fonts& Of(World& world);
     ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
 
     // The font at `size` pixels, or null when the file is missing (logged once).
     TTF_Font* Get(FontStyle style, int size);
@@ -52,7 +61,7 @@ public:
     void CloseAll();
 
 private:
-    Fonts();
+    World* _world = nullptr;
     struct Key {
         int style;
         int size;
@@ -145,6 +154,7 @@ struct TextLayout {
 };
 
 // Lays `text` out in lines no wider than `maxWidth` (ignored without wrap).
-TextLayout LayoutText(std::string_view text, const TextSettings& settings, float maxWidth);
+TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& settings,
+                      float maxWidth);
 
 }  // namespace Engine

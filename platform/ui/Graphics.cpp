@@ -1,48 +1,45 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/ui/ComponentLists.h"
 #include "platform/ui/Painter.h"
 
 namespace Engine {
 
 namespace {
 template <class T>
-std::vector<T*>& Registry() {
-    static std::vector<T*> list;
-    return list;
-}
-template <class T>
 std::vector<T*> OfWorld(const World& world) {
-    std::vector<T*> out;
-    for (T* c : Registry<T>()) {
-        if (&c->GetWorld() == &world) {
-            out.push_back(c);
-        }
+    if (const auto* lists = ComponentLists::Find(world)) {
+        return lists->List<T>();
     }
-    return out;
+    return {};
 }
 }  // namespace
 
 SpriteRenderer::~SpriteRenderer() {
-    std::erase(Registry<SpriteRenderer>(), this);
+    ComponentLists::Forget(GetWorld(), this);
 }
 void SpriteRenderer::OnEnable() {
-    Registry<SpriteRenderer>().push_back(this);
+    ComponentLists::Of(GetWorld()).Add(this);
 }
 void SpriteRenderer::OnDisable() {
-    std::erase(Registry<SpriteRenderer>(), this);
+    ComponentLists::Of(GetWorld()).Remove(this);
+}
+void SpriteRenderer::SetSortingOrder(int order) {
+    _sortingOrder = order;
+    DrawingOrderChanged(GetWorld());
 }
 std::vector<SpriteRenderer*> SpriteRenderer::All(const World& world) {
     return OfWorld<SpriteRenderer>(world);
 }
 
 Collider2D::~Collider2D() {
-    std::erase(Registry<Collider2D>(), this);
+    ComponentLists::Forget(GetWorld(), this);
 }
 void Collider2D::OnEnable() {
-    Registry<Collider2D>().push_back(this);
+    ComponentLists::Of(GetWorld()).Add(this);
 }
 void Collider2D::OnDisable() {
-    std::erase(Registry<Collider2D>(), this);
+    ComponentLists::Of(GetWorld()).Remove(this);
 }
 std::vector<Collider2D*> Collider2D::All(const World& world) {
     return OfWorld<Collider2D>(world);

@@ -159,7 +159,7 @@ public:
     bool FlipY() const { return _flipY; }
     void SetFlipY(bool v) { _flipY = v; }
     int SortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order);
     Material& GetMaterial();
     void SetMaterial(std::shared_ptr<Material> material) { _material = std::move(material); }
     std::vector<Material*> SharedMaterials() { return {&GetMaterial()}; }

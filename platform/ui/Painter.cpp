@@ -10,8 +10,8 @@
 
 namespace Engine {
 
-Painter::Painter(SDL_Renderer* renderer, int width, int height)
-    : _renderer(renderer), _width(width), _height(height) {
+Painter::Painter(SDL_Renderer* renderer, int width, int height, Fonts& fonts)
+    : _renderer(renderer), _fonts(&fonts), _width(width), _height(height) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -207,7 +207,7 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     auto it = _glyphs.find(key);
     if (it == _glyphs.end()) {
         SDL_Texture* texture = nullptr;
-        if (TTF_Font* font = Fonts::Instance().Get(style, pixelSize)) {
+        if (TTF_Font* font = _fonts->Get(style, pixelSize)) {
             SDL_Color white{255, 255, 255, 255};
             if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, codepoint, white)) {
                 texture = SDL_CreateTextureFromSurface(_renderer, s);

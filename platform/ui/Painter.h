@@ -20,10 +20,12 @@ struct SDL_Texture;
 namespace Engine {
 
 enum class FontStyle : std::uint8_t;
+class Fonts;
 
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, int width, int height);
+    // Glyphs are drawn from `fonts`.
+    Painter(SDL_Renderer* renderer, int width, int height, Fonts& fonts);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -63,6 +65,7 @@ private:
               const Color& color, bool smooth);
 
     SDL_Renderer* _renderer;
+    Fonts* _fonts;
     int _width;
     int _height;
     std::optional<Rect> _clip;

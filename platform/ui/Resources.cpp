@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/core/Files.h"
 #include "platform/core/JsonValue.h"
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<std::uint64_t> g_nextPictureId{1};
-
-std::unordered_map<std::string, std::shared_ptr<void>>& Cache() {
-    static std::unordered_map<std::string, std::shared_ptr<void>> cache;
-    return cache;
-}
 
 std::array<float, 2> ReadPair(const JsonValue& v, const std::string& where) {
     if (!v.IsArray() || v.Size() != 2 || !v.Items()[0].IsNumber() || !v.Items()[1].IsNumber()) {
@@ -168,6 +162,44 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file,
     return sprite;
 }
 
+// ---- ResourceCache --------------------------------------------------------------
+
+ResourceCache& ResourceCache::Of(World& world) {
+    return world.Service<ResourceCache>();
+}
+
+fs::path ResourceCache::Root() const {
+    return _root ? *_root : AssetsPath();
+}
+
+std::shared_ptr<void> ResourceCache::FindErased(std::type_index type, std::string_view path) const {
+    auto it = _assets.find(KeyView{type, path});
+    return it == _assets.end() ? nullptr : it->second;
+}
+
+void ResourceCache::StoreErased(std::type_index type, std::string_view path,
+                                std::shared_ptr<void> asset) {
+    if (!asset) {
+        return;
+    }
+    auto it = _assets.find(KeyView{type, path});
+    if (it != _assets.end()) {
+        it->second = std::move(asset);
+    } else {
+        _assets.emplace(Key{type, std::string(path)}, std::move(asset));
+    }
+}
+
+void ResourceCache::UnloadUnused() {
+    for (auto it = _assets.begin(); it != _assets.end();) {
+        if (it->second.use_count() == 1) {
+            it = _assets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // ---- Resources ----------------------------------------------------------------
 
 namespace Resources {
@@ -185,12 +217,13 @@ bool IsSafePath(std::string_view path) {
     return true;
 }
 
-std::optional<fs::path> Resolve(std::string_view path, const std::vector<std::string>& extensions) {
+std::optional<fs::path> Resolve(const fs::path& root, std::string_view path,
+                                const std::vector<std::string>& extensions) {
     if (!IsSafePath(path)) {
         Log::Warning("Resource path refused: '" + std::string(path) + "'");
         return std::nullopt;
     }
-    fs::path base = AssetsPath() / fs::path(path);
+    fs::path base = root / fs::path(path);
     for (const auto& ext : extensions) {
         fs::path file = base;
         file += ext;
@@ -201,18 +234,6 @@ std::optional<fs::path> Resolve(std::string_view path, const std::vector<std::st
     }
     return std::nullopt;
 }
-
-namespace detail {
-std::shared_ptr<void> Cached(const std::string& key) {
-    auto it = Cache().find(key);
-    return it == Cache().end() ? nullptr : it->second;
-}
-void Store(const std::string& key, std::shared_ptr<void> asset) {
-    if (asset) {
-        Cache()[key] = std::move(asset);
-    }
-}
-}  // namespace detail
 
 namespace {
 Routine LoadLater(std::function<void()> load, std::shared_ptr<AsyncOperation> op) {
@@ -230,19 +251,12 @@ void StartAsync(World& world, std::function<void()> load, std::shared_ptr<AsyncO
     world.Routines().Start(LoadLater(std::move(load), std::move(op)));
 }
 
-void UnloadUnused() {
-    auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.use_count() == 1) {
-            it = cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void UnloadUnused(World& world) {
+    ResourceCache::Of(world).UnloadUnused();
 }
 
-void ClearCache() {
-    Cache().clear();
+void ClearCache(World& world) {
+    ResourceCache::Of(world).Clear();
 }
 
 }  // namespace Resources

@@ -1,8 +1,9 @@
 #pragma once
 
-// Built-in resources: the bundled data folder (Engine::AssetsPath()), addressed by a
-// path without extension ("UI/Gallery", "Sprites/Star"). Loaded assets are cached
-// by path until UnloadUnused() drops those nobody holds.
+// Built-in resources: the bundled data folder (Engine::AssetsPath(), or a folder
+// set for one world), addressed by a path without extension ("UI/Gallery",
+// "Sprites/Star"). Each world caches what it loaded by type and path until
+// UnloadUnused() drops those nobody holds.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -133,33 +135,83 @@ private:
     std::shared_ptr<T> _asset;
 };
 
+// The assets one world has loaded, by type and path, and the data folder they
+// are read from. A service of the world: two worlds load and cache apart.
+class ResourceCache {
+public:
+    static ResourceCache& Of(World& world);
+
+    // The data folder: the one set for this world, else the process's AssetsPath().
+    std::filesystem::path Root() const;
+    void SetRoot(std::filesystem::path root) { _root = std::move(root); }
+
+    template <class T>
+    std::shared_ptr<T> Find(std::string_view path) const {
+        return std::static_pointer_cast<T>(FindErased(typeid(T), path));
+    }
+    template <class T>
+    void Store(std::string_view path, std::shared_ptr<T> asset) {
+        StoreErased(typeid(T), path, std::move(asset));
+    }
+    // Drops the assets nobody else holds.
+    void UnloadUnused();
+    void Clear() { _assets.clear(); }
+    std::size_t Count() const { return _assets.size(); }
+
+private:
+    struct Key {
+        std::type_index type;
+        std::string path;
+    };
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.type != b.type ? a.type < b.type
+                                    : std::string_view(a.path) < std::string_view(b.path);
+        }
+    };
+    struct KeyView {
+        std::type_index type;
+        std::string_view path;
+    };
+    std::shared_ptr<void> FindErased(std::type_index type, std::string_view path) const;
+    void StoreErased(std::type_index type, std::string_view path, std::shared_ptr<void> asset);
+
+    std::optional<std::filesystem::path> _root;
+    std::map<Key, std::shared_ptr<void>, KeyLess> _assets;
+};
+
 namespace Resources {
 
-// The file for `path` with the first extension that exists, or none. Paths that
-// leave the data folder (absolute, or with "..") are refused.
-std::optional<std::filesystem::path> Resolve(std::string_view path,
+// The file for `path` below `root` with the first extension that exists, or none.
+// Paths that leave the data folder (absolute, or with "..") are refused.
+std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root,
+                                             std::string_view path,
                                              const std::vector<std::string>& extensions);
 bool IsSafePath(std::string_view path);
 
-namespace detail {
-std::shared_ptr<void> Cached(const std::string& key);
-void Store(const std::string& key, std::shared_ptr<void> asset);
-}  // namespace detail
-
-// The asset at `path`, or null when there is none. A file that exists but cannot
-// be read as the asked type raises std::runtime_error naming the file.
+// The asset at `path` in the data folder `root`, read afresh (nothing cached), or
+// null when there is none. A file that exists but cannot be read as the asked
+// type raises std::runtime_error naming the file.
 template <class T>
-std::shared_ptr<T> Load(std::string_view path) {
-    std::string key = std::string(typeid(T).name()) + ":" + std::string(path);
-    if (auto cached = detail::Cached(key)) {
-        return std::static_pointer_cast<T>(cached);
-    }
-    auto file = Resolve(path, ResourceTraits<T>::Extensions());
+std::shared_ptr<T> Read(const std::filesystem::path& root, std::string_view path) {
+    auto file = Resolve(root, path, ResourceTraits<T>::Extensions());
     if (!file) {
         return nullptr;
     }
-    auto asset = ResourceTraits<T>::Read(*file, std::string(path));
-    detail::Store(key, asset);
+    return ResourceTraits<T>::Read(*file, std::string(path));
+}
+
+// The asset at `path` in the world's data folder, cached by the world; as Read.
+template <class T>
+std::shared_ptr<T> Load(World& world, std::string_view path) {
+    auto& cache = ResourceCache::Of(world);
+    if (auto cached = cache.Find<T>(path)) {
+        return cached;
+    }
+    auto asset = Read<T>(cache.Root(), path);
+    cache.Store<T>(path, asset);
     return asset;
 }
 
@@ -173,21 +225,22 @@ std::shared_ptr<ResourceRequest<T>> LoadAsync(World& world, std::string_view pat
     auto request = std::make_shared<ResourceRequest<T>>();
     std::string p(path);
     std::weak_ptr<ResourceRequest<T>> weak = request;
+    World* w = &world;
     StartAsync(
         world,
-        [weak, p] {
+        [weak, p, w] {
             if (auto r = weak.lock()) {
-                r->SetAsset(Load<T>(p));
+                r->SetAsset(Load<T>(*w, p));
             }
         },
         request);
     return request;
 }
 
-// Drops cached assets that nobody else holds.
-void UnloadUnused();
-// Drops the whole cache (tests, or after the data folder changed).
-void ClearCache();
+// Drops the world's cached assets that nobody else holds.
+void UnloadUnused(World& world);
+// Drops the world's whole cache (tests, or after the data folder changed).
+void ClearCache(World& world);
 
 }  // namespace Resources
 }  // namespace Engine

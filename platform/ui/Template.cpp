@@ -134,9 +134,31 @@ TemplateSettings::TemplateSettings(const JsonValue& json, const InstanceContext&
                                    std::string where)
     : _json(&json), _context(&context), _where(std::move(where)) {}
 
+TemplateSettings::TemplateSettings(const JsonValue& json, const InstanceContext& context,
+                                   const TemplateNode& node, const TemplateComponent& component)
+    : _json(&json), _context(&context), _node(&node), _component(&component) {}
+
+std::string TemplateSettings::Where() const {
+    if (!_node) {
+        return _where;
+    }
+    return "object '" + _node->path + "', component " + _component->type + _where;
+}
+
+World& TemplateSettings::GetWorld() const {
+    if (_context->world) {
+        return *_context->world;
+    }
+    if (!_context->root) {
+        throw std::logic_error(std::string(_context->origin) + ": " + Where() +
+                               ": settings read outside of a world");
+    }
+    return _context->root->GetWorld();
+}
+
 void TemplateSettings::Fail(std::string_view key, const std::string& what) const {
-    throw std::runtime_error(_context->origin + ": " + _where + ": \"" + std::string(key) + "\" " +
-                             what);
+    throw std::runtime_error(std::string(_context->origin) + ": " + Where() + ": \"" +
+                             std::string(key) + "\" " + what);
 }
 
 bool TemplateSettings::Has(std::string_view key) const {
@@ -318,7 +340,7 @@ std::shared_ptr<Sprite> TemplateSettings::GetSprite(std::string_view key) const 
     if (path.empty()) {
         return nullptr;
     }
-    auto sprite = Resources::Load<Sprite>(path);
+    auto sprite = Resources::Load<Sprite>(GetWorld(), path);
     if (!sprite) {
         Fail(key, "names the sprite \"" + path + "\", which the bundled data does not have");
     }
@@ -330,7 +352,7 @@ std::shared_ptr<Template> TemplateSettings::GetTemplate(std::string_view key) co
     if (path.empty()) {
         return nullptr;
     }
-    auto t = Resources::Load<Template>(path);
+    auto t = Resources::Load<Template>(GetWorld(), path);
     if (!t) {
         Fail(key, "names the template \"" + path + "\", which the bundled data does not have");
     }
@@ -342,7 +364,7 @@ std::shared_ptr<TextAsset> TemplateSettings::GetTextAsset(std::string_view key) 
     if (path.empty()) {
         return nullptr;
     }
-    auto t = Resources::Load<TextAsset>(path);
+    auto t = Resources::Load<TextAsset>(GetWorld(), path);
     if (!t) {
         Fail(key, "names the text \"" + path + "\", which the bundled data does not have");
     }
@@ -401,7 +423,7 @@ std::vector<std::pair<std::string, std::shared_ptr<Sprite>>> TemplateSettings::S
         if (!v.IsString()) {
             Fail(key, "holds a value that is not a sprite path");
         }
-        auto sprite = Resources::Load<Sprite>(v.AsString());
+        auto sprite = Resources::Load<Sprite>(GetWorld(), v.AsString());
         if (!sprite) {
             Fail(key,
                  "names the sprite \"" + v.AsString() + "\", which the bundled data does not have");
@@ -426,7 +448,7 @@ std::vector<std::pair<std::string, std::shared_ptr<Template>>> TemplateSettings:
         if (!v.IsString()) {
             Fail(key, "holds a value that is not a template path");
         }
-        auto t = Resources::Load<Template>(v.AsString());
+        auto t = Resources::Load<Template>(GetWorld(), v.AsString());
         if (!t) {
             Fail(key, "names the template \"" + v.AsString() +
                           "\", which the bundled data does not have");
@@ -453,13 +475,14 @@ std::vector<std::pair<std::string, GameObject*>> TemplateSettings::ObjectMap(
 TemplateSettings TemplateSettings::Child(std::string_view key) const {
     static const JsonValue empty = JsonValue(JsonValue::Object{});
     auto* v = Get(key);
-    if (!v || v->IsNull()) {
-        return TemplateSettings(empty, *_context, _where + "/" + std::string(key));
-    }
-    if (!v->IsObject()) {
+    if (v && !v->IsNull() && !v->IsObject()) {
         Fail(key, "is not an object");
     }
-    return TemplateSettings(*v, *_context, _where + "/" + std::string(key));
+    TemplateSettings child = *this;
+    child._json = v && !v->IsNull() ? v : &empty;
+    child._where += "/";
+    child._where += key;
+    return child;
 }
 
 std::vector<TemplateSettings> TemplateSettings::List(std::string_view key) const {
@@ -475,18 +498,17 @@ std::vector<TemplateSettings> TemplateSettings::List(std::string_view key) const
         if (!v->Items()[i].IsObject()) {
             Fail(key, "holds an entry that is not an object");
         }
-        out.emplace_back(v->Items()[i], *_context,
-                         _where + "/" + std::string(key) + "[" + std::to_string(i) + "]");
+        TemplateSettings item = *this;
+        item._json = &v->Items()[i];
+        item._where += "/";
+        item._where += key;
+        item._where += "[" + std::to_string(i) + "]";
+        out.push_back(std::move(item));
     }
     return out;
 }
 
 // ---- registry -------------------------------------------------------------------
-
-ComponentRegistry& ComponentRegistry::Instance() {
-    static ComponentRegistry registry;
-    return registry;
-}
 
 ComponentRegistry::ComponentRegistry() {
     RegisterBuiltinKinds(*this);
@@ -544,8 +566,8 @@ GameObject& InstantiateInto(World& world, const Template& source, const Template
     try {
         std::vector<Pending> nodes;
         CreateTree(world, rootNode, root, nodes);
-        InstanceContext context{&root, source.Origin()};
-        auto& registry = ComponentRegistry::Instance();
+        InstanceContext context{&root, source.Origin(), &world};
+        auto& registry = ComponentRegistry::Of(world);
         // Every object gets its rectangle first, so settings can rely on it.
         std::vector<std::tuple<const TemplateComponent*, Component*,
                                const ComponentRegistry::Entry*, GameObject*>>
@@ -568,8 +590,7 @@ GameObject& InstantiateInto(World& world, const Template& source, const Template
         for (const Pending& p : nodes) {
             for (; index < made.size() && std::get<3>(made[index]) == p.object; ++index) {
                 auto& [c, component, entry, object] = made[index];
-                TemplateSettings settings(c->settings, context,
-                                          "object '" + p.node->path + "', component " + c->type);
+                TemplateSettings settings(c->settings, context, *p.node, *c);
                 if (entry->configure) {
                     entry->configure(*component, settings);
                 }
@@ -609,7 +630,7 @@ std::vector<GameObject*> InstantiateAll(World& world, const Template& source, Ga
 void RegisterTemplateScene(World& world, const std::string& sceneName,
                            const std::string& templatePath) {
     world.RegisterScene(sceneName, [templatePath, sceneName](World& w, Scene&) {
-        auto source = Resources::Load<Template>(templatePath);
+        auto source = Resources::Load<Template>(w, templatePath);
         if (!source) {
             throw std::invalid_argument("Scene '" + sceneName +
                                         "': the bundled data has no template \"" + templatePath +

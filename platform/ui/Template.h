@@ -76,16 +76,24 @@ struct ResourceTraits<Template> {
 // Resolves {"ref": ...} inside the copy being made.
 struct InstanceContext {
     GameObject* root = nullptr;
-    std::string origin;
+    std::string_view origin;  // the template's file, for messages
+    World* world = nullptr;   // where assets are loaded; the root's world when null
 };
 
 // The authored settings of one component (or a nested part of them).
 class TemplateSettings {
 public:
     TemplateSettings(const JsonValue& json, const InstanceContext& context, std::string where);
+    // The settings of one component of a template object. The place in messages
+    // is put together only when a message is given.
+    TemplateSettings(const JsonValue& json, const InstanceContext& context,
+                     const TemplateNode& node, const TemplateComponent& component);
 
     const JsonValue& Json() const { return *_json; }
-    const std::string& Where() const { return _where; }
+    // "object 'Path', component Kind[/nested/key]", for messages.
+    std::string Where() const;
+    // The world the copy is made in (assets are loaded from it).
+    World& GetWorld() const;
     bool Has(std::string_view key) const;
 
     float Float(std::string_view key, float fallback = 0) const;
@@ -142,16 +150,20 @@ private:
     GameObject* Resolve(const JsonValue& ref, std::string_view key) const;
     const JsonValue* _json;
     const InstanceContext* _context;
-    std::string _where;
+    const TemplateNode* _node = nullptr;
+    const TemplateComponent* _component = nullptr;
+    std::string _where;  // the whole place without a node, else what follows it
 };
 
 // Component kinds by name.
+// Each world has its own (World::Service), made with the built-in kinds.
 class ComponentRegistry {
 public:
     using Create = std::function<Component&(GameObject&)>;
     using Configure = std::function<void(Component&, const TemplateSettings&)>;
 
-    static ComponentRegistry& Instance();
+    ComponentRegistry();
+    static ComponentRegistry& Of(World& world) { return world.Service<ComponentRegistry>(); }
 
     // Registers (or replaces) a kind. `configure` reads the authored settings once
     // every object and component of the copy exists, before any of them wakes.
@@ -177,7 +189,6 @@ public:
     const Entry* Find(std::string_view kind) const;
 
 private:
-    ComponentRegistry();
     std::map<std::string, Entry, std::less<>> _kinds;
 };
 

@@ -67,7 +67,7 @@ const TextLayout& Text::GetLayout() {
     float width = InnerWidth();
     // Widths that differ by less than a hundredth of a unit wrap the same way.
     if (!_layoutValid || std::abs(width - _layoutWidth) > 0.01f) {
-        _layout = LayoutText(_text, _settings, width);
+        _layout = LayoutText(Fonts::Of(GetWorld()), _text, _settings, width);
         _layoutWidth = width;
         _layoutValid = true;
         ++_layoutCount;
@@ -79,7 +79,8 @@ float Text::PreferredWidth() {
     if (_preferredWidth < 0) {
         TextSettings oneLine = _settings;
         oneLine.wrap = false;
-        _preferredWidth = LayoutText(_text, oneLine, 0).width + _margins.left + _margins.right;
+        _preferredWidth = LayoutText(Fonts::Of(GetWorld()), _text, oneLine, 0).width +
+                          _margins.left + _margins.right;
     }
     return _preferredWidth;
 }
@@ -154,7 +155,7 @@ void Text::Draw(DrawContext& ctx) {
     const Rect& inner = place.inner;
     float blockTop = place.blockTop;
     float unitsToPixels = std::abs(ctx.toScreen.scale.y);
-    Fonts& fonts = Fonts::Instance();
+    Fonts& fonts = Fonts::Of(GetWorld());
     for (const TextLine& line : layout.lines) {
         float offset = place.LineOffset(line);
         for (std::size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {

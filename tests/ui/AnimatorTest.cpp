@@ -246,14 +246,14 @@ TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
             entered.push_back(weight);
         }
     };
-    Engine::StateBehaviourRegistry::Instance().Register("Weighted",
-                                                        [](const Engine::TemplateSettings& s) {
-                                                            auto b = std::make_unique<Weighted>();
-                                                            b->weight = s.Int("weight");
-                                                            return b;
-                                                        });
     entered.clear();
     Engine::World world;
+    Engine::StateBehaviourRegistry::Of(world).Register("Weighted",
+                                                       [](const Engine::TemplateSettings& s) {
+                                                           auto b = std::make_unique<Weighted>();
+                                                           b->weight = s.Int("weight");
+                                                           return b;
+                                                       });
     auto& o = world.CreateObject("o");
     auto& a = o.AddComponent<Animator>();
     a.SetController(AnimatorController::Parse(JsonValue::Parse(R"({"layers": [{

@@ -19,7 +19,7 @@ using UiTest::Saturation;
 class GalleryRender : public UiTest::Screen {
 protected:
     void SetUp() override {
-        auto source = Engine::Resources::Load<Engine::Template>("UI/Gallery");
+        auto source = Engine::Resources::Load<Engine::Template>(world, "UI/Gallery");
         ASSERT_TRUE(source);
         gallery = &Engine::ShowTemplate(world, *source, root);
         Engine::CreateEventSystem(world);

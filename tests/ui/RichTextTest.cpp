@@ -96,16 +96,18 @@ TEST(Utf8, DecodesCyrillicAndReplacesBrokenBytes) {
 
 class TextLayout : public UiTest::BundledData {
 protected:
+    Engine::Fonts fonts;
     Engine::TextSettings settings;
 };
 
 TEST_F(TextLayout, WrapsAtSpacesWithinTheWidth) {
     settings.fontSize = 30;
-    auto one = Engine::LayoutText("alpha beta gamma delta epsilon zeta eta theta", settings, 0);
+    auto one =
+        Engine::LayoutText(fonts, "alpha beta gamma delta epsilon zeta eta theta", settings, 0);
     ASSERT_EQ(one.lines.size(), 1u);  // width 0: no wrapping
     float width = one.width / 3;
     auto wrapped =
-        Engine::LayoutText("alpha beta gamma delta epsilon zeta eta theta", settings, width);
+        Engine::LayoutText(fonts, "alpha beta gamma delta epsilon zeta eta theta", settings, width);
     EXPECT_GE(wrapped.lines.size(), 3u);
     for (const auto& line : wrapped.lines) {
         EXPECT_LE(line.width, width);
@@ -122,7 +124,7 @@ TEST_F(TextLayout, WrapsAtSpacesWithinTheWidth) {
 
 TEST_F(TextLayout, BreaksAWordLongerThanTheLine) {
     settings.fontSize = 30;
-    auto layout = Engine::LayoutText("Превосходительство", settings, 100);
+    auto layout = Engine::LayoutText(fonts, "Превосходительство", settings, 100);
     EXPECT_GT(layout.lines.size(), 2u);
     for (const auto& line : layout.lines) {
         EXPECT_LE(line.width, 100);
@@ -131,7 +133,7 @@ TEST_F(TextLayout, BreaksAWordLongerThanTheLine) {
 }
 
 TEST_F(TextLayout, NewlinesStartLines) {
-    auto layout = Engine::LayoutText("a\nb\n", settings, 1000);
+    auto layout = Engine::LayoutText(fonts, "a\nb\n", settings, 1000);
     ASSERT_EQ(layout.lines.size(), 3u);
     EXPECT_EQ(layout.lines[2].glyphCount, 0u);
     EXPECT_FLOAT_EQ(layout.lines[1].top, layout.lines[0].height);
@@ -139,20 +141,19 @@ TEST_F(TextLayout, NewlinesStartLines) {
 
 TEST_F(TextLayout, StylesAndSizesChangeTheMeasure) {
     settings.fontSize = 30;
-    float normal = Engine::LayoutText("Wide words", settings, 0).width;
-    float bold = Engine::LayoutText("<b>Wide words</b>", settings, 0).width;
-    float big = Engine::LayoutText("<size=60>Wide words</size>", settings, 0).width;
+    float normal = Engine::LayoutText(fonts, "Wide words", settings, 0).width;
+    float bold = Engine::LayoutText(fonts, "<b>Wide words</b>", settings, 0).width;
+    float big = Engine::LayoutText(fonts, "<size=60>Wide words</size>", settings, 0).width;
     EXPECT_GT(bold, normal);
     EXPECT_NEAR(big, 2 * normal, normal * 0.1f);
-    auto mixed = Engine::LayoutText("a<size=60>B</size>", settings, 0);
-    EXPECT_GT(mixed.lines[0].height, Engine::LayoutText("a", settings, 0).lines[0].height);
+    auto mixed = Engine::LayoutText(fonts, "a<size=60>B</size>", settings, 0);
+    EXPECT_GT(mixed.lines[0].height, Engine::LayoutText(fonts, "a", settings, 0).lines[0].height);
     // Tags take no room.
-    EXPECT_FLOAT_EQ(Engine::LayoutText("<i></i>ab", settings, 0).width,
-                    Engine::LayoutText("ab", settings, 0).width);
+    EXPECT_FLOAT_EQ(Engine::LayoutText(fonts, "<i></i>ab", settings, 0).width,
+                    Engine::LayoutText(fonts, "ab", settings, 0).width);
 }
 
 TEST_F(TextLayout, CyrillicGlyphsComeFromTheBundledFont) {
-    auto& fonts = Engine::Fonts::Instance();
     for (char32_t c : std::u32string(U"АБВЖЩЯабвжщяЁё")) {
         EXPECT_TRUE(fonts.Glyph(FontStyle::Normal, 30, c).present) << static_cast<int>(c);
         EXPECT_TRUE(fonts.Glyph(FontStyle::BoldItalic, 30, c).present) << static_cast<int>(c);

@@ -20,7 +20,7 @@ protected:
         auto& o = world.CreateObject(name);
         Engine::RectTransform::Of(o).SetAnchoredPosition(position);
         auto& r = o.AddComponent<Engine::SpriteRenderer>();
-        r.SetSprite(Engine::Resources::Load<Engine::Sprite>(sprite));
+        r.SetSprite(Engine::Resources::Load<Engine::Sprite>(world, sprite));
         r.SetSortingOrder(order);
         return r;
     }

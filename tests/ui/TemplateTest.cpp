@@ -33,8 +33,8 @@ struct Speaker : Engine::Component {
 
 class Templates : public UiTest::BundledData {
 protected:
-    static void SetUpTestSuite() {
-        Engine::ComponentRegistry::Instance().Register<Speaker>(
+    Templates() {
+        Engine::ComponentRegistry::Of(world).Register<Speaker>(
             "Speaker", [](Speaker& s, const TemplateSettings& t) {
                 s.name = t.String("name");
                 s.button = t.Object("button");
@@ -239,10 +239,10 @@ protected:
         Write("Stages/Park.json", R"({"roots": [{"name": "Tree"}, {"name": "Bench", "components": [
             {"type": "SpriteRenderer", "sortingOrder": 3}]}]})");
         Engine::SetAssetsPath(dir);
-        Engine::Resources::ClearCache();
+        Engine::Resources::ClearCache(world);
     }
     ~OwnData() override {
-        Engine::Resources::ClearCache();
+        Engine::Resources::ClearCache(world);
         Engine::SetAssetsPath({});
         std::filesystem::remove_all(dir);
     }
@@ -254,24 +254,25 @@ protected:
 };
 
 TEST_F(OwnData, ResourcesLoadByPathWithoutExtension) {
-    auto text = Engine::Resources::Load<Engine::TextAsset>("Texts/hello");
+    auto text = Engine::Resources::Load<Engine::TextAsset>(world, "Texts/hello");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->Text(), "Hello");
-    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("Texts/hello"), text);  // cached
-    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("Texts/missing"), nullptr);
-    EXPECT_EQ(Engine::Resources::Load<Engine::Template>("Stages/Park")->Roots().size(), 2u);
+    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>(world, "Texts/hello"), text);  // cached
+    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>(world, "Texts/missing"), nullptr);
+    EXPECT_EQ(Engine::Resources::Load<Engine::Template>(world, "Stages/Park")->Roots().size(), 2u);
     // Paths may not leave the data folder.
     std::string outside = "outside-" + dir.filename().string();
     Write("../" + outside + ".txt", "secret");
-    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>("../" + outside), nullptr);
-    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>((dir / "Texts/hello").string()), nullptr);
+    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>(world, "../" + outside), nullptr);
+    EXPECT_EQ(Engine::Resources::Load<Engine::TextAsset>(world, (dir / "Texts/hello").string()),
+              nullptr);
     std::filesystem::remove(dir.parent_path() / (outside + ".txt"));
 }
 
 TEST_F(OwnData, BrokenResourcesRaiseWithTheFileName) {
     Write("Texts/broken.png", "not a picture");
     try {
-        Engine::Resources::Load<Engine::Sprite>("Texts/broken");
+        Engine::Resources::Load<Engine::Sprite>(world, "Texts/broken");
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind(
