@@ -32,9 +32,9 @@ class Config::StatePathSetter : public PropertySetterBase {
 public:
     StatePathSetter() : PropertySetterBase("statePath") {}
 
-    void SetValue(ConfigBase& obj, const PlainValue& value) const override {
+    void SetValue(ConfigBase& obj, const JsonCursor& at) const override {
         auto& config = static_cast<Config&>(obj);
-        std::string path = ConvertValue<std::string>(value);
+        std::string path = ConvertValue<std::string>(at);
         if (!IsSafeStatePath(path)) {
             Engine::Log::Error(
                 "Config: \"statePath\" \"" + path +

@@ -13,7 +13,8 @@
 namespace Stories::Configuration {
 
 // A configuration text that cannot be read, or a value that cannot be converted
-// to its key's type. The message names the source and the key.
+// to its key's type. The message names the source, the line and column and the
+// key's JSON pointer.
 class ConfigError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,9 +30,10 @@ public:
 
     // The key's JSON name.
     const std::string& Name() const { return _name; }
-    // Converts `value` to the key's type and sets the key of `obj`. Throws
-    // ConversionError when the value cannot be converted (nothing is set then).
-    virtual void SetValue(ConfigBase& obj, const PlainValue& value) const = 0;
+    // Converts the value at `at` to the key's type and sets the key of `obj`.
+    // Throws Engine::JsonError when the value cannot be converted (nothing is set
+    // then).
+    virtual void SetValue(ConfigBase& obj, const JsonCursor& at) const = 0;
 
 private:
     std::string _name;
@@ -44,13 +46,13 @@ public:
     PropertySetter(std::string name, T Owner::*member)
         : PropertySetterBase(std::move(name)), _member(member) {}
 
-    void SetValue(ConfigBase& obj, const PlainValue& value) const override {
-        T converted = Convert(value);
+    void SetValue(ConfigBase& obj, const JsonCursor& at) const override {
+        T converted = Convert(at);
         static_cast<Owner&>(obj).*_member = std::move(converted);
     }
 
 protected:
-    virtual T Convert(const PlainValue& value) const { return ConvertValue<T>(value); }
+    virtual T Convert(const JsonCursor& at) const { return ConvertValue<T>(at); }
 
 private:
     T Owner::*_member;
@@ -64,7 +66,8 @@ public:
     using PropertySetter<Owner, E>::PropertySetter;
 
 protected:
-    E Convert(const PlainValue& value) const override {
+    E Convert(const JsonCursor& at) const override {
+        const PlainValue& value = at.Value();
         if (value.IsNull()) {
             return E{};
         }
@@ -72,11 +75,11 @@ protected:
         if (auto* s = value.Get<std::string>()) {
             text = *s;
         } else if (value.Get<std::int64_t>()) {
-            text = ToJson(value);
+            text = value.ToJson();
         }
         E out{};
         if (text.empty() || !Detail::EnumFromText(std::string_view(text), out)) {
-            Detail::Fail("a member name", value);
+            Detail::Fail("a member name", at);
         }
         return out;
     }
@@ -103,8 +106,8 @@ public:
 
     // Parses `configJson` as one JSON object and applies its members. `source`
     // names the text in error messages. Throws ConfigError when the text is not
-    // a JSON object, or at the first value that cannot be converted (the members
-    // before it stay applied).
+    // a JSON object (or passes the limits), or at the first value that cannot be
+    // converted (the members before it stay applied).
     void AppendConfig(std::string_view configJson, std::string_view source = "configuration");
     // Applies every member whose name is a key, in order; other members are
     // ignored. Nothing when `config` is null.
@@ -115,6 +118,9 @@ public:
 
     const Properties& Keys() const { return *_properties; }
 
+    // A configuration text no honest file reaches.
+    static constexpr std::size_t kMaxTextBytes = std::size_t{16} << 20;
+
 protected:
     explicit ConfigBase(std::shared_ptr<const Properties> properties)
         : _properties(std::move(properties)) {}
@@ -122,6 +128,8 @@ protected:
     ConfigBase& operator=(const ConfigBase&) = default;
 
 private:
+    void Apply(const PlainObject& members, const JsonCursor& root);
+
     // Shared by every record of one type: the setters hold member pointers only.
     std::shared_ptr<const Properties> _properties;
 };

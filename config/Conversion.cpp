@@ -4,8 +4,8 @@
 
 namespace Stories::Configuration::Detail {
 
-void Fail(std::string_view wanted, const PlainValue& value) {
-    throw ConversionError("cannot convert " + ToJson(value) + " to " + std::string(wanted));
+void Fail(std::string_view wanted, const JsonCursor& at) {
+    at.Fail("cannot convert " + at.Value().ToJson() + " to " + std::string(wanted));
 }
 
 std::string Trim(std::string_view text) {

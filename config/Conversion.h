@@ -12,7 +12,7 @@
 //   value, or a text holding one; flag enumerations also take names joined by
 //   commas and any sum of their bits.
 // None (null) gives the type's empty value. Anything else throws
-// ConversionError naming what was wanted and what was given.
+// Engine::JsonError naming what was wanted, what was given and its place.
 
 #include <cctype>
 #include <cmath>
@@ -22,17 +22,16 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "config/PlainValue.h"
+#include "platform/core/JsonReader.h"
 
 namespace Stories::Configuration {
 
-class ConversionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using Engine::JsonCursor;
 
 // A map read from a JSON object: keys in document order.
 template <class T>
@@ -57,7 +56,7 @@ struct EnumTraits;
 
 namespace Detail {
 
-[[noreturn]] void Fail(std::string_view wanted, const PlainValue& value);
+[[noreturn]] void Fail(std::string_view wanted, const JsonCursor& at);
 bool ParseWhole(std::string_view text, std::int64_t& out);
 bool ParseNumber(std::string_view text, double& out);
 std::string Trim(std::string_view text);
@@ -163,8 +162,9 @@ std::string_view Wanted() {
 }  // namespace Detail
 
 template <class T>
-T ConvertValue(const PlainValue& value) {
+T ConvertValue(const JsonCursor& at) {
     using namespace Detail;
+    const PlainValue& value = at.Value();
     if (value.IsNull()) {
         return T{};
     }
@@ -184,7 +184,7 @@ T ConvertValue(const PlainValue& value) {
                 return false;
             }
         }
-        Fail(Wanted<T>(), value);
+        Fail(Wanted<T>(), at);
     } else if constexpr (std::is_enum_v<T>) {
         T out{};
         if (auto* i = value.Get<std::int64_t>(); i && EnumByNumber(*i, out)) {
@@ -193,21 +193,15 @@ T ConvertValue(const PlainValue& value) {
         if (auto* s = value.Get<std::string>(); s && EnumFromText(*s, out)) {
             return out;
         }
-        Fail(Wanted<T>(), value);
+        Fail(Wanted<T>(), at);
     } else if constexpr (std::is_integral_v<T>) {
         std::int64_t whole = 0;
-        bool ok = false;
-        if (auto* i = value.Get<std::int64_t>()) {
-            whole = *i;
-            ok = true;
-        } else if (auto* d = value.Get<double>()) {
-            ok = std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.0e18;
-            whole = ok ? static_cast<std::int64_t>(*d) : 0;
-        } else if (auto* s = value.Get<std::string>()) {
+        bool ok = Engine::WholeNumber(value, whole);
+        if (auto* s = value.Get<std::string>()) {
             ok = ParseWhole(Trim(*s), whole);
         }
         if (!ok || whole < std::numeric_limits<T>::min() || whole > std::numeric_limits<T>::max()) {
-            Fail(Wanted<T>(), value);
+            Fail(Wanted<T>(), at);
         }
         return static_cast<T>(whole);
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -221,54 +215,44 @@ T ConvertValue(const PlainValue& value) {
         if (auto* s = value.Get<std::string>(); s && ParseNumber(Trim(*s), parsed)) {
             return static_cast<T>(parsed);
         }
-        Fail(Wanted<T>(), value);
+        Fail(Wanted<T>(), at);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (auto* s = value.Get<std::string>()) {
             return *s;
         }
-        if (value.Get<PlainValue::Array>() || value.Get<PlainValue::Object>()) {
-            Fail(Wanted<T>(), value);
+        if (value.IsArray() || value.IsObject()) {
+            Fail(Wanted<T>(), at);
         }
-        return ToJson(value);
+        return value.ToJson();
     } else if constexpr (IsKeyed<T>::value) {
         using V = typename T::value_type::second_type;
-        auto* object = value.Get<PlainValue::Object>();
-        if (!object) {
-            Fail(Wanted<T>(), value);
+        if (!value.IsObject()) {
+            Fail(Wanted<T>(), at);
         }
         T out;
-        for (const auto& member : *object) {
-            try {
-                V converted = ConvertValue<V>(member.value);
-                bool replaced = false;
-                for (auto& [k, v] : out) {
-                    if (k == member.name) {
-                        v = std::move(converted);  // a later member wins
-                        replaced = true;
-                        break;
-                    }
-                }
-                if (!replaced) {
-                    out.emplace_back(member.name, std::move(converted));
-                }
-            } catch (const ConversionError& e) {
-                throw ConversionError("member \"" + member.name + "\": " + e.what());
+        // Where each key went, so that a later member replaces an earlier one
+        // without a search through what came before.
+        std::unordered_map<std::string_view, std::size_t> slots;
+        slots.reserve(value.Size());
+        for (const auto& member : value.AsObject()) {
+            V converted = ConvertValue<V>(at.Member(member));
+            auto [slot, fresh] = slots.try_emplace(member.first, out.size());
+            if (fresh) {
+                out.emplace_back(member.first, std::move(converted));
+            } else {
+                out[slot->second].second = std::move(converted);  // a later member wins
             }
         }
         return out;
     } else if constexpr (IsVector<T>::value) {
         using V = typename T::value_type;
-        auto* array = value.Get<PlainValue::Array>();
-        if (!array) {
-            Fail(Wanted<T>(), value);
+        if (!value.IsArray()) {
+            Fail(Wanted<T>(), at);
         }
         T out;
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            try {
-                out.push_back(ConvertValue<V>((*array)[i]));
-            } catch (const ConversionError& e) {
-                throw ConversionError("item " + std::to_string(i) + ": " + e.what());
-            }
+        out.reserve(value.Size());
+        for (std::size_t i = 0; i < value.Size(); ++i) {
+            out.push_back(ConvertValue<V>(at.Item(i)));
         }
         return out;
     } else {

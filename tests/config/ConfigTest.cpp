@@ -126,12 +126,12 @@ TEST(ConfigDocument, AbsentKeysKeepEmptyValues) {
 TEST(ConfigDocument, ShippedDocumentGivesEveryKey) {
     auto text = Engine::ReadFile(fs::path(STORIES_DATA_DIR) / "Config" / "config.json");
     ASSERT_TRUE(text);
-    auto members = Stories::Configuration::ParsePlainObject(*text, "Config/config");
+    auto members = Engine::ParseJson(*text, "Config/config").AsObject();
     Config c = Config::FromJson(*text, "Config/config");
     for (const auto& [key, setter] : c.Keys()) {
         bool present = false;
         for (const auto& m : members) {
-            present = present || m.name == key;
+            present = present || m.first == key;
         }
         EXPECT_TRUE(present) << "the shipped configuration lacks \"" << key << "\"";
     }
@@ -166,13 +166,14 @@ TEST(ConfigDocument, BrokenTextNamesTheSource) {
         Config::FromJson("{\"maxBatchCommands\": ", "Config/config");
         FAIL();
     } catch (const ConfigError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Config/config: not valid JSON", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "Config/config:1:22: not valid JSON: unexpected end of the document");
     }
     try {
         Config::FromJson("[1, 2]", "Config/config");
         FAIL();
     } catch (const ConfigError& e) {
-        EXPECT_STREQ(e.what(), "Config/config: not a JSON object");
+        EXPECT_STREQ(e.what(), "Config/config:1:1: not a JSON object");
     }
 }
 
@@ -275,37 +276,37 @@ INSTANTIATE_TEST_SUITE_P(
     Config, AppendStops,
     ::testing::Values(
         FailCase{"TextForNumber", R"("sleepTime": "abc")",
-                 R"(AppendConfig.json: key "sleepTime": cannot convert "abc" to a number)"},
+                 R"(AppendConfig.json:1:38: cannot convert "abc" to a number (at /sleepTime))"},
         FailCase{
             "FractionForInt", R"("bountySizeOnFinish": 2.5)",
-            R"(AppendConfig.json: key "bountySizeOnFinish": cannot convert 2.5 to an integer)"},
+            R"(AppendConfig.json:1:47: cannot convert 2.5 to an integer (at /bountySizeOnFinish))"},
         FailCase{
             "IntOutOfRange", R"("stateVersion": 3000000000)",
-            R"(AppendConfig.json: key "stateVersion": cannot convert 3000000000 to an integer)"},
+            R"(AppendConfig.json:1:41: cannot convert 3000000000 to an integer (at /stateVersion))"},
         FailCase{"NumberForBool", R"("speechAsound": 1)",
-                 R"(AppendConfig.json: key "speechAsound": cannot convert 1 to a bool)"},
+                 R"(AppendConfig.json:1:41: cannot convert 1 to a bool (at /speechAsound))"},
         FailCase{"ObjectForText", R"("socialLink": {"a": 1})",
-                 R"(AppendConfig.json: key "socialLink": cannot convert {"a":1} to a text)"},
+                 R"(AppendConfig.json:1:39: cannot convert {"a":1} to a text (at /socialLink))"},
         FailCase{
             "SaveFlagsNameCase", R"("saveFlags": "Savepoint")",
-            R"(AppendConfig.json: key "saveFlags": cannot convert "Savepoint" to a member name)"},
+            R"(AppendConfig.json:1:38: cannot convert "Savepoint" to a member name (at /saveFlags))"},
         FailCase{"SaveFlagsUnknownBit", R"("saveFlags": 16)",
-                 R"(AppendConfig.json: key "saveFlags": cannot convert 16 to a member name)"},
+                 R"(AppendConfig.json:1:38: cannot convert 16 to a member name (at /saveFlags))"},
         FailCase{
             "UnknownEnumName", R"("enabledAnalyticsSDKs": ["Platform", "Bogus"])",
-            R"(AppendConfig.json: key "enabledAnalyticsSDKs": item 1: cannot convert "Bogus" to a member name)"},
+            R"(AppendConfig.json:1:62: cannot convert "Bogus" to a member name (at /enabledAnalyticsSDKs/1))"},
         FailCase{
             "EnumNameCase", R"("enabledAnalyticsSDKs": ["platform"])",
-            R"(AppendConfig.json: key "enabledAnalyticsSDKs": item 0: cannot convert "platform" to a member name)"},
+            R"(AppendConfig.json:1:50: cannot convert "platform" to a member name (at /enabledAnalyticsSDKs/0))"},
         FailCase{
             "EnumNumberNotAMember", R"("enabledAnalyticsSDKs": [9])",
-            R"(AppendConfig.json: key "enabledAnalyticsSDKs": item 0: cannot convert 9 to a member name)"},
+            R"(AppendConfig.json:1:50: cannot convert 9 to a member name (at /enabledAnalyticsSDKs/0))"},
         FailCase{
             "BadMapValue", R"("initResources": {"crystal": "many"})",
-            R"(AppendConfig.json: key "initResources": member "crystal": cannot convert "many" to an integer)"},
+            R"(AppendConfig.json:1:54: cannot convert "many" to an integer (at /initResources/crystal))"},
         FailCase{
             "ArrayForMap", R"("gameSettingsPathes": ["x"])",
-            R"(AppendConfig.json: key "gameSettingsPathes": cannot convert ["x"] to an object)"}),
+            R"(AppendConfig.json:1:47: cannot convert ["x"] to an object (at /gameSettingsPathes))"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigAppend, MapFormWithNothingDoesNothing) {
@@ -394,7 +395,7 @@ TEST(ConfigLoad, BadAppendFileIsLoggedAndStartUpGoesOn) {
     EXPECT_EQ(c.ChatLink, "a");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Config: append stopped: " + file.string() +
-                                ": key \"sleepTime\": cannot convert \"x\" to a number");
+                                ":1:38: cannot convert \"x\" to a number (at /sleepTime)");
 
     Engine::WriteFileAtomically(file, "{not json");
     log.lines.clear();
@@ -402,7 +403,58 @@ TEST(ConfigLoad, BadAppendFileIsLoggedAndStartUpGoesOn) {
         Stories::Configuration::LoadConfig(R"({"maxBatchCommands": 3})", "Config/config", dir.path);
     EXPECT_EQ(d.MaxBatchCommands, 3);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(file.string() + ": not valid JSON"), std::string::npos);
+    EXPECT_NE(log.lines[0].find(file.string() + ":1:2: not valid JSON"), std::string::npos);
+}
+
+TEST(ConfigLoad, AppendFileWithAByteOrderMarkReadsLikeOneWithout) {
+    TempFolder dir;
+    Engine::WriteFileAtomically(dir.path / "AppendConfig.json",
+                                "\xEF\xBB\xBF{\"maxBatchCommands\": 7, \"sleepTime\": \"x\"}");
+    ErrorLog log;
+    Config c = Stories::Configuration::LoadConfig("\xEF\xBB\xBF{\"chatLink\": \"a\"}",
+                                                  "Config/config", dir.path);
+    EXPECT_EQ(c.ChatLink, "a");
+    EXPECT_EQ(c.MaxBatchCommands, 7);
+    ASSERT_EQ(log.lines.size(), 1u);
+    // The place is counted without the mark.
+    EXPECT_NE(log.lines[0].find("AppendConfig.json:1:38: cannot convert \"x\" to a number"),
+              std::string::npos)
+        << log.lines[0];
+}
+
+TEST(ConfigAppend, TextPastTheSizeLimitIsRefused) {
+    Config c;
+    std::string text = "{\"chatLink\": \"" + std::string(Config::kMaxTextBytes, 'a') + "\"}";
+    try {
+        c.AppendConfig(text, "AppendConfig.json");
+        FAIL();
+    } catch (const ConfigError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("AppendConfig.json:1:", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(c.ChatLink.empty());
+}
+
+// A keyed map with many members, many of them given again: each key keeps its
+// first place and its last value. (Applying it once took time growing with the
+// square of the members; the benchmark measures that, this checks the result.)
+TEST(ConfigAppend, LargeKeyedMapKeepsFirstPlacesAndLastValues) {
+    std::string text = "{\"initResources\": {";
+    const int keys = 20000;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < keys; ++i) {
+            text += (round == 0 && i == 0 ? "" : ",");
+            text += "\"k" + std::to_string(i) + "\": " + std::to_string(i + round * keys);
+        }
+    }
+    text += "}}";
+    Config c;
+    c.AppendConfig(text, "AppendConfig.json");
+    ASSERT_EQ(c.InitResources.size(), static_cast<std::size_t>(keys));
+    for (int i = 0; i < keys; i += 997) {
+        EXPECT_EQ(c.InitResources[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
+        EXPECT_EQ(c.InitResources[static_cast<std::size_t>(i)].second, i + keys);
+    }
 }
 
 }  // namespace
