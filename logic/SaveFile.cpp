@@ -1,19 +1,15 @@
 #include "logic/SaveFile.h"
 
-#include <simdjson.h>
-
-#include <limits>
-
 #include "platform/core/Files.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
-#include "scheme/SchemeError.h"
 
 namespace Stories::Logic {
 
 namespace fs = std::filesystem;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
+using Engine::JsonCursor;
+using Engine::JsonValue;
 
 namespace {
 
@@ -59,126 +55,80 @@ class Reader {
 public:
     Reader(std::string_view text, std::string_view source) : _text(text), _source(source) {}
 
-    [[noreturn]] void Fail(const std::string& reason, const std::string& pointer) const {
-        std::string where = _source + ":";
-        std::size_t offset = Scheme::FindPointerOffset(_text, pointer);
-        if (offset != std::string_view::npos) {
-            auto position = Scheme::PositionOfOffset(_text, offset);
-            where += std::to_string(position.line) + ":" + std::to_string(position.column) + ":";
-        }
-        throw SaveFileError(where + " " + reason +
-                            (pointer.empty() ? "" : " (at " + pointer + ")"));
-    }
-
-    static std::string_view Kind(element value) {
-        switch (value.type()) {
-            case element_type::NULL_VALUE:
-                return "null";
-            case element_type::BOOL:
-                return "a bool";
-            case element_type::INT64:
-            case element_type::UINT64:
-            case element_type::DOUBLE:
-                return "a number";
-            case element_type::STRING:
-                return "a text";
-            case element_type::ARRAY:
-                return "an array";
-            case element_type::OBJECT:
-                return "an object";
-        }
-        return "a value";
-    }
-
-    [[noreturn]] void Wrong(element value, std::string_view wanted,
-                            const std::string& pointer) const {
-        Fail("expected " + std::string(wanted) + ", found " + std::string(Kind(value)), pointer);
-    }
-
-    static std::string Pointer(const std::string& parent, std::string_view key) {
-        return parent + "/" + Scheme::EscapePointerSegment(key);
-    }
-
-    std::optional<std::string> TextOrNull(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static std::optional<std::string> TextOrNull(const JsonCursor& at) {
+        if (at->IsNull()) {
             return std::nullopt;
         }
-        if (value.type() != element_type::STRING) {
-            Wrong(value, "a text or null", pointer);
+        if (!at->IsString()) {
+            at.Wrong("a text or null");
         }
-        return std::string(value.get_string().value());
+        return at->AsString();
     }
 
-    simdjson::dom::object Object(element value, const std::string& pointer) const {
-        if (value.type() != element_type::OBJECT) {
-            Wrong(value, "an object or null", pointer);
+    static const JsonValue::Object& Object(const JsonCursor& at) {
+        if (!at->IsObject()) {
+            at.Wrong("an object or null");
         }
-        return value.get_object().value();
+        return at->AsObject();
     }
 
-    ResourceMap Balance(element value, const std::string& pointer) const {
-        if (value.is_null()) {
-            Fail("\"resources\" is null", pointer);
+    static ResourceMap Balance(const JsonCursor& at) {
+        if (at->IsNull()) {
+            at.Fail("\"resources\" is null");
         }
         ResourceMap map;
-        for (auto [key, amount] : Object(value, pointer)) {
-            std::string at = Pointer(pointer, key);
-            if (amount.type() != element_type::INT64) {
-                Wrong(amount, "a whole number", at);
+        for (const auto& member : Object(at)) {
+            JsonCursor amount = at.Member(member);
+            if (!amount->IsInt()) {
+                amount.Wrong("a whole number");
             }
-            std::int64_t v = amount.get_int64().value();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                Fail("the amount is out of range", at);
-            }
-            Data::ResourceId id{std::string(key)};
+            int v = amount.Integer<int>();
+            Data::ResourceId id{member.first};
             if (auto* existing = map.Find(id)) {
-                *existing = static_cast<int>(v);
+                *existing = v;
             } else {
-                map.Insert(std::move(id), static_cast<int>(v));
+                map.Insert(std::move(id), v);
             }
         }
         if (map.Empty()) {
-            Fail("\"resources\" is empty", pointer);
+            at.Fail("\"resources\" is empty");
         }
         return map;
     }
 
-    std::shared_ptr<StoryNodeMap> Nodes(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static std::shared_ptr<StoryNodeMap> Nodes(const JsonCursor& at) {
+        if (at->IsNull()) {
             return nullptr;
         }
         auto map = std::make_shared<StoryNodeMap>();
-        for (auto [key, node] : Object(value, pointer)) {
-            Put(*map, std::string(key), TextOrNull(node, Pointer(pointer, key)));
+        for (const auto& member : Object(at)) {
+            Put(*map, member.first, TextOrNull(at.Member(member)));
         }
         return map;
     }
 
-    std::shared_ptr<StoryFlagMap> Flags(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static std::shared_ptr<StoryFlagMap> Flags(const JsonCursor& at) {
+        if (at->IsNull()) {
             return nullptr;
         }
         auto map = std::make_shared<StoryFlagMap>();
-        for (auto [key, flag] : Object(value, pointer)) {
-            if (flag.type() != element_type::BOOL) {
-                Wrong(flag, "true or false", Pointer(pointer, key));
-            }
-            Put(*map, std::string(key), bool(flag.get_bool().value()));
+        for (const auto& member : Object(at)) {
+            Put(*map, member.first, at.Member(member).Bool());
         }
         return map;
     }
 
-    Settings::LookState Look(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static Settings::LookState Look(const JsonCursor& at) {
+        if (at->IsNull()) {
             return {};
         }
         std::string parts[6];
         static constexpr std::string_view kKeys[6] = {"bodyColor", "hair",          "hairColor",
                                                       "eyeColor",  "emotionCircle", "frame"};
-        for (auto [key, part] : Object(value, pointer)) {
+        for (const auto& member : Object(at)) {
             for (int i = 0; i < 6; ++i) {
-                if (key == kKeys[i]) {
-                    parts[i] = TextOrNull(part, Pointer(pointer, key)).value_or("");
+                if (member.first == kKeys[i]) {
+                    parts[i] = TextOrNull(at.Member(member)).value_or("");
                 }
             }
         }
@@ -187,83 +137,71 @@ public:
                                    Data::EmotionCircleId(parts[4]), Data::FrameId(parts[5]));
     }
 
-    std::shared_ptr<LookMap> Looks(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static std::shared_ptr<LookMap> Looks(const JsonCursor& at) {
+        if (at->IsNull()) {
             return nullptr;
         }
         auto map = std::make_shared<LookMap>();
-        for (auto [key, look] : Object(value, pointer)) {
-            Put(*map, std::string(key), Look(look, Pointer(pointer, key)));
+        for (const auto& member : Object(at)) {
+            Put(*map, member.first, Look(at.Member(member)));
         }
         return map;
     }
 
-    std::shared_ptr<ItemList> Items(element value, const std::string& pointer) const {
-        if (value.is_null()) {
+    static std::shared_ptr<ItemList> Items(const JsonCursor& at) {
+        if (at->IsNull()) {
             return nullptr;
         }
-        if (value.type() != element_type::ARRAY) {
-            Wrong(value, "an array or null", pointer);
+        if (!at->IsArray()) {
+            at.Wrong("an array or null");
         }
         auto items = std::make_shared<ItemList>();
-        std::size_t index = 0;
-        for (element item : value.get_array()) {
-            if (item.type() != element_type::STRING) {
-                Wrong(item, "a text", pointer + "/" + std::to_string(index));
-            }
-            items->emplace_back(item.get_string().value());
-            ++index;
-        }
+        at.ForEachItem([&](const JsonCursor& item) { items->push_back(item.String()); });
         return items;
     }
 
     std::unique_ptr<StaticGameState> Read() const {
-        simdjson::dom::parser parser;
-        element root;
-        if (auto error = parser.parse(_text.data(), _text.size()).get(root)) {
-            auto problem = Scheme::FindSyntaxError(_text);
-            std::string where = _source + ":";
-            std::string what = simdjson::error_message(error);
-            if (problem.offset != std::string_view::npos) {
-                auto position = Scheme::PositionOfOffset(_text, problem.offset);
-                where +=
-                    std::to_string(position.line) + ":" + std::to_string(position.column) + ":";
-                what = problem.what;
+        try {
+            Engine::JsonLimits limits;
+            limits.maxBytes = kMaxSaveFileBytes;
+            Engine::JsonDocument document = Engine::JsonDocument::Parse(_text, _source, limits);
+            JsonCursor root(document.root, document.Source());
+            if (!document.root.IsObject()) {
+                root.Fail("not a JSON object");
             }
-            throw SaveFileError(where + " not valid JSON: " + what);
-        }
-        if (root.type() != element_type::OBJECT) {
-            throw SaveFileError(_source + ": not a JSON object");
-        }
-        auto state = std::make_unique<StaticGameState>();
-        for (auto [key, value] : root.get_object()) {
-            std::string pointer = Pointer("", key);
-            if (key == "name") {
-                state->SetName(TextOrNull(value, pointer));
-            } else if (key == "resources") {
-                // Only the first "resources" counts: once there is a balance a
-                // later one is not even looked at.
-                if (!state->Resources()) {
-                    state->SetFirstResource(Balance(value, pointer));
+            auto state = std::make_unique<StaticGameState>();
+            for (const auto& member : document.root.AsObject()) {
+                const std::string& key = member.first;
+                JsonCursor value = root.Member(member);
+                if (key == "name") {
+                    state->SetName(TextOrNull(value));
+                } else if (key == "resources") {
+                    // Only the first "resources" counts: once there is a balance a
+                    // later one is not even looked at.
+                    if (!state->Resources()) {
+                        state->SetFirstResource(Balance(value));
+                    }
+                } else if (key == "stories") {
+                    state->SetStories(Nodes(value));
+                } else if (key == "looks") {
+                    state->SetLooks(Looks(value));
+                } else if (key == "skins") {
+                    state->SetSkins(Looks(value));
+                } else if (key == "boughtItems") {
+                    state->SetBoughtItems(Items(value));
+                } else if (key == "bounties") {
+                    state->SetBountyTaken(Flags(value));
+                } else if (key == "lastscreenson") {
+                    state->SetLastScreenOn(Flags(value));
                 }
-            } else if (key == "stories") {
-                state->SetStories(Nodes(value, pointer));
-            } else if (key == "looks") {
-                state->SetLooks(Looks(value, pointer));
-            } else if (key == "skins") {
-                state->SetSkins(Looks(value, pointer));
-            } else if (key == "boughtItems") {
-                state->SetBoughtItems(Items(value, pointer));
-            } else if (key == "bounties") {
-                state->SetBountyTaken(Flags(value, pointer));
-            } else if (key == "lastscreenson") {
-                state->SetLastScreenOn(Flags(value, pointer));
             }
+            if (!state->Resources()) {
+                root.Fail("no \"resources\": the crystal balance is missing");
+            }
+            return state;
+        } catch (const Engine::JsonError& e) {
+            throw SaveFileError(e.what());
         }
-        if (!state->Resources()) {
-            throw SaveFileError(_source + ": no \"resources\": the crystal balance is missing");
-        }
-        return state;
     }
 
 private:

@@ -30,10 +30,14 @@ void WriteLookJson(Engine::JsonWriter& json, const Settings::LookState& look);
 
 // Reads a save file's text into a new state, key by key in the order of the
 // text: unknown keys are skipped, a later key wins, only the first "resources"
-// counts, absent keys leave no value. Throws SaveFileError (naming `source`)
-// for text that is not a JSON object, a value of the wrong kind, or no usable
+// counts, absent keys leave no value. A leading byte-order mark is skipped.
+// Throws SaveFileError (naming `source` and the place) for text that is not a
+// JSON object or passes the limits, a value of the wrong kind, or no usable
 // "resources".
 std::unique_ptr<StaticGameState> ParseState(std::string_view text, std::string_view source);
+
+// A save file no honest game writes: larger than this is refused as damaged.
+inline constexpr std::size_t kMaxSaveFileBytes = std::size_t{64} << 20;
 
 // A first start's state: the balance is the first entry of `initResources`, the
 // list of bought items is empty, everything else has no value.

@@ -22,14 +22,15 @@ public:
     }
 
     // The value stored under `name`; T's default when the key is absent or empty.
-    // Fails with the serializer's error when the text cannot be read as a T.
+    // Fails with the serializer's error (naming the key and the place) when the
+    // text cannot be read as a T.
     template <class T>
     T LoadData(std::string_view name) const {
         std::string text = _preferences->GetString(name);
         if (text.empty()) {
             return T{};
         }
-        return _serializer->Deserialize<T>(text);
+        return _serializer->Deserialize<T>(text, "stored value \"" + std::string(name) + "\"");
     }
 
 private:

@@ -7,19 +7,17 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "platform/core/JsonReader.h"
+#include "platform/core/JsonValue.h"
 
 namespace Vesk::Common {
 
 // An untyped serialized value: what a serializer reads and writes.
-struct SerialValue {
-    using Array = std::vector<SerialValue>;
-    using Object = std::vector<std::pair<std::string, SerialValue>>;  // in document order
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> value;
-
-    bool IsNull() const { return std::holds_alternative<std::monostate>(value); }
-};
+using SerialValue = Engine::JsonValue;
+// A serialized value being read, with its place for messages.
+using SerialCursor = Engine::JsonCursor;
 
 // How a type becomes a SerialValue and back. Specialize for records of your own.
 template <class T, class Enable = void>
@@ -35,85 +33,71 @@ public:
     std::string Serialize(const T& value) const {
         return SerializeValue(SerialTraits<T>::ToValue(value));
     }
-    // Throws std::runtime_error when the text is not a value of type T.
+    // Throws std::runtime_error (Engine::JsonError) naming `source` and the place
+    // when the text is not a value of type T.
     template <class T>
-    T Deserialize(std::string_view text) const {
-        return SerialTraits<T>::FromValue(DeserializeValue(text));
+    T Deserialize(std::string_view text, std::string_view source = "stored value") const {
+        SerialValue value = DeserializeValue(text, source);
+        return SerialTraits<T>::FromValue(SerialCursor(value, {source, PlacesText(text)}));
     }
 
     virtual std::string SerializeValue(const SerialValue& value) const = 0;
-    virtual SerialValue DeserializeValue(std::string_view text) const = 0;
+    virtual SerialValue DeserializeValue(std::string_view text, std::string_view source) const = 0;
+    // The text in which places of values are found; empty when the text is not
+    // JSON (errors then name the pointer only).
+    virtual std::string_view PlacesText(std::string_view text) const = 0;
 };
 
 // JSON text.
 class JsonSerializer final : public ISerializer {
 public:
     std::string SerializeValue(const SerialValue& value) const override;
-    SerialValue DeserializeValue(std::string_view text) const override;
+    SerialValue DeserializeValue(std::string_view text, std::string_view source) const override;
+    std::string_view PlacesText(std::string_view text) const override;
 };
-
-namespace detail {
-[[noreturn]] void ThrowSerialType(const char* expected);
-}
 
 template <>
 struct SerialTraits<std::string> {
-    static SerialValue ToValue(const std::string& v) { return {v}; }
-    static std::string FromValue(const SerialValue& v) {
-        if (auto* s = std::get_if<std::string>(&v.value)) {
-            return *s;
-        }
-        detail::ThrowSerialType("text");
-    }
+    static SerialValue ToValue(const std::string& v) { return SerialValue(v); }
+    static std::string FromValue(const SerialCursor& at) { return at.String(); }
 };
 
 template <>
 struct SerialTraits<bool> {
-    static SerialValue ToValue(bool v) { return {v}; }
-    static bool FromValue(const SerialValue& v) {
-        if (auto* b = std::get_if<bool>(&v.value)) {
-            return *b;
-        }
-        detail::ThrowSerialType("true or false");
-    }
+    static SerialValue ToValue(bool v) { return SerialValue(v); }
+    static bool FromValue(const SerialCursor& at) { return at.Bool(); }
 };
 
 template <class T>
 struct SerialTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static SerialValue ToValue(T v) { return {static_cast<std::int64_t>(v)}; }
-    static T FromValue(const SerialValue& v) {
-        if (auto* i = std::get_if<std::int64_t>(&v.value)) {
-            return static_cast<T>(*i);
+    static SerialValue ToValue(T v) { return SerialValue(static_cast<std::int64_t>(v)); }
+    // A whole number that T holds.
+    static T FromValue(const SerialCursor& at) {
+        if (!at->IsInt()) {
+            at.Wrong("a whole number");
         }
-        detail::ThrowSerialType("a whole number");
+        return at.Integer<T>();
     }
 };
 
 template <class T>
 struct SerialTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static SerialValue ToValue(T v) { return {static_cast<double>(v)}; }
-    static T FromValue(const SerialValue& v) {
-        if (auto* d = std::get_if<double>(&v.value)) {
-            return static_cast<T>(*d);
-        }
-        if (auto* i = std::get_if<std::int64_t>(&v.value)) {
-            return static_cast<T>(*i);
-        }
-        detail::ThrowSerialType("a number");
-    }
+    static SerialValue ToValue(T v) { return SerialValue(static_cast<double>(v)); }
+    static T FromValue(const SerialCursor& at) { return static_cast<T>(at.Number()); }
 };
 
-// Enumerations are stored as their number.
+// Enumerations are stored as their number, read back only when the underlying
+// type holds it.
 template <class T>
 struct SerialTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static SerialValue ToValue(T v) {
-        return {static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(v))};
+        return SerialValue(static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(v)));
     }
-    static T FromValue(const SerialValue& v) {
-        if (auto* i = std::get_if<std::int64_t>(&v.value)) {
-            return static_cast<T>(*i);
+    static T FromValue(const SerialCursor& at) {
+        if (!at->IsInt()) {
+            at.Wrong("an enumeration number");
         }
-        detail::ThrowSerialType("an enumeration number");
+        return static_cast<T>(at.Integer<std::underlying_type_t<T>>());
     }
 };
 
@@ -125,18 +109,13 @@ struct SerialTraits<std::vector<T>> {
         for (const auto& item : v) {
             items.push_back(SerialTraits<T>::ToValue(item));
         }
-        return {std::move(items)};
+        return SerialValue(std::move(items));
     }
-    static std::vector<T> FromValue(const SerialValue& v) {
-        auto* items = std::get_if<SerialValue::Array>(&v.value);
-        if (!items) {
-            detail::ThrowSerialType("a list");
-        }
+    static std::vector<T> FromValue(const SerialCursor& at) {
         std::vector<T> out;
-        out.reserve(items->size());
-        for (const auto& item : *items) {
-            out.push_back(SerialTraits<T>::FromValue(item));
-        }
+        out.reserve(at.Array().size());
+        at.ForEachItem(
+            [&](const SerialCursor& item) { out.push_back(SerialTraits<T>::FromValue(item)); });
         return out;
     }
 };
@@ -148,17 +127,13 @@ struct SerialTraits<std::map<std::string, T>> {
         for (const auto& [key, item] : v) {
             members.emplace_back(key, SerialTraits<T>::ToValue(item));
         }
-        return {std::move(members)};
+        return SerialValue(std::move(members));
     }
-    static std::map<std::string, T> FromValue(const SerialValue& v) {
-        auto* members = std::get_if<SerialValue::Object>(&v.value);
-        if (!members) {
-            detail::ThrowSerialType("an object");
-        }
+    static std::map<std::string, T> FromValue(const SerialCursor& at) {
         std::map<std::string, T> out;
-        for (const auto& [key, item] : *members) {
-            out[key] = SerialTraits<T>::FromValue(item);
-        }
+        at.ForEachMember([&](const SerialCursor& member) {
+            out.insert_or_assign(std::string(member.Key()), SerialTraits<T>::FromValue(member));
+        });
         return out;
     }
 };

@@ -1,8 +1,10 @@
 #include "platform/core/Preferences.h"
 
-#include <simdjson.h>
+#include <cmath>
+#include <limits>
 
 #include "platform/core/Files.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
 
@@ -18,27 +20,45 @@ void Preferences::Load() {
         return;
     }
     try {
-        simdjson::dom::parser parser;
-        simdjson::dom::element root = parser.parse(*text);
-        simdjson::dom::object object = root.get_object();
-        for (auto [key, value] : object) {
-            switch (value.type()) {
-                case simdjson::dom::element_type::STRING:
-                    _values[std::string(key)] = std::string(value.get_string().value());
-                    break;
-                case simdjson::dom::element_type::INT64:
-                    _values[std::string(key)] =
-                        static_cast<std::int32_t>(value.get_int64().value());
-                    break;
-                case simdjson::dom::element_type::DOUBLE:
-                    _values[std::string(key)] = static_cast<float>(value.get_double().value());
-                    break;
-                default:
-                    Log::Warning("Preferences " + _file.string() + ": key \"" + std::string(key) +
-                                 "\" skipped: not a text or a number");
+        JsonLimits limits;
+        limits.maxBytes = kMaxFileBytes;
+        const std::string source = _file.string();
+        JsonValue root = ParseJson(*text, source, limits);
+        std::string_view plain = StripByteOrderMark(*text);
+        JsonCursor cursor(root, {source, plain});
+        if (!root.IsObject()) {
+            cursor.Fail("preferences are a JSON object");
+        }
+        for (const auto& member : root.AsObject()) {
+            const JsonValue& value = member.second;
+            auto skip = [&](std::string_view why) {
+                JsonError place =
+                    JsonErrorAt(source, plain, cursor.Member(member).Pointer(),
+                                "key \"" + member.first + "\" skipped: " + std::string(why));
+                Log::Warning(std::string("Preferences ") + place.what());
+            };
+            if (value.IsString()) {
+                _values[member.first] = value.AsString();
+            } else if (value.IsInt()) {
+                std::int64_t n = value.AsInt();
+                if (n < std::numeric_limits<std::int32_t>::min() ||
+                    n > std::numeric_limits<std::int32_t>::max()) {
+                    skip("the number does not fit 32 bits");
+                } else {
+                    _values[member.first] = static_cast<std::int32_t>(n);
+                }
+            } else if (value.IsDouble()) {
+                double d = value.AsDouble();
+                if (!(std::fabs(d) <= std::numeric_limits<float>::max())) {
+                    skip("the number is beyond the range of a float");
+                } else {
+                    _values[member.first] = static_cast<float>(d);
+                }
+            } else {
+                skip("not a text or a number");
             }
         }
-    } catch (const simdjson::simdjson_error& e) {
+    } catch (const JsonError& e) {
         _values.clear();
         auto aside = SetAside(_file);
         Log::Error("Preferences " + _file.string() + " are damaged (" + e.what() + "); " +

@@ -15,8 +15,10 @@ namespace Engine {
 // instance: each world has its own (World::PlayerPrefs), and tools own theirs.
 class Preferences {
 public:
-    // Loads `file` if it exists. A file that cannot be read as preferences is set
-    // aside (logged as an error) and the preferences start empty.
+    // Loads `file` if it exists (a leading byte-order mark is skipped). A file
+    // that cannot be read as preferences is set aside (logged as an error naming
+    // the place) and the preferences start empty; a value of another kind, or a
+    // number the type cannot hold, is skipped with a warning.
     explicit Preferences(std::filesystem::path file);
 
     bool HasKey(std::string_view key) const;
@@ -34,6 +36,9 @@ public:
     void Save();
     bool Dirty() const { return _dirty; }
     const std::filesystem::path& File() const { return _file; }
+
+    // A preferences file no honest use writes: a larger one counts as damaged.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 private:
     using Value = std::variant<std::string, std::int32_t, float>;

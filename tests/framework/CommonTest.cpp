@@ -126,6 +126,34 @@ TEST_F(LocalStorageTest, TextTheSerializerCannotReadFailsWithItsError) {
     EXPECT_THROW(storage.LoadData<int>("wrong"), std::runtime_error);
 }
 
+TEST_F(LocalStorageTest, ErrorsNameTheKeyAndThePlace) {
+    auto error = [&](auto load) -> std::string {
+        try {
+            load();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    };
+    preferences.SetString("volumes", "[0.5, \"loud\"]");
+    EXPECT_EQ(error([&] { storage.LoadData<std::vector<double>>("volumes"); }),
+              "stored value \"volumes\":1:7: expected a number, found a text (at /1)");
+    preferences.SetString("counts", "{\"a\": 1, \"b\": 4294967296}");
+    EXPECT_EQ(error([&] { storage.LoadData<std::map<std::string, int>>("counts"); }),
+              "stored value \"counts\":1:15: the number 4294967296 is out of range "
+              "(-2147483648 to 2147483647) (at /b)");
+    // An enumeration read back only when its type holds the number.
+    enum class Small : std::uint8_t { A };
+    preferences.SetString("small", "300");
+    EXPECT_EQ(error([&] { storage.LoadData<Small>("small"); }),
+              "stored value \"small\":1:1: the number 300 is out of range (0 to 255)");
+}
+
+TEST_F(LocalStorageTest, AByteOrderMarkReadsLikeNone) {
+    preferences.SetString("name", "\xEF\xBB\xBF\"Anna\"");
+    EXPECT_EQ(storage.LoadData<std::string>("name"), "Anna");
+}
+
 class RecordingLogger final : public ILogger {
 public:
     void Debug(std::string_view text) override { lines.push_back("d:" + std::string(text)); }

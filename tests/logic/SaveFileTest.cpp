@@ -80,6 +80,19 @@ TEST(SaveFileRead, FullFileReadsBackToTheSameBytes) {
     EXPECT_TRUE(state->Looks()->At("hero").HairColor().IsUndefined());
 }
 
+TEST(SaveFileRead, AByteOrderMarkReadsLikeNone) {
+    std::string text = Fixture("save_full.json");
+    auto state = ParseState("\xEF\xBB\xBF" + text, "save_full.json");
+    EXPECT_EQ(state->Serialize(), text);
+    try {
+        ParseState("\xEF\xBB\xBF{\"resources\":{\"c\":1},\"name\":5}", "state.json");
+        FAIL();
+    } catch (const SaveFileError& e) {
+        EXPECT_STREQ(e.what(),
+                     "state.json:1:29: expected a text or null, found a number (at /name)");
+    }
+}
+
 // Unknown keys skipped, later keys win, the first "resources" (and its first
 // member) only, absent keys without a value, the later of "looks"/"skins".
 TEST(SaveFileRead, FirstEntryAndLaterKeyRules) {
@@ -139,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSave{"Truncated", "{\"name\":\"A\",\n\"resources\":{\"c\":",
                 "state.json:2:18: not valid JSON: unexpected end of the document"},
-        BadSave{"NotAnObject", "[1]", "state.json: not a JSON object"},
+        BadSave{"NotAnObject", "[1]", "state.json:1:1: not a JSON object"},
         BadSave{"ResourcesNull", R"({"resources":null})",
                 "state.json:1:14: \"resources\" is null (at /resources)"},
         BadSave{"ResourcesEmpty", R"({"name":"A","resources":{}})",
                 "state.json:1:25: \"resources\" is empty (at /resources)"},
         BadSave{"NoResources", R"({"name":"A"})",
-                "state.json: no \"resources\": the crystal balance is missing"},
+                "state.json:1:1: no \"resources\": the crystal balance is missing"},
         BadSave{"AmountNotWhole", R"({"resources":{"c":1.5}})",
                 "state.json:1:19: expected a whole number, found a number (at /resources/c)"},
         BadSave{"NameNumber", R"({"resources":{"c":1},"name":5})",
@@ -158,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "state.json:1:41: expected a text, found a number (at /boughtItems/1)"},
         BadSave{"BountyText", R"({"resources":{"c":1},"bounties":{"main":"yes"}})",
                 "state.json:1:41: expected true or false, found a text (at /bounties/main)"},
+        BadSave{"AmountOutOfRange", R"({"resources":{"c":4294967296}})",
+                "state.json:1:19: the number 4294967296 is out of range (-2147483648 to "
+                "2147483647) (at /resources/c)"},
         BadSave{"StoriesArray", R"({"resources":{"c":1},"stories":[]})",
                 "state.json:1:32: expected an object or null, found an array (at /stories)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -189,6 +189,35 @@ TEST_F(PreferencesTest, ValuesOfOtherKindsAreSkippedWithAWarning) {
     EXPECT_TRUE(fs::exists(file)) << "a readable file is not set aside";
 }
 
+TEST_F(PreferencesTest, NumbersTheTypesCannotHoldAreSkippedWithTheirPlace) {
+    Write(file, "{\"big\": 3000000000,\n \"huge\": 1e300, \"ok\": -2147483648}");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_FALSE(prefs.HasKey("big"));
+    EXPECT_FALSE(prefs.HasKey("huge"));
+    EXPECT_EQ(prefs.GetInt("ok"), -2147483648);
+    EXPECT_TRUE(log.Find(LogLevel::Warning, file.string() + ":1:9: key \"big\" skipped"));
+    EXPECT_TRUE(log.Find(LogLevel::Warning, file.string() + ":2:10: key \"huge\" skipped"));
+}
+
+TEST_F(PreferencesTest, AByteOrderMarkReadsLikeNone) {
+    Write(file, "\xEF\xBB\xBF{\"name\": \"Anna\", \"volume\": 0.5, \"runs\": 3}");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.GetString("name"), "Anna");
+    EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+    EXPECT_EQ(prefs.GetInt("runs"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PreferencesTest, DamageIsReportedWithItsPlace) {
+    Write(file, "{\"a\": 1,\n \"b\" 2}");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_TRUE(log.Find(LogLevel::Error, file.string() + ":2:6: not valid JSON"));
+}
+
 class DamagedPreferencesTest : public PreferencesTest,
                                public ::testing::WithParamInterface<const char*> {};
 
