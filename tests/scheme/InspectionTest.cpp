@@ -38,7 +38,7 @@ protected:
 class InspectionTest : public ::testing::Test {
 protected:
     void SetUp() override { CountingFactory::made = 0; }
-    const CountingFactory transitions;
+    const CountingFactory transitions{};
 };
 
 const std::string kHero = "\"hero\":" + Variant("First", "Right");
@@ -121,7 +121,7 @@ TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {
 }
 
 TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
-    const CountingFactory transitions;
+    const CountingFactory transitions{};
     Stories::Scheme::StoryGeneratorOptions options;
     options.nodes = 2345;
     options.seed = 3;
