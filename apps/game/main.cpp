@@ -101,6 +101,12 @@ int Run(const Options& o) {
     if (!o.assets.empty()) {
         Engine::SetAssetsPath(o.assets);
     }
+    std::error_code missing;
+    if (!std::filesystem::is_directory(Engine::AssetsPath(), missing)) {
+        std::cerr << "stories-game: the bundled data folder " << Engine::AssetsPath().string()
+                  << " does not exist\n";
+        return 2;
+    }
     if (!o.data.empty()) {
         Engine::SetPersistentDataPath(o.data);
     }
@@ -199,11 +205,13 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Stories: an interactive-story game"};
+    app.set_version_flag("--version", std::string("stories-game ") + STORIES_VERSION);
     Options o;
     app.add_option("--assets", o.assets, "The bundled data folder (default: the build's data/)");
     app.add_option("--data", o.data, "The persistent data folder (progress, preferences, log)");
     app.add_option("--template", o.templatePath, "The template to show (default UI/Gallery)");
-    app.add_option("--frames", o.frames, "End after this many frames (default: run until closed)");
+    app.add_option("--frames", o.frames, "End after this many frames (default: run until closed)")
+        ->check(CLI::Range(1, 1000000000));
     app.add_flag("--headless", o.headless, "Draw into an offscreen image, no window");
     app.add_option("--size", o.size,
                    "Window size in points, or image size headless (default 540x960)");
@@ -215,7 +223,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    int code = Run(o);
+    // What the game cannot go on from (a template that does not read, a sprite it
+    // names that is missing) ends it with the message and its place, not an abort.
+    int code = 1;
+    try {
+        code = Run(o);
+    } catch (const std::exception& e) {
+        Engine::Log::Error(e.what());
+    } catch (...) {
+        Engine::Log::Error("stories-game: an unknown error");
+    }
     SDL_Quit();
     return code;
 }

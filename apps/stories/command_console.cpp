@@ -132,6 +132,10 @@ StoriesTool::CommandRunner AddConsole(CLI::App& tool) {
     command->add_option("--story", options->story,
                         "the current story (default: the saved preference, else defaultStory)");
     command->footer(
+        "A line is a command or query and its arguments, separated by spaces. An argument "
+        "with spaces is written in double quotes, with \\\" for a quote and \\\\ for a "
+        "backslash inside: ChangeName \"Anna Maria\". Blank lines and lines starting with # "
+        "are skipped.\n"
         "Commands: ClearName, ChangeName NAME, ChangeNode STORY NODE, SpendFunds RESOURCE AMOUNT, "
         "AddFunds RESOURCE AMOUNT, SetBodyColor|SetHair|SetHairColor|SetEyesColor|"
         "SetEmotionCircle|SetFrame CHARACTER ID, ClearCharactersLocks, SetBountyTaken true|false, "

@@ -2,6 +2,7 @@
 // for benchmarks and tests.
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,15 @@ struct GenerateOptions {
 };
 
 int RunGenerate(GenerateOptions& options) {
+    // The file is written where it is asked for, not in folders made on the way:
+    // a mistyped folder would otherwise leave the document somewhere unexpected.
+    std::filesystem::path folder = std::filesystem::path(options.out).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::cerr << "stories generate: the folder " << folder.string() << " of " << options.out
+                  << " does not exist\n";
+        return StoriesTool::kExitUsage;
+    }
     options.generator.indent = !options.compact;
     std::string document;
     try {
@@ -61,7 +71,9 @@ StoriesTool::CommandRunner AddGenerate(CLI::App& tool) {
         ->default_val(10)
         ->check(CLI::Range(4, 1000000));
     command->add_flag("--compact", options->compact, "write without indentation");
-    command->add_option("--out", options->out, "the file to write (replaced atomically)")
+    command
+        ->add_option("--out", options->out,
+                     "the file to write (replaced atomically; its folder must exist)")
         ->required();
     command->footer(
         "The story's id is \"generated\"; its nodes are \"n0\" (the entry) to \"n<N-1>\".\n"

@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include "commands.h"
+#include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
 #include "scheme/SchemeReader.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace Stories::Logic::Settings;
+using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 
 struct InspectOptions {
     std::string file;
@@ -35,6 +37,17 @@ int RunInspect(const InspectOptions& options) {
         ReadOptions read;
         read.keepWrittenJson = true;  // "audio" and "action" are shown as written
         auto settings = Stories::Scheme::SchemeReader::Read(text, options.file, read);
+        // A node of a document with errors is not shown: the errors are, as
+        // validate reports them (transitions made only to see that each can be).
+        const ChoicesGameNodeTransitionCreator transitions;
+        auto checked =
+            Stories::Scheme::ValidateGameSettings(*settings, text, options.file, transitions);
+        if (!checked.Ok()) {
+            for (const auto& error : checked.errors) {
+                std::cerr << error << "\n";
+            }
+            return StoriesTool::kExitFailed;
+        }
         StoryGameSettings* story = settings->FindStory(StoryId(options.story));
         if (!story) {
             std::cerr << options.file << ": there is no story \"" << options.story << "\"\n";
@@ -79,7 +92,8 @@ StoriesTool::CommandRunner AddInspect(CLI::App& tool) {
         ->add_option("--save-flags", options->saveFlags,
                      "the save flags \"storable\" is computed against (a sum of node flag "
                      "bits)")
-        ->default_val(4);
+        ->default_val(4)
+        ->check(CLI::Range(0, 15).description("a sum of node flag bits, 0 to 15"));
     command->add_flag("--resume", options->resume,
                       "describe the node as the node search finds it from the story's entry "
                       "when the story is resumed there (with its scene, animation and music)");

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <iostream>
 #include <regex>
 
@@ -27,6 +28,19 @@ struct RenderOptions {
     std::string assets;
 };
 
+// Any JSON object reads as a template of one empty object, so another document
+// of the bundled data (the story, the configuration) would draw as a blank
+// picture. A template shows something: one of its objects has a component or a
+// child.
+bool LooksLikeATemplate(const Engine::Template& source) {
+    for (const auto& root : source.Roots()) {
+        if (!root.components.empty() || !root.children.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int RunRender(const RenderOptions& o) {
     std::smatch m;
     static const std::regex sizePattern(R"((\d{1,5})x(\d{1,5}))");
@@ -46,6 +60,12 @@ int RunRender(const RenderOptions& o) {
     if (!o.assets.empty()) {
         Engine::SetAssetsPath(o.assets);
     }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(Engine::AssetsPath(), ec)) {
+        std::cerr << "render: the bundled data folder " << Engine::AssetsPath().string()
+                  << " does not exist\n";
+        return kExitUsage;
+    }
     std::shared_ptr<Engine::Template> source;
     try {
         source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
@@ -57,6 +77,11 @@ int RunRender(const RenderOptions& o) {
         std::cerr << "render: the bundled data (" << Engine::AssetsPath().string()
                   << ") has no template \"" << o.templatePath << "\"\n";
         return kExitUsage;
+    }
+    if (!LooksLikeATemplate(*source)) {
+        std::cerr << "render: " << source->Origin()
+                  << " is not a template: no object of it has components or children\n";
+        return kExitFailed;
     }
     int code = kExitOk;
     {
