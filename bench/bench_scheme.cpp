@@ -19,6 +19,7 @@
 
 #include <simdjson.h>
 
+#include "scheme/SchemeInspection.h"
 #include "scheme/SchemeReader.h"
 #include "scheme/StoryGenerator.h"
 #include "scheme/StoryScheme.h"
@@ -104,6 +105,58 @@ void BM_LoadAndBindKeptParser(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndBindKeptParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- validation of a document with many problems ----------------------------
+
+// Makes a transition of every kind (validation makes each link's transition).
+class AnyTransitions final : public GameNodeTransitionCreator {
+protected:
+    std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view,
+                                                  const Stories::Scheme::JsonValue&) override {
+        struct Never final : IGameNodeTransition {
+            bool Match() override { return false; }
+        };
+        return std::make_unique<Never>();
+    }
+};
+
+const std::string& ValidationDocument(std::int64_t nodes, bool broken) {
+    static std::map<std::pair<std::int64_t, bool>, std::string> documents;
+    auto& text = documents[{nodes, broken}];
+    if (text.empty()) {
+        Stories::Scheme::StoryGeneratorOptions options;
+        options.nodes = nodes;
+        options.seed = 11;
+        options.brokenLinkEvery = broken ? 1 : 0;
+        text = Stories::Scheme::GenerateStoryDocument(options);
+    }
+    return text;
+}
+
+// Reads and validates a document: every plain link broken (about four in five
+// nodes), or none (the baseline). Reported problems must cost about the same per
+// problem however many there are.
+void BM_Validate(benchmark::State& state) {
+    const bool broken = state.range(1) != 0;
+    const std::string& text = ValidationDocument(state.range(0), broken);
+    GameNodeTransitionCreator::Install(std::make_unique<AnyTransitions>());
+    std::size_t problems = 0;
+    for (auto _ : state) {
+        auto settings = SchemeReader::Read(simdjson::padded_string(text), "generated.json");
+        auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+        problems = result.errors.size();
+        benchmark::DoNotOptimize(problems);
+    }
+    GameNodeTransitionCreator::Install(nullptr);
+    state.counters["problems"] = static_cast<double>(problems);
+}
+BENCHMARK(BM_Validate)
+    ->ArgNames({"nodes", "broken"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the node search ----------------------------------------------------------
 
@@ -303,6 +356,10 @@ int main(int argc, char** argv) {
         ratio("BM_LoadAndBind" + arg, "BM_RawParse" + arg, "(target <= 3x, aim 2x)");
         ratio("BM_LoadAndBind" + arg, "BM_RawParseNewParser" + arg, "");
         ratio("BM_LoadAndBindKeptParser" + arg, "BM_RawParse" + arg, "");
+    }
+    for (const char* n : {"10000", "40000"}) {
+        const std::string nodes = std::string("BM_Validate/nodes:") + n;
+        ratio(nodes + "/broken:1", nodes + "/broken:0", "(the same at both sizes: linear)");
     }
     ratio("BM_NodeSearch/NearTheEnd", "BM_WalkWholeGraph", "(target <= 50 ms)");
     ratio("BM_NodeSearch/NearTheStart", "BM_WalkWholeGraph", "");

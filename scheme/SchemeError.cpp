@@ -1,6 +1,7 @@
 #include "scheme/SchemeError.h"
 
 #include <utility>
+#include <vector>
 
 namespace Stories::Scheme {
 
@@ -41,6 +42,30 @@ void SchemeError::Locate(std::string_view documentText) {
     if (offset != std::string_view::npos) {
         TextPosition position = PositionOfOffset(documentText, offset);
         SetLocation(position.line, position.column);
+    }
+}
+
+void SchemeError::LocateAll(std::span<SchemeError> errors, std::string_view documentText) {
+    std::vector<std::string_view> pointers;
+    std::vector<std::size_t> located;  // index into errors of each pointer
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        if (!errors[i]._pointer.empty()) {
+            pointers.push_back(errors[i]._pointer);
+            located.push_back(i);
+        }
+    }
+    std::vector<std::size_t> offsets = FindPointerOffsets(documentText, pointers);
+    std::vector<std::size_t> found;
+    std::vector<std::size_t> foundErrors;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        if (offsets[i] != std::string_view::npos) {
+            found.push_back(offsets[i]);
+            foundErrors.push_back(located[i]);
+        }
+    }
+    std::vector<TextPosition> positions = PositionsOfOffsets(documentText, found);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        errors[foundErrors[i]].SetLocation(positions[i].line, positions[i].column);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ public:
     // Finds the pointer's place in the document text and sets line and column (left
     // unknown when the text has no such place).
     void Locate(std::string_view documentText);
+    // The same for many errors with one walk over the text (locating each on its own
+    // walks the text once per error).
+    static void LocateAll(std::span<SchemeError> errors, std::string_view documentText);
 
     // "<source>:<line>:<column>: <reason> (at <pointer>)", leaving out what is unknown.
     const char* what() const noexcept override { return _what.c_str(); }
@@ -49,9 +53,11 @@ private:
 // Places in JSON text, as every reader names them.
 using Engine::EscapePointerSegment;
 using Engine::FindPointerOffset;
+using Engine::FindPointerOffsets;
 using Engine::FindSyntaxError;
 using Engine::JoinPointer;
 using Engine::PositionOfOffset;
+using Engine::PositionsOfOffsets;
 using Engine::SyntaxProblem;
 using Engine::TextPosition;
 

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/core/JsonWriter.h"
 #include "scheme/SchemeError.h"
@@ -13,30 +14,37 @@ using namespace Logic::Settings;
 
 namespace {
 
+// Collects the problems of a document (each once) and gives them their places at
+// the end, all in one walk over the text: a document with many problems would
+// otherwise be walked once per problem.
 class ErrorList {
 public:
     ErrorList(std::vector<std::string>& out, std::string_view text, const std::string& source)
         : _out(out), _text(text), _source(source) {}
 
     void Add(SchemeError error) {
-        error.SetSource(_source);
-        if (!error.Pointer().empty()) {
-            error.Locate(_text);
-        }
-        std::string line = error.what();
-        if (_seen.insert(line).second) {
-            _out.push_back(std::move(line));
-            ++_count;
+        // The same reason at the same pointer is the same line once placed.
+        if (_seen.insert(error.Pointer() + '\n' + error.Reason()).second) {
+            _errors.push_back(std::move(error));
         }
     }
-    std::size_t Count() const { return _count; }
+    std::size_t Count() const { return _errors.size(); }
+
+    void Finish() {
+        SchemeError::LocateAll(_errors, _text);
+        for (SchemeError& error : _errors) {
+            error.SetSource(_source);
+            _out.push_back(error.what());
+        }
+        _errors.clear();
+    }
 
 private:
     std::vector<std::string>& _out;
     std::string_view _text;
     const std::string& _source;
-    std::set<std::string> _seen;
-    std::size_t _count = 0;
+    std::unordered_set<std::string> _seen;
+    std::vector<SchemeError> _errors;
 };
 
 void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& transitions,
@@ -146,6 +154,7 @@ ValidationResult ValidateGameSettings(GameSettings& settings, std::string_view d
     for (auto& [id, story] : settings.StoriesData()) {
         CheckStory(*story, transitions, errors, result);
     }
+    errors.Finish();
     return result;
 }
 

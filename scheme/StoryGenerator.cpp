@@ -199,9 +199,9 @@ std::string NodeId(std::int64_t k) {
     return id;
 }
 
-void Link(Emitter& e, std::int64_t target, std::string_view kind, const char* number = nullptr,
+void Link(Emitter& e, std::string_view target, std::string_view kind, const char* number = nullptr,
           std::string_view text = {}) {
-    e.BeginObject().Field("node", NodeId(target)).Key("transition").BeginObject().Key(kind);
+    e.BeginObject().Field("node", target).Key("transition").BeginObject().Key(kind);
     if (number) {
         e.Number(number);
     } else if (!text.empty()) {
@@ -220,6 +220,9 @@ std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
     }
     if (options.sceneSize < 10 || options.choiceEvery < 4) {
         throw std::invalid_argument("scenes need at least 10 nodes and choices 4 nodes apart");
+    }
+    if (options.brokenLinkEvery < 0) {
+        throw std::invalid_argument("broken links every a negative number of nodes");
     }
     std::mt19937_64 random(options.seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -358,19 +361,21 @@ std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
             if (last) {
                 // The end of the story.
             } else if (choice) {
-                Link(e, k + 1, "Choice", "0");
-                Link(e, k + 2, "Choice", "1");
+                Link(e, NodeId(k + 1), "Choice", "0");
+                Link(e, NodeId(k + 2), "Choice", "1");
             } else if (branch) {
-                Link(e, slot == 2 ? k + 1 : span.first + p - slot + 4, "Passthrough");
+                Link(e, NodeId(slot == 2 ? k + 1 : span.first + p - slot + 4), "Passthrough");
             } else if (customize) {
-                Link(e, k + 1, "Choice", "0");
+                Link(e, NodeId(k + 1), "Choice", "0");
             } else if (sunset) {
-                Link(e, k + 1, "AnimEnd", nullptr, "Sunset");
+                Link(e, NodeId(k + 1), "AnimEnd", nullptr, "Sunset");
             } else if (k % 11 == 9) {
-                Link(e, k + 1, "Click");
-                Link(e, k + 1, "Wait", "3");
+                Link(e, NodeId(k + 1), "Click");
+                Link(e, NodeId(k + 1), "Wait", "3");
+            } else if (options.brokenLinkEvery > 0 && k % options.brokenLinkEvery == 0) {
+                Link(e, "lost" + std::to_string(k), "Passthrough");
             } else {
-                Link(e, k + 1, "Passthrough");
+                Link(e, NodeId(k + 1), "Passthrough");
             }
             e.EndArray();
             e.EndObject();

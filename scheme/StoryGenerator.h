@@ -15,10 +15,14 @@ struct StoryGeneratorOptions {
     int choiceEvery = 10;
     // Indented down to the nodes, one node per line; all on one line when false.
     bool indent = true;
+    // When above 0, every this many nodes a plain node's link names a node that is
+    // not in the story ("lost<k>" from node k): a broken document for testing how
+    // its problems are reported.
+    int brokenLinkEvery = 0;
 };
 
-// A valid story document with one story ("generated") of the given number of nodes
-// over scenes of about `sceneSize` nodes: dialog, narration and choice nodes,
+// A story document (valid unless broken links are asked for) with one story ("generated") of the
+// given number of nodes over scenes of about `sceneSize` nodes: dialog, narration and choice nodes,
 // branches that merge again, overrides and node characters, music and sounds,
 // waits, taps and animation ends. For benchmarks and tests. The node ids are
 // "n0" (the entry) to "n<nodes-1>"; the last node ends the story.

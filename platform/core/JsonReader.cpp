@@ -5,11 +5,21 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <numeric>
 #include <utility>
 
 namespace Engine {
 
 namespace {
+
+// The pointers looked for in one walk, as a tree of their segments; the walk skips
+// every value no pointer goes into.
+struct PointerTree {
+    std::map<std::string, std::unique_ptr<PointerTree>, std::less<>> children;
+    std::vector<std::size_t> ending;  // the pointers (by index) that name this value
+};
 
 // A small JSON reader that only finds places: the first syntax error, or the value
 // a pointer names. Used when reporting errors, never on the fast path.
@@ -28,6 +38,12 @@ public:
             }
         }
         return _problem;
+    }
+
+    // Sets offsets[i] for each pointer i of the tree whose value is in the text.
+    void FindAll(const PointerTree& tree, std::vector<std::size_t>& offsets) {
+        Ws();
+        Collect(tree, offsets, 0);
     }
 
     std::size_t Find(std::string_view pointer) {
@@ -50,7 +66,6 @@ public:
         return _p < _t.size() ? _p : std::string_view::npos;
     }
 
-private:
     static std::string Unescape(std::string_view raw) {
         std::string out;
         for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -62,6 +77,88 @@ private:
             }
         }
         return out;
+    }
+
+private:
+    // The value at _p is the one `tree` stands for: records its place, then walks
+    // into the members and items named below it, skipping the others.
+    bool Collect(const PointerTree& tree, std::vector<std::size_t>& offsets, std::size_t depth) {
+        if (_p >= _t.size()) {
+            return false;
+        }
+        for (std::size_t i : tree.ending) {
+            offsets[i] = _p;
+        }
+        if (tree.children.empty()) {
+            return Value(depth);
+        }
+        if (_t[_p] == '{') {
+            ++_p;
+            Ws();
+            if (Peek() == '}') {
+                ++_p;
+                return true;
+            }
+            std::string key;
+            while (true) {
+                key.clear();
+                if (!String(&key)) {
+                    return false;
+                }
+                Ws();
+                if (Peek() != ':') {
+                    return false;
+                }
+                ++_p;
+                Ws();
+                auto child = tree.children.find(key);
+                if (!(child != tree.children.end() ? Collect(*child->second, offsets, depth + 1)
+                                                   : Value(depth + 1))) {
+                    return false;
+                }
+                Ws();
+                if (Peek() == ',') {
+                    ++_p;
+                    Ws();
+                    continue;
+                }
+                if (Peek() == '}') {
+                    ++_p;
+                    return true;
+                }
+                return false;
+            }
+        }
+        if (_t[_p] == '[') {
+            ++_p;
+            Ws();
+            if (Peek() == ']') {
+                ++_p;
+                return true;
+            }
+            for (std::size_t index = 0;; ++index) {
+                char digits[24];
+                auto written = std::to_chars(digits, digits + sizeof digits, index);
+                auto child = tree.children.find(
+                    std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+                if (!(child != tree.children.end() ? Collect(*child->second, offsets, depth + 1)
+                                                   : Value(depth + 1))) {
+                    return false;
+                }
+                Ws();
+                if (Peek() == ',') {
+                    ++_p;
+                    Ws();
+                    continue;
+                }
+                if (Peek() == ']') {
+                    ++_p;
+                    return true;
+                }
+                return false;
+            }
+        }
+        return Value(depth);
     }
 
     // Moves into the member or element named by `segment` of the value at _p.
@@ -550,6 +647,68 @@ TextPosition PositionOfOffset(std::string_view text, std::size_t offset) {
 
 std::size_t FindPointerOffset(std::string_view text, std::string_view pointer) {
     return Scanner(text, std::numeric_limits<std::size_t>::max()).Find(pointer);
+}
+
+std::vector<std::size_t> FindPointerOffsets(std::string_view text,
+                                            std::span<const std::string_view> pointers) {
+    std::vector<std::size_t> offsets(pointers.size(), std::string_view::npos);
+    PointerTree root;
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        std::string_view pointer = pointers[i];
+        if (!pointer.empty() && pointer[0] != '/') {
+            continue;  // names nothing
+        }
+        PointerTree* at = &root;
+        std::size_t start = 0;
+        while (start < pointer.size()) {
+            std::size_t end = pointer.find('/', start + 1);
+            std::string segment = Scanner::Unescape(
+                pointer.substr(start + 1, end == std::string_view::npos ? std::string_view::npos
+                                                                        : end - start - 1));
+            auto& child = at->children[segment];
+            if (!child) {
+                child = std::make_unique<PointerTree>();
+            }
+            at = child.get();
+            start = end == std::string_view::npos ? pointer.size() : end;
+        }
+        at->ending.push_back(i);
+    }
+    Scanner(text, std::numeric_limits<std::size_t>::max()).FindAll(root, offsets);
+    // A pointer naming the end of the text has no place, as with one pointer.
+    for (std::size_t& offset : offsets) {
+        if (offset >= text.size()) {
+            offset = std::string_view::npos;
+        }
+    }
+    return offsets;
+}
+
+std::vector<TextPosition> PositionsOfOffsets(std::string_view text,
+                                             std::span<const std::size_t> offsets) {
+    std::vector<std::size_t> order(offsets.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+    std::vector<TextPosition> positions(offsets.size());
+    TextPosition at;
+    // A leading byte-order mark takes no column.
+    std::size_t i = text.size() - StripByteOrderMark(text).size();
+    for (std::size_t k : order) {
+        const std::size_t end = std::min(offsets[k], text.size());
+        for (; i < end; ++i) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c == '\n') {
+                ++at.line;
+                at.column = 1;
+            } else if ((c & 0xC0) != 0x80) {
+                ++at.column;
+            }
+        }
+        positions[k] = at;
+        positions[k].offset = offsets[k];
+    }
+    return positions;
 }
 
 SyntaxProblem FindSyntaxError(std::string_view text, std::size_t maxDepth) {

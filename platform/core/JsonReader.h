@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ TextPosition PositionOfOffset(std::string_view text, std::size_t offset);
 // The byte offset of the value a JSON pointer names in `text`; npos when the text
 // is not valid up to there or has no such value.
 std::size_t FindPointerOffset(std::string_view text, std::string_view pointer);
+// The offsets of the values many pointers name, found in one walk over the text;
+// npos for each that has no place.
+std::vector<std::size_t> FindPointerOffsets(std::string_view text,
+                                            std::span<const std::string_view> pointers);
+// The positions of many offsets (in any order) with one walk over the text.
+std::vector<TextPosition> PositionsOfOffsets(std::string_view text,
+                                             std::span<const std::size_t> offsets);
 
 // The first syntax error of `text` (nesting deeper than `maxDepth` counts as
 // one): its offset and what is wrong; offset npos when the text is valid JSON.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "SchemeTestSupport.h"
 #include "scheme/SchemeError.h"
@@ -73,6 +74,54 @@ TEST_F(InspectionTest, EveryProblemIsReportedWithItsStorySceneNodeAndPlace) {
     EXPECT_EQ(result.errors, expected);
     ASSERT_EQ(result.valid.size(), 1u);  // story "u" has no problem
     EXPECT_EQ(result.valid[0].id.Value(), "u");
+}
+
+// Many problems in one long document: each is reported once, in document order, at
+// the place a lookup of its pointer alone finds.
+TEST_F(InspectionTest, EveryBrokenLinkOfALongStoryIsReportedOnceAtItsPlace) {
+    Stories::Scheme::StoryGeneratorOptions options;
+    options.nodes = 3000;
+    options.brokenLinkEvery = 1;
+    const std::string text = Stories::Scheme::GenerateStoryDocument(options);
+    std::size_t broken = 0;
+    for (auto at = text.find("\"lost"); at != std::string::npos; at = text.find("\"lost", at + 1)) {
+        ++broken;
+    }
+    ASSERT_GT(broken, 1500u);
+
+    auto settings = Parse(text);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+    ASSERT_EQ(result.errors.size(), broken);
+    EXPECT_TRUE(result.valid.empty());
+    int lastLine = 0;
+    for (std::size_t i = 0; i < result.errors.size(); ++i) {
+        const std::string& error = result.errors[i];
+        // "generated.json:LINE:COLUMN: story "generated", scene "sceneS", node "nK": the
+        // link to "lostK" names no node of the story (at POINTER)"
+        int line = 0;
+        int column = 0;
+        ASSERT_EQ(std::sscanf(error.c_str(), "generated.json:%d:%d:", &line, &column), 2) << error;
+        EXPECT_GT(line, lastLine) << error;
+        lastLine = line;
+        const auto node = error.find("node \"n");
+        ASSERT_NE(node, std::string::npos) << error;
+        const std::string id = error.substr(node + 6, error.find('"', node + 6) - node - 6);
+        EXPECT_NE(error.find("the link to \"lost" + id.substr(1) + "\" names no node of the story"),
+                  std::string::npos)
+            << error;
+        if (i % 37 != 0) {
+            continue;  // looking each up alone walks the text each time
+        }
+        const auto at = error.rfind("(at ");
+        ASSERT_NE(at, std::string::npos) << error;
+        const std::string pointer = error.substr(at + 4, error.size() - at - 5);
+        const std::size_t offset = Stories::Scheme::FindPointerOffset(text, pointer);
+        ASSERT_NE(offset, std::string::npos) << pointer;
+        EXPECT_EQ(text.compare(offset, 5, "\"lost"), 0) << pointer;
+        const auto position = Stories::Scheme::PositionOfOffset(text, offset);
+        EXPECT_EQ(line, position.line) << error;
+        EXPECT_EQ(column, position.column) << error;
+    }
 }
 
 TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "SchemeTestSupport.h"
 #include "scheme/SchemeError.h"
 
@@ -161,6 +164,40 @@ TEST(ReadErrorsTest, AFileThatCannotBeReadIsNamed) {
         EXPECT_EQ(e.Source(), "/nonexistent/stories.json");
         EXPECT_EQ(e.Reason(), "the story document cannot be read");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Placing many pointers in one walk finds what placing each alone finds: escaped
+// keys, array items, repeated and overlapping pointers, and pointers to nothing.
+TEST(ReadErrorsTest, ManyPointersArePlacedAsEachAlone) {
+    const std::string text =
+        "{\"a\": {\"b/c\": [1, {\"d~e\": \"x\"}, [true]], \"f\": null},\n"
+        " \"g\": [[], {}, \"\\u0041\"], \"\": 5}";
+    const std::vector<std::string_view> pointers = {
+        "",     "/a",     "/a/b~1c", "/a/b~1c/1/d~0e", "/a/b~1c/2/0", "/a/f",   "/g/2",
+        "/g/1", "/g/0/0", "/a/b~1c", "/missing",       "/a/b~1c/3",   "/a/f/x", "/"};
+    const std::vector<std::size_t> offsets = Stories::Scheme::FindPointerOffsets(text, pointers);
+    ASSERT_EQ(offsets.size(), pointers.size());
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        const std::size_t alone = Stories::Scheme::FindPointerOffset(text, pointers[i]);
+        EXPECT_EQ(offsets[i], alone) << pointers[i];
+    }
+    EXPECT_EQ(offsets[3], text.find("\"x\""));
+    EXPECT_EQ(offsets[13], text.find('5'));
+    EXPECT_EQ(offsets[10], std::string::npos);
+
+    const std::vector<std::size_t> some = {offsets[6], 0, offsets[3], offsets[6]};
+    const auto positions = Stories::Scheme::PositionsOfOffsets(text, some);
+    for (std::size_t i = 0; i < some.size(); ++i) {
+        const auto alone = Stories::Scheme::PositionOfOffset(text, some[i]);
+        EXPECT_EQ(positions[i].line, alone.line);
+        EXPECT_EQ(positions[i].column, alone.column);
+        EXPECT_EQ(positions[i].offset, some[i]);
+    }
+    EXPECT_EQ(positions[0].line, 2);
 }
 
 }  // namespace
