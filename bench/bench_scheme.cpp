@@ -111,8 +111,8 @@ BENCHMARK(BM_LoadAndBindKeptParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 // Makes a transition of every kind (validation makes each link's transition).
 class AnyTransitions final : public GameNodeTransitionCreator {
 protected:
-    std::unique_ptr<IGameNodeTransition> DoCreate(std::string_view,
-                                                  const Stories::Scheme::JsonValue&) override {
+    std::unique_ptr<IGameNodeTransition> DoCreate(
+        std::string_view, const Stories::Scheme::JsonValue&) const override {
         struct Never final : IGameNodeTransition {
             bool Match() override { return false; }
         };
@@ -139,15 +139,15 @@ const std::string& ValidationDocument(std::int64_t nodes, bool broken) {
 void BM_Validate(benchmark::State& state) {
     const bool broken = state.range(1) != 0;
     const std::string& text = ValidationDocument(state.range(0), broken);
-    GameNodeTransitionCreator::Install(std::make_unique<AnyTransitions>());
+    const AnyTransitions transitions;
     std::size_t problems = 0;
     for (auto _ : state) {
         auto settings = SchemeReader::Read(simdjson::padded_string(text), "generated.json");
-        auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+        auto result =
+            Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json", transitions);
         problems = result.errors.size();
         benchmark::DoNotOptimize(problems);
     }
-    GameNodeTransitionCreator::Install(nullptr);
     state.counters["problems"] = static_cast<double>(problems);
 }
 BENCHMARK(BM_Validate)

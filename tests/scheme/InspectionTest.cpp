@@ -90,7 +90,8 @@ TEST_F(InspectionTest, EveryBrokenLinkOfALongStoryIsReportedOnceAtItsPlace) {
     ASSERT_GT(broken, 1500u);
 
     auto settings = Parse(text);
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json");
+    auto result =
+        Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json", transitions);
     ASSERT_EQ(result.errors.size(), broken);
     EXPECT_TRUE(result.valid.empty());
     int lastLine = 0;
