@@ -1,5 +1,7 @@
 #include "platform/ui/Graphics.h"
 
+#include <cmath>
+
 #include "platform/ui/ComponentLists.h"
 #include "platform/ui/Painter.h"
 
@@ -180,13 +182,18 @@ void Image::Draw(DrawContext& ctx) {
                   dt = std::min(b.top * ky, d.height / 2);
             float sx[4] = {src.x, src.x + b.left, src.XMax() - b.right, src.XMax()};
             float sy[4] = {src.y, src.y + b.bottom, src.YMax() - b.top, src.YMax()};
-            float dx[4] = {d.x, d.x + dl, d.XMax() - dr, d.XMax()};
+            // The edges of the nine parts on whole pixels, so that neighbouring parts
+            // meet exactly at any scale: a renderer that rounds each part's own
+            // position and size would leave a pixel between them.
+            float dx[4] = {std::round(d.x), std::round(d.x + dl), std::round(d.XMax() - dr),
+                           std::round(d.XMax())};
+            float dy[4] = {std::round(d.y), std::round(d.y + db), std::round(d.YMax() - dt),
+                           std::round(d.YMax())};
             // An opaque centre of one colour is filled: far cheaper than blending it.
             std::optional<Color> centre;
             if (color.a >= 1 && desat <= 0) {
                 centre = sprite.UniformCentre();
             }
-            float dy[4] = {d.y, d.y + db, d.YMax() - dt, d.YMax()};
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
                     Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};

@@ -63,7 +63,18 @@ void Painter::FillRect(const Rect& rect, const Color& color) {
     }
     SDL_SetRenderDrawColor(_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
                            ToByte(color.a));
-    SDL_FRect r{rect.x, _height - rect.YMax(), rect.width, rect.height};
+    // Edges on whole pixels, each rounded on its own: fills that share an edge meet
+    // exactly (a renderer rounding position and size apart would leave gaps). A
+    // fill thinner than a pixel still shows as one.
+    float left = std::round(rect.x), right = std::round(rect.XMax());
+    float top = std::round(_height - rect.YMax()), bottom = std::round(_height - rect.y);
+    if (right <= left && rect.width > 0) {
+        right = left + 1;
+    }
+    if (bottom <= top && rect.height > 0) {
+        bottom = top + 1;
+    }
+    SDL_FRect r{left, top, right - left, bottom - top};
     if (color.a >= 1) {
         // Opaque fills need no blending.
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
