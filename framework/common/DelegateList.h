@@ -30,7 +30,7 @@ public:
     }
 
     void Add(Item item) {
-        auto token = _event.Subscribe([item](Args... args) { item(args...); });
+        auto token = _event.Subscribe(item);
         _entries.push_back(Entry{std::move(item), std::move(token)});
     }
 
@@ -57,7 +57,8 @@ private:
         Engine::Subscription token;
     };
     // Declared first: the tokens end their subscriptions while the event still exists.
-    Engine::Event<Args...> _event;
+    // Holding the delegates themselves: one call per subscriber, no wrapper.
+    Engine::BasicEvent<Item, Args...> _event;
     std::vector<Entry> _entries;
 };
 

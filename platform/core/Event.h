@@ -41,15 +41,15 @@ private:
 // A list of subscribers invoked in subscription order. The list is immutable and
 // replaced as a whole on every change, so subscribing or unsubscribing from inside
 // a handler never disturbs the invocation under way: changes take effect from the
-// next invocation.
-template <class... Args>
-class Event {
+// next invocation. `H` is the stored callable (any copyable callable taking Args).
+template <class H, class... Args>
+class BasicEvent {
 public:
-    using Handler = std::function<void(Args...)>;
+    using Handler = H;
 
-    Event() : _impl(std::make_shared<Impl>()) {}
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    BasicEvent() : _impl(std::make_shared<Impl>()) {}
+    BasicEvent(const BasicEvent&) = delete;
+    BasicEvent& operator=(const BasicEvent&) = delete;
 
     [[nodiscard]] Subscription Subscribe(Handler handler) {
         auto id = _impl->Add(std::move(handler));
@@ -105,5 +105,8 @@ private:
     };
     std::shared_ptr<Impl> _impl;
 };
+
+template <class... Args>
+using Event = BasicEvent<std::function<void(Args...)>, Args...>;
 
 }  // namespace Engine
