@@ -81,6 +81,22 @@ bool NodePlayState::AnimationStillPlays() {
     return false;
 }
 
+const std::vector<Logic::Settings::VariantCharacterPtr>& NodePlayState::DressCharacters(
+    const LookOf& lookOf) {
+    std::vector<Logic::Settings::VariantCharacterPtr> dressed;
+    const auto& present = Node().Characters();
+    dressed.reserve(present.Size());
+    for (const auto& [id, variant] : present) {
+        // A plain copy: a node's own character may have no animations to copy part
+        // by part, and it is shown all the same.
+        auto copy = std::make_shared<Logic::Settings::VariantCharacterData>(*variant);
+        copy->MergeSkin(lookOf(id));
+        dressed.push_back(std::move(copy));
+    }
+    _characters = std::move(dressed);
+    return _characters;
+}
+
 NodePlayStateMaker::NodePlayStateMaker(std::shared_ptr<const GameNodeTransitionCreator> transitions)
     : _transitions(std::move(transitions)) {
     if (!_transitions) {

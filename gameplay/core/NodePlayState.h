@@ -3,6 +3,7 @@
 // The state of playing one node of a running scene, kept apart from the story graph.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace Stories::Gameplay::Core {
 
 // One visit of a node: a transition object for each of the node's links, made when
 // the node is entered, and what they hold while it plays (timers, the stage animator,
-// the activator the node's action returned). The running scene owns it and drops it
+// the activator the node's action returned), and the node's characters as the stage
+// shows them (wearing the player's current looks). The running scene owns it and drops it
 // on leaving the node, so a later visit of the same node, or another scene playing
 // the same graph, starts afresh: nothing of a visit stays in the shared graph.
 //
@@ -61,10 +63,24 @@ public:
     // the first "AnimEnd" link's match; false when no link waits for an animation.
     bool AnimationStillPlays();
 
+    // The look a character wears now (the logic's answer for its id).
+    using LookOf =
+        std::function<Logic::Settings::LookSkin(const Logic::Settings::CharacterId& character)>;
+    // Dresses the characters present at the node: a copy of each of the node's
+    // resolved characters, in their order, wearing `lookOf(id)`. The graph's
+    // variants keep no look, so the next visit (or another player's) dresses its own.
+    // Replaces what an earlier call made.
+    const std::vector<Logic::Settings::VariantCharacterPtr>& DressCharacters(const LookOf& lookOf);
+    // What DressCharacters made; empty before.
+    const std::vector<Logic::Settings::VariantCharacterPtr>& Characters() const {
+        return _characters;
+    }
+
 private:
     Logic::Settings::ResumePoint _point;
     std::vector<std::unique_ptr<Logic::Settings::IGameNodeTransition>> _transitions;
     std::shared_ptr<Data::IActivator> _activator;
+    std::vector<Logic::Settings::VariantCharacterPtr> _characters;
 };
 
 // Makes the play state of each node a running scene enters, with the transition

@@ -203,4 +203,33 @@ TEST_F(NodePlayStateTest, TheStageAnimationPlaysUntilTheFirstAnimEndLinkMatches)
     EXPECT_FALSE(noAnimEnd.AnimationStillPlays());
 }
 
+TEST_F(NodePlayStateTest, CharactersAreDressedInTheirLooksOnCopiesNotInTheGraph) {
+    const GameNode& entry = Load(Scene(
+        "a", Cat("\"hero\":", Variant("First", "Right")),
+        Cat(Node("a1", Link("a2"), Cat(R"("characters":{"mia":)", Variant("Third", "Left"), "}")),
+            ",", Node("a2", ""))));
+    auto look = [](std::string hair) {
+        return [hair](const CharacterId& id) {
+            return LookSkin("body", hair + "_" + id.Value(), "", "", "", "");
+        };
+    };
+    NodePlayState first = maker.Enter(entry);
+    const auto& dressed = first.DressCharacters(look("bob"));
+    ASSERT_EQ(dressed.size(), 2u);
+    EXPECT_EQ(dressed[0]->Id().Value(), "hero");
+    EXPECT_EQ(dressed[1]->Id().Value(), "mia");
+    ASSERT_NE(dressed[1]->Skin(), nullptr);
+    EXPECT_EQ(dressed[1]->Skin()->HairSkin(), "bob_mia");
+    EXPECT_EQ(dressed[1]->Position(), CharacterPosition::Third);
+    for (const auto& [id, variant] : entry.Characters()) {
+        EXPECT_EQ(variant->Skin(), nullptr) << id.Value();  // the graph wears nothing
+    }
+
+    NodePlayState second = maker.Enter(entry);
+    EXPECT_TRUE(second.Characters().empty());
+    second.DressCharacters(look("long"));
+    EXPECT_EQ(second.Characters()[0]->Skin()->HairSkin(), "long_hero");
+    EXPECT_EQ(first.Characters()[0]->Skin()->HairSkin(), "bob_hero");
+}
+
 }  // namespace
