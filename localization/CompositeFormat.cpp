@@ -16,20 +16,26 @@ namespace {
     throw FormatError("Format specifier \"" + std::string(formatText) + "\" was invalid.");
 }
 
+// `place` is the offset of the placeholder's '{' in the format.
+[[noreturn]] void OverLimit(std::string_view what, std::size_t place, int limit) {
+    throw FormatError(std::string(what) + " of the placeholder at character " +
+                      std::to_string(place + 1) + " is more than " + std::to_string(limit) + ".");
+}
+
 struct Specifier {
     char kind = 0;       // upper-case letter; 0 for none
     bool lower = false;  // 'x' rather than 'X'
     int precision = -1;  // -1: not given
 };
 
-Specifier ParseSpecifier(std::string_view formatText) {
+Specifier ParseSpecifier(std::string_view formatText, std::size_t place) {
     Specifier s;
     if (formatText.empty()) {
         return s;
     }
     char c = formatText[0];
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!letter || formatText.size() > 3) {
+    if (!letter) {
         BadSpecifier(formatText);
     }
     s.lower = c >= 'a';
@@ -41,26 +47,72 @@ Specifier ParseSpecifier(std::string_view formatText) {
                 BadSpecifier(formatText);
             }
             p = p * 10 + (d - '0');
+            if (p > kMaxFormatPrecision) {
+                OverLimit("Precision", place, kMaxFormatPrecision);
+            }
         }
         s.precision = p;
     }
     return s;
 }
 
-std::string Fixed(double value, int decimals) {
-    char buffer[512];
-    int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+// With a precision of at most kMaxFormatPrecision, the longest number printed
+// ("%.99f" of the largest double) takes 411 characters.
+constexpr std::size_t kNumberBuffer = 512;
+
+const char* NonFinite(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
+    return nullptr;
+}
+
+// The invariant culture writes no sign for a value that rounds to zero.
+void DropNegativeZero(std::string& text) {
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) {
+        text.erase(0, 1);
+    }
+}
+
+std::string Shortest(double value) {
+    if (const char* symbol = NonFinite(value)) {
+        return symbol;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Printed(const char* pattern, int decimals, double value) {
+    char buffer[kNumberBuffer];
+    int n = std::snprintf(buffer, sizeof buffer, pattern, decimals, value);
     if (n < 0 || n >= static_cast<int>(sizeof buffer)) {
-        return std::to_string(value);
+        throw FormatError("The number " + Shortest(value) + " cannot be formatted.");
     }
-    std::string text(buffer, static_cast<std::size_t>(n));
-    if (text == "-0" || text.rfind("-0.", 0) == 0) {
-        // The invariant culture writes no sign for a value that rounds to zero.
-        bool allZero = text.find_first_not_of("-0.") == std::string::npos;
-        if (allZero) {
-            text.erase(0, 1);
-        }
-    }
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string Fixed(double value, int decimals) {
+    std::string text = Printed("%.*f", decimals, value);
+    DropNegativeZero(text);
+    return text;
+}
+
+// The value times 100 with `decimals` decimals: printed with two decimals more and
+// the point moved, which neither overflows nor rounds twice.
+std::string Percent(double value, int decimals) {
+    std::string text = Printed("%.*f", decimals + 2, value);
+    std::size_t sign = text[0] == '-' ? 1 : 0;
+    std::size_t point = text.find('.');
+    std::string digits = text.substr(sign, point - sign) + text.substr(point + 1, 2);
+    std::string rest = text.substr(point + 3);
+    std::size_t firstDigit = digits.find_first_not_of('0');
+    digits = firstDigit == std::string::npos ? "0" : digits.substr(firstDigit);
+    text = text.substr(0, sign) + digits + (rest.empty() ? "" : "." + rest);
+    DropNegativeZero(text);
     return text;
 }
 
@@ -81,9 +133,7 @@ std::string Grouped(const std::string& fixed) {
 }
 
 std::string Scientific(double value, int decimals, bool lower) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", decimals, value);
-    std::string text(buffer);
+    std::string text = Printed("%.*e", decimals, value);
     // "1.5e+03" -> "1.5E+003": at least three exponent digits.
     std::size_t e = text.find('e');
     std::string mantissa = text.substr(0, e);
@@ -93,18 +143,6 @@ std::string Scientific(double value, int decimals, bool lower) {
         exponent = std::string(3 - exponent.size(), '0') + exponent;
     }
     return mantissa + (lower ? 'e' : 'E') + sign + exponent;
-}
-
-std::string Shortest(double value) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "Infinity" : "-Infinity";
-    }
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_view formatText) {
@@ -140,14 +178,16 @@ std::string FormatInteger(std::int64_t value, const Specifier& s, std::string_vi
             return Scientific(static_cast<double>(value), s.precision < 0 ? 6 : s.precision,
                               s.lower);
         case 'P':
-            return Fixed(static_cast<double>(value) * 100, s.precision < 0 ? 2 : s.precision) +
-                   " %";
+            return Percent(static_cast<double>(value), s.precision < 0 ? 2 : s.precision) + " %";
         default:
             BadSpecifier(formatText);
     }
 }
 
 std::string FormatDouble(double value, const Specifier& s, std::string_view formatText) {
+    if (const char* symbol = NonFinite(value)) {
+        return symbol;
+    }
     switch (s.kind) {
         case 0:
         case 'G':
@@ -160,17 +200,17 @@ std::string FormatDouble(double value, const Specifier& s, std::string_view form
         case 'E':
             return Scientific(value, s.precision < 0 ? 6 : s.precision, s.lower);
         case 'P':
-            return Fixed(value * 100, s.precision < 0 ? 2 : s.precision) + " %";
+            return Percent(value, s.precision < 0 ? 2 : s.precision) + " %";
         default:
             BadSpecifier(formatText);
     }
 }
 
-std::string FormatOne(const FormatArgument& arg, std::string_view formatText) {
+std::string FormatOne(const FormatArgument& arg, std::string_view formatText, std::size_t place) {
     if (const auto* text = std::get_if<std::string>(&arg)) {
         return *text;
     }
-    Specifier s = ParseSpecifier(formatText);
+    Specifier s = ParseSpecifier(formatText, place);
     if (const auto* whole = std::get_if<std::int64_t>(&arg)) {
         return FormatInteger(*whole, s, formatText);
     }
@@ -204,6 +244,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
             i += 2;
             continue;
         }
+        const std::size_t place = i;
         ++i;  // past '{'
         if (i >= n || format[i] < '0' || format[i] > '9') {
             BadFormat();
@@ -240,8 +281,8 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
             }
             while (i < n && format[i] >= '0' && format[i] <= '9') {
                 alignment = alignment * 10 + (format[i] - '0');
-                if (alignment > 100000) {
-                    BadFormat();
+                if (alignment > kMaxFormatAlignment) {
+                    OverLimit("Alignment", place, kMaxFormatAlignment);
                 }
                 ++i;
             }
@@ -282,7 +323,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArgum
             BadFormat();
         }
         ++i;  // past '}'
-        std::string text = FormatOne(args[index], formatText);
+        std::string text = FormatOne(args[index], formatText, place);
         std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {
             std::string pad(width - text.size(), ' ');

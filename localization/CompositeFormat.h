@@ -19,11 +19,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Limits no honest translation reaches; a format past them fails with a message
+// naming the placeholder's place, so that a short format cannot build a huge text.
+inline constexpr int kMaxFormatAlignment = 1000;  // either way: -1000 to 1000
+inline constexpr int kMaxFormatPrecision = 99;    // "E99" at most
+
 // Composite formatting with the invariant culture: "{index[,alignment][:format]}"
 // placeholders, "{{" and "}}" for literal braces. Numbers take the standard format
 // specifiers D, N, F, E, G, P (and X for whole numbers), each with an optional
 // precision ("N2", "D3"); text ignores the format. Custom numeric pictures ("0.00")
-// are not supported and fail like any unknown specifier. Throws FormatError.
+// are not supported and fail like any unknown specifier. Not-a-number and the
+// infinities are written "NaN", "Infinity" and "-Infinity" whatever the format.
+// Throws FormatError, and nothing else but std::bad_alloc.
 std::string FormatComposite(std::string_view format, std::span<const FormatArgument> args);
 
 }  // namespace Vesk::Localization

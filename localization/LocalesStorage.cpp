@@ -1,9 +1,9 @@
 #include "localization/LocalesStorage.h"
 
 #include <exception>
-#include <regex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace Vesk::Localization {
@@ -39,12 +39,23 @@ std::string LocalesStorage::TryGet(std::string_view id,
 }
 
 bool LocalesStorage::IsArgsMatches(const std::string& localizedString, std::size_t argsCount) {
-    static const std::regex placeholder("\\{(.*?)\\}");
-    std::set<std::string> distinct;
-    for (auto it =
-             std::sregex_iterator(localizedString.begin(), localizedString.end(), placeholder);
-         it != std::sregex_iterator(); ++it) {
-        distinct.insert(it->str());
+    // The placeholders are the leftmost-shortest matches of "{(.*?)}" with '.' as in
+    // ECMAScript (any character but a line break), found left to right without
+    // overlap. A single scan finds the same ones: from a '{', the match ends at the
+    // first '}'; a line break before it fails this '{' and every '{' up to the break
+    // alike, so the search goes on after the break.
+    std::set<std::string_view> distinct;
+    const std::string_view text = localizedString;
+    std::size_t i = text.find('{');
+    while (i != std::string_view::npos) {
+        std::size_t stop = text.find_first_of("}\n\r", i + 1);
+        if (stop == std::string_view::npos) {
+            break;
+        }
+        if (text[stop] == '}') {
+            distinct.insert(text.substr(i, stop - i + 1));
+        }
+        i = text.find('{', stop + 1);
     }
     return argsCount >= distinct.size();
 }

@@ -32,7 +32,8 @@ public:
 
     // Whether `argsCount` covers the distinct "{...}" placeholders of the text
     // (matched texts compared exactly, braces included: "{0}" twice counts once,
-    // "{0}" and "{0:N2}" count twice).
+    // "{0}" and "{0:N2}" count twice). A placeholder runs from a '{' to the first
+    // '}' after it and holds no line break. Linear in the length of the text.
     static bool IsArgsMatches(const std::string& localizedString, std::size_t argsCount);
 
     const TranslationData& Data() const { return *_data; }
