@@ -191,6 +191,21 @@ std::size_t CountCodepoints(std::string_view text) {
 
 // ---- rich text ----------------------------------------------------------------
 
+namespace {
+
+// Whether the tag text s[from, to) can be one ParseRichText handles: a link, or a
+// short one (the longest other, a colour with alpha, has 17 characters).
+bool TagMayBeHandled(const std::u32string& s, std::size_t from, std::size_t to) {
+    constexpr std::u32string_view link = U"link=";
+    std::size_t length = to - from;
+    if (length > link.size() && std::u32string_view(s).substr(from, link.size()) == link) {
+        return length - link.size() <= kMaxLinkTargetLength + 2;  // with its quotes
+    }
+    return length <= kMaxShortTagLength;
+}
+
+}  // namespace
+
 std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyle baseStyle,
                                    bool rich) {
     std::u32string s = DecodeUtf8(text);
@@ -220,10 +235,16 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
         }
         run = current();
     };
+    // A tag runs from a '<' to the next '>'. That '>' is found once for all the '<'
+    // before it, and only a link's tag may be long enough to be worth reading whole:
+    // the parse stays linear in the length of the text, whatever it holds.
+    std::size_t close = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (rich && s[i] == U'<') {
-            std::size_t close = s.find(U'>', i);
-            if (close != std::u32string::npos) {
+            if (close != std::u32string::npos && close <= i) {
+                close = s.find(U'>', i);
+            }
+            if (close != std::u32string::npos && TagMayBeHandled(s, i + 1, close)) {
                 std::string tag = EncodeUtf8(std::u32string_view(s).substr(i + 1, close - i - 1));
                 bool handled = true;
                 if (tag == "b") {
@@ -273,8 +294,12 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
                     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
                         value = value.substr(1, value.size() - 2);
                     }
-                    flush();
-                    links.push_back(value);
+                    if (value.size() > kMaxLinkTargetLength) {
+                        handled = false;
+                    } else {
+                        flush();
+                        links.push_back(value);
+                    }
                 } else if (tag == "/link") {
                     flush();
                     if (!links.empty()) {
@@ -329,6 +354,25 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
                                                   chars[i - 1].cp, chars[i].cp);
         }
     }
+    // Each run's link is looked up once, not once per glyph against every link.
+    std::unordered_map<std::string_view, int> linkIndex;
+    const TextRun* lastRun = nullptr;
+    int lastLink = -1;
+    auto LinkIndex = [&](const TextRun& run) {
+        if (&run != lastRun) {
+            lastRun = &run;
+            lastLink = -1;
+            if (!run.link.empty()) {
+                auto [found, added] =
+                    linkIndex.try_emplace(run.link, static_cast<int>(out.links.size()));
+                if (added) {
+                    out.links.push_back(run.link);
+                }
+                lastLink = found->second;
+            }
+        }
+        return lastLink;
+    };
     bool wrap = settings.wrap && maxWidth > 0;
     float top = 0;
     std::size_t i = 0;
@@ -346,14 +390,7 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
             if (c.cp == U'\n') {
                 continue;
             }
-            int link = -1;
-            if (!c.run->link.empty()) {
-                auto found = std::find(out.links.begin(), out.links.end(), c.run->link);
-                link = static_cast<int>(found - out.links.begin());
-                if (found == out.links.end()) {
-                    out.links.push_back(c.run->link);
-                }
-            }
+            int link = LinkIndex(*c.run);
             out.glyphs.push_back({c.cp, c.run->style, c.run->size, c.run->color, x,
                                   static_cast<int>(out.lines.size()), c.advance, link});
             x += c.advance;

@@ -100,8 +100,14 @@ struct TextRun {
     std::string link;            // from <link="..."> (or <link=...>); empty outside links
 };
 
+// Limits no honest label reaches: a link target longer than kMaxLinkTargetLength,
+// or any other tag longer than kMaxShortTagLength, stays as plain text.
+inline constexpr std::size_t kMaxLinkTargetLength = 1024;
+inline constexpr std::size_t kMaxShortTagLength = 32;
+
 // Splits rich text into runs. Unknown or malformed tags stay as plain text.
 // <link="target">text</link> marks a clickable part (Text::LinkAt finds it).
+// Linear in the length of the text.
 std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyle baseStyle,
                                    bool rich = true);
 
