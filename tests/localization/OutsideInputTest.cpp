@@ -13,6 +13,7 @@
 #include "localization/CompositeFormat.h"
 #include "localization/LocaleString.h"
 #include "localization/LocalesStorage.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Precision of the placeholder at character 4 is more than 99."},
         LimitCase{"{0,1001}", "Alignment of the placeholder at character 1 is more than 1000."},
         LimitCase{"x{1,-99999999999999999999}",
-                  "Alignment of the placeholder at character 2 is more than 1000."}));
+                  "Alignment of the placeholder at character 2 is more than 1000."}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.format); });
 
 TEST(FormatLimits, AlignmentUpToTheLimitPads) {
     std::vector<FormatArgument> args{std::int64_t{42}};
@@ -115,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, NonFinite,
                                            NonFiniteCase{kInf, "{0:N}", "Infinity"},
                                            NonFiniteCase{-kInf, "{0:E3}", "-Infinity"},
                                            NonFiniteCase{kInf, "{0:F0}", "Infinity"},
-                                           NonFiniteCase{-kInf, "[{0,10:P}]", "[ -Infinity]"}));
+                                           NonFiniteCase{-kInf, "[{0,10:P}]", "[ -Infinity]"}),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index, std::to_string(info.param.value) +
+                                                                    " " + info.param.format);
+                         });
 
 struct PercentCase {
     double value;
@@ -137,7 +143,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, Percents,
                                            PercentCase{-1.5, "{0:P0}", "-150 %"},
                                            PercentCase{0.0001, "{0:P2}", "0.01 %"},
                                            PercentCase{-0.00001, "{0:P2}", "0.00 %"},
-                                           PercentCase{12.0, "{0:P0}", "1200 %"}));
+                                           PercentCase{12.0, "{0:P0}", "1200 %"}),
+                         [](const auto& info) {
+                             return TestCases::Name(info.index, std::to_string(info.param.value) +
+                                                                    " " + info.param.format);
+                         });
 
 TEST(TranslationLookup, ALargeScientificPrecisionIsFormattedNotAnAbort) {
     auto table = std::make_shared<TranslationData>(TranslationData{{"big", "{0:E60}"}});
@@ -189,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, PlaceholderRule,
                          ::testing::Values("", "{}", "{}{}", "}{", "{{}}", "{a{b}", "{a{b}{a{b}",
                                            "{0\n}", "{0\r}{1}", "{a\n{b}", "{a{b\n}", "{0}\n{0}",
                                            "{0} {1} {0:N2} {1}", std::string("{\0}", 3), "{{{{",
-                                           "}}}}", "x{y}z{", "{\n{\n{}"));
+                                           "}}}}", "x{y}z{", "{\n{\n{}"),
+                         [](const auto& info) { return TestCases::Name(info.index, info.param); });
 
 TEST(PlaceholderCheck, ALongRunBetweenBracesIsOnePlaceholder) {
     // 50,000 characters between braces once overflowed the matcher's stack.
