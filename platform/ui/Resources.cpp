@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/core/Files.h"
-#include "platform/core/JsonValue.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
@@ -19,12 +22,59 @@ namespace fs = std::filesystem;
 namespace {
 std::atomic<std::uint64_t> g_nextPictureId{1};
 
-std::array<float, 2> ReadPair(const JsonValue& v, const std::string& where) {
-    if (!v.IsArray() || v.Size() != 2 || !v.Items()[0].IsNumber() || !v.Items()[1].IsNumber()) {
-        throw std::runtime_error(where + " is not a pair of numbers");
+// A sprite's sidecar holds a few numbers: anything larger is no honest file.
+constexpr std::size_t kMaxSidecarBytes = std::size_t{1} << 20;
+
+// A number a float holds.
+float ReadFloat(const JsonCursor& at) {
+    double d = at.Number();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        at.Fail("the number is beyond the range of a float");
     }
-    return {static_cast<float>(v.Items()[0].AsNumber()),
-            static_cast<float>(v.Items()[1].AsNumber())};
+    return static_cast<float>(d);
+}
+
+// `count` numbers in a list.
+std::array<float, 4> ReadFloats(const JsonCursor& at, std::size_t count, const char* what) {
+    if (!at->IsArray() || at->Size() != count) {
+        at.Fail(std::string("expected ") + what);
+    }
+    std::array<float, 4> out{};
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = ReadFloat(at.Item(i));
+    }
+    return out;
+}
+
+// The sidecar of a picture: {"pivot": [x, y], "pixelsPerUnit": n, "border":
+// [left, bottom, right, top]}, each optional.
+void ReadSpriteSidecar(Sprite& sprite, std::string_view text, const std::string& origin) {
+    JsonLimits limits;
+    limits.maxBytes = kMaxSidecarBytes;
+    JsonDocument document = JsonDocument::Parse(text, origin, limits);
+    JsonCursor root(document.root, document.Source());
+    root.Object();
+    if (auto* pivot = root.Find("pivot")) {
+        auto p = ReadFloats(root.Member("pivot", *pivot), 2, "a pair of numbers");
+        sprite.SetPivot({p[0], p[1]});
+    }
+    if (auto* ppu = root.Find("pixelsPerUnit"); ppu && ppu->IsNumber()) {
+        JsonCursor at = root.Member("pixelsPerUnit", *ppu);
+        float value = ReadFloat(at);
+        if (!(value > 0)) {
+            at.Fail("pixels per unit are more than 0");
+        }
+        sprite.SetPixelsPerUnit(value);
+    }
+    if (auto* border = root.Find("border")) {
+        auto b = ReadFloats(root.Member("border", *border), 4, "four numbers");
+        Sprite::Border out;
+        out.left = b[0];
+        out.bottom = b[1];
+        out.right = b[2];
+        out.top = b[3];
+        sprite.SetBorder(out);
+    }
 }
 }  // namespace
 
@@ -138,26 +188,7 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file,
     fs::path sidecar = file;
     sidecar.replace_extension(".sprite.json");
     if (auto text = ReadFile(sidecar)) {
-        std::string origin = sidecar.string();
-        auto json = JsonValue::Parse(*text, origin);
-        if (auto* pivot = json.Find("pivot")) {
-            auto p = ReadPair(*pivot, origin + ": \"pivot\"");
-            sprite->SetPivot({p[0], p[1]});
-        }
-        if (auto* ppu = json.Find("pixelsPerUnit"); ppu && ppu->IsNumber()) {
-            sprite->SetPixelsPerUnit(static_cast<float>(ppu->AsNumber()));
-        }
-        if (auto* border = json.Find("border")) {
-            if (!border->IsArray() || border->Size() != 4) {
-                throw std::runtime_error(origin + ": \"border\" is not four numbers");
-            }
-            Sprite::Border b;
-            b.left = static_cast<float>(border->Items()[0].AsNumber());
-            b.bottom = static_cast<float>(border->Items()[1].AsNumber());
-            b.right = static_cast<float>(border->Items()[2].AsNumber());
-            b.top = static_cast<float>(border->Items()[3].AsNumber());
-            sprite->SetBorder(b);
-        }
+        ReadSpriteSidecar(*sprite, *text, sidecar.string());
     }
     return sprite;
 }

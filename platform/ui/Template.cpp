@@ -1,5 +1,7 @@
 #include "platform/ui/Template.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/core/Files.h"
@@ -12,74 +14,172 @@ void RegisterBuiltinKinds(ComponentRegistry& registry);  // Builtins.cpp
 
 namespace {
 
-[[noreturn]] void ParseFail(const std::string& origin, const std::string& path,
-                            const std::string& what) {
-    throw std::runtime_error(origin + ": object '" + path + "': " + what);
+// Object paths for messages of the node being read: its enclosing nodes are
+// still on the stack.
+std::string PathOf(const TemplateNode* node) {
+    return node ? node->Path() : std::string("(root)");
 }
 
-TemplateNode ParseNode(const JsonValue& json, const std::string& origin,
-                       const std::string& parentPath, int parentLayer) {
-    if (!json.IsObject()) {
-        ParseFail(origin, parentPath.empty() ? "(root)" : parentPath + "/?", "is not an object");
+TemplateNode ParseNode(const JsonCursor& at, const TemplateNode* parent, int parentLayer,
+                       std::size_t depth) {
+    if (!at->IsObject()) {
+        at.Fail("object '" + (parent ? parent->Path() + "/?" : PathOf(parent)) +
+                "': is not an object");
+    }
+    if (depth > Template::kMaxDepth) {
+        at.Fail("objects nested deeper than " + std::to_string(Template::kMaxDepth) + " levels");
     }
     TemplateNode node;
+    node.parent = parent;      // for messages while reading; set again once all is read
     node.layer = parentLayer;  // an object without a layer takes its parent's
-    if (auto* name = json.Find("name")) {
-        if (!name->IsString()) {
-            ParseFail(origin, parentPath + "/?", "\"name\" is not a text");
+    node.name = "GameObject";
+    auto fail = [&](const JsonCursor& place, const std::string& what) {
+        place.Fail("object '" + node.Path() + "': " + what);
+    };
+    const JsonValue* components = nullptr;
+    const JsonValue* children = nullptr;
+    const JsonValue* layer = nullptr;
+    for (const auto& member : at->AsObject()) {
+        const std::string& key = member.first;
+        if (key == "name") {
+            if (!member.second.IsString()) {
+                at.Member(member).Fail("object '" + (parent ? parent->Path() + "/?" : "(root)") +
+                                       "': \"name\" is not a text");
+            }
+            node.name = member.second.AsString();
         }
-        node.name = name->AsString();
-    } else {
-        node.name = "GameObject";
     }
-    node.path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
-    if (auto* active = json.Find("active")) {
-        if (!active->IsBool()) {
-            ParseFail(origin, node.path, "\"active\" is not true or false");
+    for (const auto& member : at->AsObject()) {
+        const std::string& key = member.first;
+        if (key == "active") {
+            if (!member.second.IsBool()) {
+                fail(at.Member(member), "\"active\" is not true or false");
+            }
+            node.active = member.second.AsBool();
+        } else if (key == "tag" && member.second.IsString()) {
+            node.tag = member.second.AsString();
+        } else if (key == "layer") {
+            layer = &member.second;
+        } else if (key == "components") {
+            components = &member.second;
+        } else if (key == "children") {
+            children = &member.second;
         }
-        node.active = active->AsBool();
     }
-    if (auto* tag = json.Find("tag"); tag && tag->IsString()) {
-        node.tag = tag->AsString();
-    }
-    if (auto* layer = json.Find("layer")) {
+    if (layer) {
+        JsonCursor place = at.Member("layer", *layer);
+        std::int64_t number = 0;
         if (layer->IsNumber()) {
-            node.layer = static_cast<int>(layer->AsNumber());
+            if (!WholeNumber(*layer, number) || number < 0 || number >= 32) {
+                fail(place, "layer " + layer->ToJson() + " is not a whole number from 0 to 31");
+            }
+            node.layer = static_cast<int>(number);
         } else if (layer->IsString()) {
             node.layer = LayerFromName(layer->AsString());
             if (node.layer < 0) {
-                ParseFail(origin, node.path, "unknown layer \"" + layer->AsString() + "\"");
+                fail(place, "unknown layer \"" + layer->AsString() + "\"");
             }
         } else {
-            ParseFail(origin, node.path, "\"layer\" is neither a name nor a number");
+            fail(place, "\"layer\" is neither a name nor a number");
         }
     }
-    if (auto* components = json.Find("components")) {
+    if (components) {
+        JsonCursor list = at.Member("components", *components);
         if (!components->IsArray()) {
-            ParseFail(origin, node.path, "\"components\" is not a list");
+            fail(list, "\"components\" is not a list");
         }
-        for (std::size_t i = 0; i < components->Items().size(); ++i) {
-            const JsonValue& c = components->Items()[i];
+        node.components.reserve(components->Size());
+        for (std::size_t i = 0; i < components->Size(); ++i) {
+            const JsonValue& c = components->AsArray()[i];
             auto* type = c.Find("type");
             if (!c.IsObject() || !type || !type->IsString()) {
-                ParseFail(origin, node.path,
-                          "component " + std::to_string(i) + " has no \"type\" text");
+                fail(list.Item(i), "component " + std::to_string(i) + " has no \"type\" text");
             }
-            node.components.push_back({type->AsString(), c});
+            node.components.push_back({type->AsString(), &c});
         }
     }
-    if (auto* children = json.Find("children")) {
+    if (children) {
+        JsonCursor list = at.Member("children", *children);
         if (!children->IsArray()) {
-            ParseFail(origin, node.path, "\"children\" is not a list");
+            fail(list, "\"children\" is not a list");
         }
-        for (const auto& child : children->Items()) {
-            node.children.push_back(ParseNode(child, origin, node.path, node.layer));
+        node.children.reserve(children->Size());
+        for (std::size_t i = 0; i < children->Size(); ++i) {
+            node.children.push_back(ParseNode(list.Item(i), &node, node.layer, depth + 1));
         }
     }
     return node;
 }
 
+// The nodes moved while the tree was built: each learns its parent's final place.
+void LinkParents(TemplateNode& node, const TemplateNode* parent) {
+    node.parent = parent;
+    for (auto& child : node.children) {
+        LinkParents(child, &node);
+    }
+}
+
+// The JSON pointer of `target` inside `value`, found by walking the document:
+// done only for a message, so that nothing is kept for places beforehand.
+bool PointerOf(const JsonValue& value, const JsonValue* target, std::string& pointer) {
+    if (&value == target) {
+        return true;
+    }
+    std::size_t length = pointer.size();
+    if (value.IsArray()) {
+        for (std::size_t i = 0; i < value.Size(); ++i) {
+            pointer += '/';
+            pointer += std::to_string(i);
+            if (PointerOf(value.AsArray()[i], target, pointer)) {
+                return true;
+            }
+            pointer.resize(length);
+        }
+    } else if (value.IsObject()) {
+        for (const auto& [key, member] : value.AsObject()) {
+            pointer += '/';
+            pointer += EscapePointerSegment(key);
+            if (PointerOf(member, target, pointer)) {
+                return true;
+            }
+            pointer.resize(length);
+        }
+    }
+    return false;
+}
+
+// A number as a float: false when it is none or beyond a float's range.
+bool ToFloat(const JsonValue& value, float& out) {
+    if (!value.IsNumber()) {
+        return false;
+    }
+    double d = value.AsNumber();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 }  // namespace
+
+std::string TemplateNode::Path() const {
+    std::vector<const TemplateNode*> chain;
+    std::size_t length = 0;
+    for (const TemplateNode* n = this; n; n = n->parent) {
+        chain.push_back(n);
+        length += n->name.size() + 1;
+    }
+    std::string out;
+    out.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty()) {
+            out += '/';
+        }
+        out += (*it)->name;
+    }
+    return out;
+}
 
 int LayerFromName(std::string_view name) {
     if (name == "Default") {
@@ -100,21 +200,29 @@ int LayerFromName(std::string_view name) {
 }
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, const std::string& origin) {
-    JsonValue json = JsonValue::Parse(text, origin);
     auto t = std::make_shared<Template>();
-    t->_origin = origin;
+    JsonLimits limits;
+    limits.maxBytes = kMaxTextBytes;
+    t->_document = JsonDocument::Parse(text, origin, limits);
+    const JsonValue& json = t->_document.root;
+    JsonCursor root(json, t->_document.Source());
     if (!json.IsObject()) {
-        throw std::runtime_error(origin + ": a template is an object");
+        root.Fail("a template is an object");
     }
     if (auto* roots = json.Find("roots")) {
-        if (!roots->IsArray() || roots->Items().empty()) {
-            throw std::runtime_error(origin + ": \"roots\" is not a list of objects");
+        JsonCursor list = root.Member("roots", *roots);
+        if (!roots->IsArray() || roots->Size() == 0) {
+            list.Fail("\"roots\" is not a list of objects");
         }
-        for (const auto& r : roots->Items()) {
-            t->_roots.push_back(ParseNode(r, origin, "", Layers::Default));
+        t->_roots.reserve(roots->Size());
+        for (std::size_t i = 0; i < roots->Size(); ++i) {
+            t->_roots.push_back(ParseNode(list.Item(i), nullptr, Layers::Default, 1));
         }
     } else {
-        t->_roots.push_back(ParseNode(json, origin, "", Layers::Default));
+        t->_roots.push_back(ParseNode(root, nullptr, Layers::Default, 1));
+    }
+    for (auto& r : t->_roots) {
+        LinkParents(r, nullptr);
     }
     return t;
 }
@@ -142,7 +250,7 @@ std::string TemplateSettings::Where() const {
     if (!_node) {
         return _where;
     }
-    return "object '" + _node->path + "', component " + _component->type + _where;
+    return "object '" + _node->Path() + "', component " + _component->type + _where;
 }
 
 World& TemplateSettings::GetWorld() const {
@@ -157,8 +265,17 @@ World& TemplateSettings::GetWorld() const {
 }
 
 void TemplateSettings::Fail(std::string_view key, const std::string& what) const {
-    throw std::runtime_error(std::string(_context->origin) + ": " + Where() + ": \"" +
-                             std::string(key) + "\" " + what);
+    std::string reason = Where() + ": \"" + std::string(key) + "\" " + what;
+    std::string pointer;
+    if (const JsonDocument* document = _context->document;
+        document && PointerOf(document->root, _json, pointer)) {
+        if (_json->Find(key)) {
+            pointer += '/';
+            pointer += EscapePointerSegment(key);
+        }
+        throw JsonErrorAt(_context->origin, document->text, std::move(pointer), std::move(reason));
+    }
+    throw std::runtime_error(std::string(_context->origin) + ": " + reason);
 }
 
 bool TemplateSettings::Has(std::string_view key) const {
@@ -171,10 +288,11 @@ float TemplateSettings::Float(std::string_view key, float fallback) const {
     if (!v || v->IsNull()) {
         return fallback;
     }
-    if (!v->IsNumber()) {
-        Fail(key, "is not a number");
+    float out = 0;
+    if (!ToFloat(*v, out)) {
+        Fail(key, v->IsNumber() ? "is beyond the range of a float" : "is not a number");
     }
-    return static_cast<float>(v->AsNumber());
+    return out;
 }
 
 int TemplateSettings::Int(std::string_view key, int fallback) const {
@@ -185,7 +303,13 @@ int TemplateSettings::Int(std::string_view key, int fallback) const {
     if (!v->IsNumber()) {
         Fail(key, "is not a number");
     }
-    return static_cast<int>(v->AsNumber());
+    std::int64_t n = 0;
+    if (!WholeNumber(*v, n) || n < std::numeric_limits<int>::min() ||
+        n > std::numeric_limits<int>::max()) {
+        Fail(key, "is not a whole number from " + std::to_string(std::numeric_limits<int>::min()) +
+                      " to " + std::to_string(std::numeric_limits<int>::max()));
+    }
+    return static_cast<int>(n);
 }
 
 bool TemplateSettings::Bool(std::string_view key, bool fallback) const {
@@ -215,11 +339,12 @@ Vector2 TemplateSettings::Vec2(std::string_view key, Vector2 fallback) const {
     if (!v || v->IsNull()) {
         return fallback;
     }
-    if (!v->IsArray() || v->Size() != 2 || !v->Items()[0].IsNumber() || !v->Items()[1].IsNumber()) {
+    Vector2 out;
+    if (v->Size() != 2 || !v->IsArray() || !ToFloat(v->Items()[0], out.x) ||
+        !ToFloat(v->Items()[1], out.y)) {
         Fail(key, "is not a pair of numbers");
     }
-    return {static_cast<float>(v->Items()[0].AsNumber()),
-            static_cast<float>(v->Items()[1].AsNumber())};
+    return out;
 }
 
 Color TemplateSettings::GetColor(std::string_view key, Color fallback) const {
@@ -235,8 +360,7 @@ Color TemplateSettings::GetColor(std::string_view key, Color fallback) const {
         float c[4] = {1, 1, 1, 1};
         bool ok = true;
         for (std::size_t i = 0; i < v->Size(); ++i) {
-            ok = ok && v->Items()[i].IsNumber();
-            c[i] = ok ? static_cast<float>(v->Items()[i].AsNumber()) : 0;
+            ok = ok && ToFloat(v->Items()[i], c[i]);
         }
         if (ok) {
             return {c[0], c[1], c[2], c[3]};
@@ -255,10 +379,11 @@ std::vector<float> TemplateSettings::Floats(std::string_view key) const {
         Fail(key, "is not a list of numbers");
     }
     for (const auto& item : v->Items()) {
-        if (!item.IsNumber()) {
+        float f = 0;
+        if (!ToFloat(item, f)) {
             Fail(key, "is not a list of numbers");
         }
-        out.push_back(static_cast<float>(item.AsNumber()));
+        out.push_back(f);
     }
     return out;
 }
@@ -299,10 +424,9 @@ AnimationCurve TemplateSettings::Curve(std::string_view key) const {
         }
         float n[4] = {0, 0, 0, 0};
         for (std::size_t i = 0; i < k.Size(); ++i) {
-            if (!k.Items()[i].IsNumber()) {
+            if (!ToFloat(k.Items()[i], n[i])) {
                 Fail(key, shape);
             }
-            n[i] = static_cast<float>(k.Items()[i].AsNumber());
         }
         keys.push_back({n[0], n[1], n[2], n[3]});
         points.emplace_back(n[0], n[1]);
@@ -316,10 +440,9 @@ int TemplateSettings::Enum(std::string_view key, const std::vector<std::string_v
     if (!v || v->IsNull()) {
         return fallback;
     }
-    if (v->IsNumber()) {
-        int n = static_cast<int>(v->AsNumber());
-        if (n >= 0 && n < static_cast<int>(names.size())) {
-            return n;
+    if (std::int64_t n = 0; WholeNumber(*v, n)) {
+        if (n >= 0 && static_cast<std::uint64_t>(n) < names.size()) {
+            return static_cast<int>(n);
         }
     } else if (v->IsString()) {
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -566,7 +689,7 @@ GameObject& InstantiateInto(World& world, const Template& source, const Template
     try {
         std::vector<Pending> nodes;
         CreateTree(world, rootNode, root, nodes);
-        InstanceContext context{&root, source.Origin(), &world};
+        InstanceContext context{&root, source.Origin(), &world, &source.Document()};
         auto& registry = ComponentRegistry::Of(world);
         // Every object gets its rectangle first, so settings can rely on it.
         std::vector<std::tuple<const TemplateComponent*, Component*,
@@ -577,7 +700,7 @@ GameObject& InstantiateInto(World& world, const Template& source, const Template
             for (const auto& c : p.node->components) {
                 const auto* entry = registry.Find(c.type);
                 if (!entry) {
-                    Log::Warning(source.Origin() + ": object '" + p.node->path +
+                    Log::Warning(source.Origin() + ": object '" + p.node->Path() +
                                  "': unknown component kind '" + c.type + "' skipped");
                     continue;
                 }
@@ -590,7 +713,7 @@ GameObject& InstantiateInto(World& world, const Template& source, const Template
         for (const Pending& p : nodes) {
             for (; index < made.size() && std::get<3>(made[index]) == p.object; ++index) {
                 auto& [c, component, entry, object] = made[index];
-                TemplateSettings settings(c->settings, context, *p.node, *c);
+                TemplateSettings settings(*c->settings, context, *p.node, *c);
                 if (entry->configure) {
                     entry->configure(*component, settings);
                 }

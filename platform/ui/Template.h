@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonValue.h"
 #include "platform/core/World.h"
 #include "platform/ui/Curve.h"
@@ -38,7 +39,7 @@ class Template;
 
 struct TemplateComponent {
     std::string type;
-    JsonValue settings;  // the whole entry
+    const JsonValue* settings = nullptr;  // the whole entry, in the template's document
 };
 
 struct TemplateNode {
@@ -46,23 +47,36 @@ struct TemplateNode {
     std::string tag;
     int layer = Layers::Default;
     bool active = true;
-    std::string path;  // "Root/Child" inside the template, for messages
+    const TemplateNode* parent = nullptr;  // null for a root
     std::vector<TemplateComponent> components;
     std::vector<TemplateNode> children;
+
+    // "Root/Child" inside the template, for messages (put together when asked).
+    std::string Path() const;
 };
 
 class Template {
 public:
-    // Throws std::runtime_error naming `origin` and the place of the fault.
+    // Throws std::runtime_error (JsonError) naming `origin` and the place of the
+    // fault. A template nests objects at most kMaxDepth deep.
     static std::shared_ptr<Template> Parse(std::string_view text, const std::string& origin);
 
-    const std::string& Origin() const { return _origin; }
+    static constexpr std::size_t kMaxTextBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kMaxDepth = 100;
+
+    Template() = default;
+    Template(const Template&) = delete;  // the nodes point into the document and each other
+    Template& operator=(const Template&) = delete;
+
+    const std::string& Origin() const { return _document.name; }
+    // The parsed file, kept for the places of faults found while instantiating.
+    const JsonDocument& Document() const { return _document; }
     const std::vector<TemplateNode>& Roots() const { return _roots; }
     const TemplateNode& Root() const { return _roots.front(); }
     const std::string& Name() const { return _roots.front().name; }
 
 private:
-    std::string _origin;
+    JsonDocument _document;
     std::vector<TemplateNode> _roots;
 };
 
@@ -78,6 +92,9 @@ struct InstanceContext {
     GameObject* root = nullptr;
     std::string_view origin;  // the template's file, for messages
     World* world = nullptr;   // where assets are loaded; the root's world when null
+    // The template's parsed file, when the settings are part of it: faults then
+    // name their line, column and JSON pointer.
+    const JsonDocument* document = nullptr;
 };
 
 // The authored settings of one component (or a nested part of them).

@@ -148,31 +148,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSettings{
             R"({"name": "A", "components": [{"type": "Image", "color": "pink"}]})",
-            "UI/Test.json: object 'A', component Image: \"color\" is not a colour (\"#RRGGBB\", "
-            "\"#RRGGBBAA\" or [r, g, b, a] from 0 to 1)"},
+            "UI/Test.json:1:57: object 'A', component Image: \"color\" is not a colour "
+            "(\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] from 0 to 1) (at /components/0/color)"},
         BadSettings{
             R"({"name": "A", "components": [{"type": "Image", "sprite": "Sprites/Missing"}]})",
-            "UI/Test.json: object 'A', component Image: \"sprite\" names the sprite "
-            "\"Sprites/Missing\", "
-            "which the bundled data does not have"},
+            "UI/Test.json:1:58: object 'A', component Image: \"sprite\" names the sprite "
+            "\"Sprites/Missing\", which the bundled data does not have (at /components/0/sprite)"},
         BadSettings{
             R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Text", "fontSize": "big"}]}]})",
-            "UI/Test.json: object 'A/B', component Text: \"fontSize\" is not a number"},
+            "UI/Test.json:1:86: object 'A/B', component Text: \"fontSize\" is not a number (at "
+            "/children/0/components/0/fontSize)"},
         BadSettings{
             R"({"name": "A", "components": [{"type": "Speaker", "button": {"ref": "Nope"}}]})",
-            "UI/Test.json: object 'A', component Speaker: \"button\" refers to \"Nope\", which is "
-            "not "
-            "below 'A'"},
+            "UI/Test.json:1:60: object 'A', component Speaker: \"button\" refers to \"Nope\", "
+            "which is not below 'A' (at /components/0/button)"},
         BadSettings{R"({"name": "A", "components": [{"type": "Speaker", "label": {"ref": "."}}]})",
-                    "UI/Test.json: object 'A', component Speaker: \"label\" refers to 'A', which "
-                    "has no such "
-                    "component"},
+                    "UI/Test.json:1:59: object 'A', component Speaker: \"label\" refers to 'A', "
+                    "which has no such component (at /components/0/label)"},
         BadSettings{R"({"name": "A", "components": [{"type": "Image", "imageType": "Tiled"}]})",
-                    "UI/Test.json: object 'A', component Image: \"imageType\" is not one of "
-                    "Simple, Sliced, Filled"},
+                    "UI/Test.json:1:61: object 'A', component Image: \"imageType\" is not one of "
+                    "Simple, Sliced, Filled (at /components/0/imageType)"},
         BadSettings{R"({"name": "A", "components": [{"type": "Speaker", "colours": {"x": 3}}]})",
-                    "UI/Test.json: object 'A', component Speaker: \"colours\" holds a value that "
-                    "is not a colour"}),
+                    "UI/Test.json:1:61: object 'A', component Speaker: \"colours\" holds a value "
+                    "that is not a colour (at /components/0/colours)"},
+        // Numbers that do not fit the type they are read as: once converted with
+        // undefined behaviour, now refused with their place.
+        BadSettings{R"({"name": "A", "components": [{"type": "Text", "fontSize": 1e300}]})",
+                    "UI/Test.json:1:59: object 'A', component Text: \"fontSize\" is not a whole "
+                    "number from -2147483648 to 2147483647 (at /components/0/fontSize)"},
+        BadSettings{
+            R"({"name": "A", "components": [{"type": "SpriteRenderer", "sortingOrder": -4294967296}]})",
+            "UI/Test.json:1:73: object 'A', component SpriteRenderer: \"sortingOrder\" is not a "
+            "whole number from -2147483648 to 2147483647 (at /components/0/sortingOrder)"},
+        BadSettings{R"({"name": "A", "components": [{"type": "Text", "fontSize": 12.5}]})",
+                    "UI/Test.json:1:59: object 'A', component Text: \"fontSize\" is not a whole "
+                    "number from -2147483648 to 2147483647 (at /components/0/fontSize)"},
+        BadSettings{R"({"name": "A", "components": [{"type": "Image", "imageType": 4e9}]})",
+                    "UI/Test.json:1:61: object 'A', component Image: \"imageType\" is not one of "
+                    "Simple, Sliced, Filled (at /components/0/imageType)"},
+        BadSettings{R"({"name": "A", "components": [{"type": "Image", "imageType": -1}]})",
+                    "UI/Test.json:1:61: object 'A', component Image: \"imageType\" is not one of "
+                    "Simple, Sliced, Filled (at /components/0/imageType)"},
+        BadSettings{R"({"name": "A", "components": [{"type": "Image", "fillAmount": 1e39}]})",
+                    "UI/Test.json:1:62: object 'A', component Image: \"fillAmount\" is beyond the "
+                    "range of a float (at /components/0/fillAmount)"}),
     [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
 
 struct BadTemplate {
@@ -192,16 +211,109 @@ TEST_P(TemplateParseErrors, NameTheFileAndThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TemplateParseErrors,
-    ::testing::Values(BadTemplate{"[1, 2]", "UI/Bad.json: a template is an object"},
-                      BadTemplate{R"({"name": "A", "layer": "Water"})",
-                                  "UI/Bad.json: object 'A': unknown layer \"Water\""},
-                      BadTemplate{R"({"name": "A", "components": [{"color": "#FFFFFF"}]})",
-                                  "UI/Bad.json: object 'A': component 0 has no \"type\" text"},
-                      BadTemplate{R"({"name": "A", "children": [{"name": "B", "active": 1}]})",
-                                  "UI/Bad.json: object 'A/B': \"active\" is not true or false"},
-                      BadTemplate{R"({"roots": []})",
-                                  "UI/Bad.json: \"roots\" is not a list of objects"}),
+    ::testing::Values(
+        BadTemplate{"[1, 2]", "UI/Bad.json:1:1: a template is an object"},
+        BadTemplate{R"({"name": "A", "layer": "Water"})",
+                    "UI/Bad.json:1:24: object 'A': unknown layer \"Water\" (at /layer)"},
+        BadTemplate{R"({"name": "A", "components": [{"color": "#FFFFFF"}]})",
+                    "UI/Bad.json:1:30: object 'A': component 0 has no \"type\" text (at "
+                    "/components/0)"},
+        BadTemplate{R"({"name": "A", "children": [{"name": "B", "active": 1}]})",
+                    "UI/Bad.json:1:52: object 'A/B': \"active\" is not true or false (at "
+                    "/children/0/active)"},
+        BadTemplate{R"({"roots": []})",
+                    "UI/Bad.json:1:11: \"roots\" is not a list of objects (at /roots)"},
+        BadTemplate{R"({"roots": [{"name": "A"}, 3]})",
+                    "UI/Bad.json:1:27: object '(root)': is not an object (at /roots/1)"},
+        // Layers out of range or not whole: once converted with undefined
+        // behaviour, now refused with their place.
+        BadTemplate{R"({"name": "A", "layer": 1e300})",
+                    "UI/Bad.json:1:24: object 'A': layer 1e+300 is not a whole number from 0 to 31 "
+                    "(at /layer)"},
+        BadTemplate{R"({"name": "A", "children": [{"name": "B", "layer": -2147483649}]})",
+                    "UI/Bad.json:1:51: object 'A/B': layer -2147483649 is not a whole number from "
+                    "0 to 31 (at /children/0/layer)"},
+        BadTemplate{R"({"name": "A", "layer": 2.5})",
+                    "UI/Bad.json:1:24: object 'A': layer 2.5 is not a whole number from 0 to 31 "
+                    "(at /layer)"},
+        BadTemplate{"\xEF\xBB\xBF{\"name\": \"A\", \"layer\": \"Water\"}",
+                    "UI/Bad.json:1:24: object 'A': unknown layer \"Water\" (at /layer)"}),
     [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
+
+TEST(TemplateParse, AByteOrderMarkReadsLikeNone) {
+    const std::string text =
+        R"({"name": "A", "layer": "UI", "children": [{"name": "B", "components": [{"type": "Image"}]}]})";
+    auto plain = Template::Parse(text, "UI/Plain.json");
+    auto marked = Template::Parse("\xEF\xBB\xBF" + text, "UI/Marked.json");
+    ASSERT_EQ(marked->Roots().size(), 1u);
+    EXPECT_EQ(marked->Root().layer, plain->Root().layer);
+    ASSERT_EQ(marked->Root().children.size(), 1u);
+    EXPECT_EQ(marked->Root().children[0].Path(), "A/B");
+    EXPECT_EQ(marked->Root().children[0].components[0].type, "Image");
+}
+
+// Objects nested deeply, each with a long name: the path of each object (for
+// messages) was once kept with every object, which took memory growing with the
+// square of the depth. Nesting is now limited, and paths are put together only
+// for a message.
+std::string NestedTemplate(std::size_t depth, std::size_t nameLength,
+                           std::string_view leafLayer = "UI") {
+    std::string name(nameLength, 'n');
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += R"({"name": ")" + name + R"(", "children": [)";
+    }
+    text += R"({"name": "leaf", "layer": ")" + std::string(leafLayer) + R"("})";
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "]}";
+    }
+    return text;
+}
+
+TEST(TemplateParse, DeepNestingIsLimitedAndNamesThePlace) {
+    auto ok = Template::Parse(NestedTemplate(Template::kMaxDepth - 1, 4), "UI/Deep.json");
+    const Engine::TemplateNode* node = &ok->Root();
+    while (!node->children.empty()) {
+        node = &node->children.front();
+    }
+    EXPECT_EQ(node->Path().size(), (Template::kMaxDepth - 1) * 5 + 4);
+    const std::string tooDeep = NestedTemplate(Template::kMaxDepth, 4);
+    try {
+        Template::Parse(tooDeep, "UI/Deep.json");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        std::string pointer = " (at ";
+        for (std::size_t i = 0; i < Template::kMaxDepth; ++i) {
+            pointer += "/children/0";
+        }
+        EXPECT_EQ(std::string(e.what()),
+                  "UI/Deep.json:1:" + std::to_string(tooDeep.find("{\"name\": \"leaf\"") + 1) +
+                      ": objects nested deeper than " + std::to_string(Template::kMaxDepth) +
+                      " levels" + pointer + ")");
+    }
+    // Far deeper text stops in the parser, at its own limit.
+    try {
+        Template::Parse(NestedTemplate(8000, 1000), "UI/Deep.json");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not valid JSON: nested deeper than"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(TemplateParse, ErrorsDeepInsideNameTheWholePath) {
+    std::string text = NestedTemplate(3, 2, "Deep");
+    auto at = text.find("\"Deep\"");
+    try {
+        Template::Parse(text, "UI/Deep.json");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "UI/Deep.json:1:" + std::to_string(at + 1) +
+                                             ": object 'nn/nn/nn/leaf': unknown layer \"Deep\" (at "
+                                             "/children/0/children/0/children/0/layer)");
+    }
+}
 
 TEST(TemplateParse, BrokenJsonNamesTheFile) {
     try {
@@ -268,6 +380,54 @@ TEST_F(OwnData, ResourcesLoadByPathWithoutExtension) {
               nullptr);
     std::filesystem::remove(dir.parent_path() / (outside + ".txt"));
 }
+
+TEST_F(OwnData, SpriteSidecarWithAByteOrderMarkReadsLikeOneWithout) {
+    std::filesystem::create_directories(dir / "Sprites");
+    std::filesystem::copy_file(std::filesystem::path(STORIES_DATA_DIR) / "Sprites/Panel.png",
+                               dir / "Sprites/Panel.png");
+    Write("Sprites/Panel.sprite.json",
+          "\xEF\xBB\xBF{\"pivot\": [0.25, 1], \"pixelsPerUnit\": 50, \"border\": [1, 2, 3, 4]}");
+    auto sprite = Engine::Resources::Load<Engine::Sprite>(world, "Sprites/Panel");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->Pivot().x, 0.25f);
+    EXPECT_EQ(sprite->PixelsPerUnit(), 50.f);
+    EXPECT_EQ(sprite->GetBorder().top, 4.f);
+}
+
+struct BadSidecar {
+    const char* name;
+    const char* text;
+    const char* message;  // after the file's name
+};
+
+class SpriteSidecarErrors : public OwnData, public ::testing::WithParamInterface<BadSidecar> {};
+
+TEST_P(SpriteSidecarErrors, NameTheFileAndThePlace) {
+    std::filesystem::create_directories(dir / "Sprites");
+    std::filesystem::copy_file(std::filesystem::path(STORIES_DATA_DIR) / "Sprites/Panel.png",
+                               dir / "Sprites/Panel.png");
+    Write("Sprites/Panel.sprite.json", GetParam().text);
+    try {
+        Engine::Resources::Load<Engine::Sprite>(world, "Sprites/Panel");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  (dir / "Sprites/Panel.sprite.json").string() + GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpriteSidecarErrors,
+    ::testing::Values(BadSidecar{"BorderOfText", R"({"border": [1, 2, "3", 4]})",
+                                 ":1:19: expected a number, found a text (at /border/2)"},
+                      BadSidecar{"BorderTooShort", R"({"border": [1, 2]})",
+                                 ":1:12: expected four numbers (at /border)"},
+                      BadSidecar{"PivotBeyondAFloat", R"({"pivot": [1e39, 0]})",
+                                 ":1:12: the number is beyond the range of a float (at /pivot/0)"},
+                      BadSidecar{"NoPixelsPerUnit", R"({"pixelsPerUnit": 0})",
+                                 ":1:19: pixels per unit are more than 0 (at /pixelsPerUnit)"},
+                      BadSidecar{"NotAnObject", "[]", ":1:1: expected an object, found an array"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OwnData, BrokenResourcesRaiseWithTheFileName) {
     Write("Texts/broken.png", "not a picture");
