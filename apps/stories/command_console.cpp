@@ -7,8 +7,10 @@
 // DIR, the story scheme with the configured save flags, the saved state (a
 // first start's state when there is none) with "predefinedName" applied, and
 // the current story from --story, else the preference "currentStory", else
-// "defaultStory". The end of input ends the console as quitting ends the game:
-// the commands counted but not yet written are written first.
+// "defaultStory" (the preferences are those of the console's world, in DIR); all
+// of it goes into a service container, as the game's start-up fills it. The end
+// of input ends the console as quitting ends the game: the commands counted but
+// not yet written are written first, and the preferences are saved.
 
 #include <filesystem>
 #include <iostream>

@@ -454,6 +454,10 @@ World::~World() {
         }
     }
     CollectDestroyed();
+    // What the objects' last callbacks changed in the preferences is kept too.
+    if (_preferences && _preferences->Dirty()) {
+        Guarded([&] { _preferences->Save(); });
+    }
     // Newest first: a service may use older ones while it goes.
     while (!_services.empty()) {
         auto last = std::move(_services.back().second);

@@ -51,6 +51,22 @@ TEST(WorldPreferencesTest, AQuittingWorldSavesThemAndTheNextWorldReadsThem) {
     EXPECT_EQ(next.PlayerPrefs().GetString("locale_key"), "ru");
 }
 
+// Sets a preference as it goes, as a component saving its last state would.
+class SetsOnDestroy : public Engine::Component {
+protected:
+    void OnDestroy() override { GetWorld().PlayerPrefs().SetInt("playTime", 42); }
+};
+
+TEST(WorldPreferencesTest, WhatObjectsSetWhileTheWorldGoesIsSavedToo) {
+    TempDir dir;
+    {
+        World world;
+        world.SetPreferencesFile(dir / "prefs.json");
+        world.CreateObject("Timer").AddComponent<SetsOnDestroy>();
+    }
+    EXPECT_EQ(Engine::Preferences(dir / "prefs.json").GetInt("playTime"), 42);
+}
+
 TEST(WorldPreferencesTest, AWorldThatNeverOpenedItsPreferencesWritesNoFile) {
     DataFolderGuard data;
     {
