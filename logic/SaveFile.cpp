@@ -371,7 +371,11 @@ void OverrideState(StaticGameState& state, const Configuration::Config& config) 
 }
 
 void WriteStateFile(const StaticGameState& state, const fs::path& file) {
-    Engine::WriteFileAtomically(file, state.Serialize(), {.keepBackup = true});
+    WriteStateText(state.Serialize(), file);
+}
+
+void WriteStateText(std::string_view text, const fs::path& file) {
+    Engine::WriteFileAtomically(file, text, {.keepBackup = true});
 }
 
 void WriteLookJson(Engine::JsonWriter& json, const Settings::LookState& look) {

@@ -71,5 +71,7 @@ void OverrideState(StaticGameState& state, const Configuration::Config& config);
 // "<name>.bak". Throws std::runtime_error naming the file when it cannot be
 // written (the old file stays as it was).
 void WriteStateFile(const StaticGameState& state, const std::filesystem::path& file);
+// The same for a state already serialized (`StaticGameState::Serialize`).
+void WriteStateText(std::string_view text, const std::filesystem::path& file);
 
 }  // namespace Stories::Logic

@@ -452,7 +452,10 @@ TEST(ConfigAppend, LargeKeyedMapKeepsFirstPlacesAndLastValues) {
     c.AppendConfig(text, "AppendConfig.json");
     ASSERT_EQ(c.InitResources.size(), static_cast<std::size_t>(keys));
     for (int i = 0; i < keys; i += 997) {
-        EXPECT_EQ(c.InitResources[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
+        // Not `"k" + std::to_string(i)`: g++ 12 at -O3 reports a false -Wrestrict
+        // overlap inside that operator+ (its inlined insert at position 0).
+        EXPECT_EQ(c.InitResources[static_cast<std::size_t>(i)].first,
+                  std::string("k").append(std::to_string(i)));
         EXPECT_EQ(c.InitResources[static_cast<std::size_t>(i)].second, i + keys);
     }
 }

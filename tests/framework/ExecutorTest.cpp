@@ -284,7 +284,10 @@ TEST_F(ExecutorTest, StopAllStopsTheWrappersInRegistrationOrder) {
     std::vector<std::shared_ptr<StepScenario>> scenarios;
     std::vector<Engine::RoutineHandle> wrappers;
     for (int i = 0; i < 40; ++i) {
-        scenarios.push_back(std::make_shared<StepScenario>("s" + std::to_string(i), 3));
+        // Not `"s" + std::to_string(i)`: g++ 12 at -O3 reports a false -Wrestrict
+        // overlap inside that operator+ (its inlined insert at position 0).
+        scenarios.push_back(
+            std::make_shared<StepScenario>(std::string("s").append(std::to_string(i)), 3));
         executor->Execute(scenarios.back());
         // The wrapper's first step starts the scenario's routine, so the wrapper's
         // start returns last.

@@ -63,8 +63,21 @@ protected:
     ICommands& Commands() { return logic->Commands(); }
     Query& Ask() { return logic->Query(); }
     fs::path File() const { return dir.path / "save_1.json"; }
-    bool Written() const { return fs::exists(File()); }
-    std::string Saved() const { return ReadText(File()); }
+    // Saves are written by the saver's writer thread: the file is looked at once
+    // the writer is done.
+    void WaitForTheWriter() const {
+        if (logic) {
+            logic->Saver().Wait();
+        }
+    }
+    bool Written() const {
+        WaitForTheWriter();
+        return fs::exists(File());
+    }
+    std::string Saved() const {
+        WaitForTheWriter();
+        return ReadText(File());
+    }
     std::vector<std::string> CommandErrors() const {
         std::vector<std::string> out;
         for (const auto& line : log.Errors()) {
@@ -145,16 +158,58 @@ INSTANTIATE_TEST_SUITE_P(Logic, EveryCommandWrites, ::testing::Values(1, 0, -4),
                                     std::to_string(std::abs(info.param));
                          });
 
-TEST_F(LogicTest, FailedWriteReachesTheSenderAndIsTriedAgain) {
+TEST_F(LogicTest, FailedWriteReachesTheNextSenderAndIsTriedAgain) {
     config.AppendConfig(R"({"statePath": "blocked/save.json"})");
     Engine::WriteFileAtomically(dir.path / "blocked", "a file where the folder should be");
     Commands().ChangeName("Anna");
     Commands().ChangeName("Bella");
-    EXPECT_THROW(Commands().ChangeName("Clara"), std::runtime_error);
-    EXPECT_EQ(state->Name(), "Clara");
+    Commands().ChangeName("Clara");  // the third: its write fails on the writer thread
+    WaitForTheWriter();
+    EXPECT_THROW(Commands().ChangeName("Dora"), std::runtime_error);
+    EXPECT_EQ(state->Name(), "Dora");  // the command itself was done
     fs::remove(dir.path / "blocked");
-    Commands().ChangeName("Dora");  // the count was not reset: this one writes
-    EXPECT_NE(ReadText(dir.path / "blocked" / "save.json").find("\"Dora\""), std::string::npos);
+    Commands().ChangeName("Erin");  // after a failure the next command writes, whatever the count
+    WaitForTheWriter();
+    EXPECT_NE(ReadText(dir.path / "blocked" / "save.json").find("\"Erin\""), std::string::npos);
+    EXPECT_NO_THROW(Commands().ChangeName("Fay"));  // the failure is reported once
+}
+
+TEST_F(LogicTest, FailedWriteOnPauseIsReportedThereAndTriedAgainOnTheNext) {
+    config.AppendConfig(R"({"statePath": "blocked/save.json"})");
+    Engine::WriteFileAtomically(dir.path / "blocked", "a file where the folder should be");
+    Commands().ChangeName("Anna");
+    EXPECT_THROW(logic->SavePending(), std::runtime_error);
+    fs::remove(dir.path / "blocked");
+    EXPECT_TRUE(logic->SavePending());  // nothing new counted, but the failed write is made again
+    EXPECT_NE(ReadText(dir.path / "blocked" / "save.json").find("\"Anna\""), std::string::npos);
+    EXPECT_FALSE(logic->SavePending());
+}
+
+TEST_F(LogicTest, TheFileOnlyEverMovesToALaterState) {
+    config.AppendConfig(R"({"maxBatchCommands": 1})");
+    // Each command saves; the writer runs beside the commands. Whenever the
+    // file is read it holds the state of some command, never an older one than
+    // the last read showed.
+    int seen = 0;
+    for (int i = 1; i <= 300; ++i) {
+        Commands().AddFunds(Cost("crystal", 0), 1);
+        if (auto text = Engine::ReadFile(File())) {
+            int balance = ParseState(*text, "save")->Resources()->At(Data::ResourceId("crystal"));
+            ASSERT_GE(balance, seen) << "after command " << i;
+            ASSERT_LE(balance, 5 + i);
+            seen = balance;
+        }
+    }
+    EXPECT_FALSE(logic->SavePending());  // every command was saved, and now is written
+    EXPECT_EQ(ParseState(ReadText(File()), "save")->Resources()->At(Data::ResourceId("crystal")),
+              305);
+}
+
+TEST_F(LogicTest, TheLastSaveIsWrittenBeforeTheLogicIsGone) {
+    config.AppendConfig(R"({"maxBatchCommands": 1})");
+    Commands().ChangeName("Anna");
+    logic.reset();
+    EXPECT_NE(ReadText(File()).find("\"Anna\""), std::string::npos);
 }
 
 TEST_F(LogicTest, PendingCommandsAreWrittenOnPauseOrQuit) {

@@ -12,7 +12,10 @@
 #include <random>
 #include <string>
 
+#include "logic/LogicFacade.h"
 #include "logic/SaveFile.h"
+#include "platform/core/Preferences.h"
+#include "scheme/StoryScheme.h"
 #include "tests/logic/Support.h"
 
 namespace {
@@ -101,6 +104,67 @@ TEST(SaveCrash, KilledWriterAlwaysLeavesALoadableSave) {
     }
     // The kills landed while writes were going on, not only before the first.
     EXPECT_GT(newer, kKills / 4);
+}
+
+// The same through the saver, whose writer thread writes while the game goes
+// on: a process killed at any moment leaves a whole file, and the state it
+// holds is never older than the one the last run started from.
+TEST(SaveCrash, KilledGameWithItsWriterThreadAlwaysLeavesALoadableSave) {
+    LogicTesting::TempFolder dir;
+    auto config = Stories::Configuration::Config::FromJson(
+        R"({"statePath": "crash_{0}.json", "stateVersion": 1, "maxBatchCommands": 1,
+            "initResources": {"crystal": 0}})",
+        "crash config");
+    auto settings =
+        Settings::LoadGameSettings(fs::path(STORIES_TEST_DIR) / "fixtures" / "story.json");
+    fs::path file = StateFilePath(config, dir.path);
+    CostData crystal;
+    crystal.Insert(Data::ResourceId("crystal"), 0);
+
+    std::mt19937 random(20240612u);
+    std::uniform_int_distribution<long> instant(2000, 60000);
+    constexpr int kKills = 20;
+    int balance = 0;
+    int moved = 0;
+    for (int round = 1; round <= kKills; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0) << "fork failed";
+        if (child == 0) {
+            Engine::Log::SetConsoleLevel(Engine::LogLevel::Warning);  // a line a command
+            try {
+                // A game that starts from the file and earns a crystal a command,
+                // each command saved.
+                auto loaded = LoadState(config, dir.path);
+                Engine::Preferences preferences(dir.path / "prefs.json");
+                LogicFacade logic(std::make_unique<Logic>(*loaded.state, *settings,
+                                                          Data::StoryId("main"), preferences),
+                                  config, dir.path);
+                for (;;) {
+                    logic.Commands().AddFunds(crystal, 1);
+                }
+            } catch (...) {
+                ::_exit(3);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(instant(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped by itself in round " << round;
+        if (!fs::exists(file)) {
+            continue;  // killed before its first write
+        }
+        LogicTesting::LogLines log;
+        auto loaded = LoadState(config, dir.path);
+        ASSERT_EQ(loaded.origin, StateOrigin::File) << "round " << round;
+        ASSERT_TRUE(log.Errors().empty()) << log.Errors()[0];
+        ASSERT_EQ(LogicTesting::ReadText(file), loaded.state->Serialize()) << "round " << round;
+        int now = loaded.state->Resources()->At(Data::ResourceId("crystal"));
+        ASSERT_GE(now, balance) << "round " << round << " went back to an older state";
+        moved += now > balance;
+        balance = now;
+    }
+    EXPECT_GT(moved, kKills / 4);
 }
 
 }  // namespace

@@ -170,12 +170,14 @@ TEST_F(ServicesLogicTest, SetLogicWrapsTheLogicInAFacadeThatReadsTheCurrentConfi
     EXPECT_EQ(&services.Logic().Core(), core);
 
     services.Logic().Commands().ChangeName("Anna");
+    services.Logic().Saver().Wait();
     EXPECT_FALSE(fs::exists(folder / "save_1.json")) << "one command of a batch of 100";
     // A later configuration replaces the first in place: the facade sees it.
     const auto* before = &services.Config();
     services.SetConfig(MakeConfig(1));
     EXPECT_EQ(&services.Config(), before);
     services.Logic().Commands().ChangeName("Maria");
+    services.Logic().Saver().Wait();  // the save is written by the saver's writer thread
     EXPECT_TRUE(fs::exists(folder / "save_1.json"));
 }
 
