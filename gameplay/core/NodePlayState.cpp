@@ -1,5 +1,6 @@
 #include "gameplay/core/NodePlayState.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,8 +34,11 @@ IGameNodeTransition& NodePlayState::Transition(std::size_t index) const {
 
 IGameNodeTransition& NodePlayState::Transition(const GameNodeLink& link) const {
     const auto links = Node().Links();
-    // Pointers into the run of the scene's link array that holds the node's links.
-    if (links.empty() || &link < links.data() || &link >= links.data() + links.size()) {
+    // Within the run of the scene's link array that holds the node's links. The
+    // record may sit in another array: std::less orders any two pointers.
+    const std::less<const GameNodeLink*> before;
+    if (links.empty() || before(&link, links.data()) ||
+        !before(&link, links.data() + links.size())) {
         throw std::out_of_range("The link to \"" + link.NodeId() + "\" is not a link of node " +
                                 Node().Id());
     }
