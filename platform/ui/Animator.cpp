@@ -1,8 +1,10 @@
 #include "platform/ui/Animator.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
+#include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
@@ -15,6 +17,17 @@ namespace {
 [[noreturn]] void Fail(const std::string& origin, const std::string& where,
                        const std::string& what) {
     throw std::runtime_error(origin + ": " + where + ": " + what);
+}
+
+// A number as a float; beyond a float's range it would convert with undefined
+// behaviour, so it is refused.
+float FloatOf(const JsonValue& v, const std::string& origin, const std::string& where,
+              const std::string& what) {
+    double d = v.IsNumber() ? v.AsNumber() : std::nan("");
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        Fail(origin, where, what + " is not a number a float holds");
+    }
+    return static_cast<float>(d);
 }
 
 std::string Str(const JsonValue& j, const char* key, const std::string& origin,
@@ -35,10 +48,7 @@ float Num(const JsonValue& j, const char* key, const std::string& origin, const 
     if (!v || v->IsNull()) {
         return fallback;
     }
-    if (!v->IsNumber()) {
-        Fail(origin, where, std::string("\"") + key + "\" is not a number");
-    }
-    return static_cast<float>(v->AsNumber());
+    return FloatOf(*v, origin, where, std::string("\"") + key + "\"");
 }
 
 std::size_t ValueCount(AnimationTrack::Property p) {
@@ -92,7 +102,7 @@ AnimationTrack ParseTrack(const JsonValue& j, const std::string& origin, const s
         for (std::size_t i = 1; i < k.Size(); ++i) {
             const JsonValue& v = k.Items()[i];
             if (v.IsNumber()) {
-                values.push_back(static_cast<float>(v.AsNumber()));
+                values.push_back(FloatOf(v, origin, where, "a key value"));
             } else if (v.IsBool()) {
                 values.push_back(v.AsBool() ? 1.0f : 0.0f);
             } else if (v.IsString()) {
@@ -112,7 +122,7 @@ AnimationTrack ParseTrack(const JsonValue& j, const std::string& origin, const s
             Fail(origin, where,
                  "a key of \"" + prop + "\" needs " + std::to_string(count) + " value(s)");
         }
-        t.keys.emplace_back(static_cast<float>(k.Items()[0].AsNumber()), std::move(values));
+        t.keys.emplace_back(FloatOf(k.Items()[0], origin, where, "a key time"), std::move(values));
     }
     std::stable_sort(t.keys.begin(), t.keys.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
@@ -193,8 +203,15 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonValue& j
                 Fail(origin, "parameter '" + param.name + "'", "unknown type \"" + type + "\"");
             }
             if (auto* d = p.Find("default")) {
-                param.defaultValue =
-                    d->IsBool() ? (d->AsBool() ? 1.0f : 0.0f) : static_cast<float>(d->AsNumber());
+                std::string where = "parameter '" + param.name + "'";
+                param.defaultValue = d->IsBool() ? (d->AsBool() ? 1.0f : 0.0f)
+                                                 : FloatOf(*d, origin, where, "\"default\"");
+                std::int64_t whole = 0;
+                if (param.type == ParamType::Int &&
+                    (!WholeNumber(*d, whole) || whole < std::numeric_limits<int>::min() ||
+                     whole > std::numeric_limits<int>::max())) {
+                    Fail(origin, where, "\"default\" is not a whole number an int holds");
+                }
             }
             c->_parameters.push_back(param);
         }
@@ -269,7 +286,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonValue& j
                     Fail(origin, tw, "names a state the layer does not have");
                 }
                 if (auto* e = t.Find("exitTime"); e && e->IsNumber()) {
-                    tr.exitTime = static_cast<float>(e->AsNumber());
+                    tr.exitTime = FloatOf(*e, origin, tw, "\"exitTime\"");
                 }
                 tr.offset = Num(t, "offset", origin, tw, 0);
                 if (auto* conds = t.Find("conditions")) {

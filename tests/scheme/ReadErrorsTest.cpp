@@ -200,4 +200,20 @@ TEST(ReadErrorsTest, ManyPointersArePlacedAsEachAlone) {
     EXPECT_EQ(positions[0].line, 2);
 }
 
+// Editors may write a UTF-8 byte-order mark at the start: the document reads as
+// one without, and places are counted without it.
+TEST(ReadErrorsTest, AByteOrderMarkReadsLikeNone) {
+    const std::string document = OneNode("");
+    auto plain = Parse(document);
+    auto marked = Parse("\xEF\xBB\xBF" + document);
+    EXPECT_EQ(marked->StoriesData().Size(), plain->StoriesData().Size());
+    SchemeError e = ReadError("\xEF\xBB\xBF" + ReadFixture("wrong_type.json"));
+    EXPECT_EQ(e.Pointer(), "/stories/s/story/story/scenes/a/nodes/1/id");
+    EXPECT_EQ(e.Line(), 7);
+    EXPECT_EQ(e.Column(), 18);
+    SchemeError syntax = ReadError("\xEF\xBB\xBF" + ReadFixture("broken_syntax.json"));
+    EXPECT_EQ(syntax.Line(), 7);
+    EXPECT_EQ(syntax.Column(), 46);
+}
+
 }  // namespace

@@ -305,7 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
             "\"p\""},
         BadController{
             R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-            "Animations/Bad.json: parameter 'p': unknown type \"vector\""}),
+            "Animations/Bad.json: parameter 'p': unknown type \"vector\""},
+        // Numbers a float or an int cannot hold, and a default that is no number:
+        // once converted with undefined behaviour or ended in an uncaught error.
+        BadController{
+            R"({"parameters": [{"name": "n", "type": "int", "default": 3e9}], "layers": [{"states": [{"name": "A"}]}]})",
+            "Animations/Bad.json: parameter 'n': \"default\" is not a whole number an int holds"},
+        BadController{
+            R"({"parameters": [{"name": "n", "type": "float", "default": "x"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "Animations/Bad.json: parameter 'n': \"default\" is not a number a float holds"},
+        BadController{
+            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "alpha", "keys": [[1e39, 1]]}]}]}]})",
+            "Animations/Bad.json: layer 'L', state 'A': a key time is not a number a float holds"}),
     [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
 
 }  // namespace
