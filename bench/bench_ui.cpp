@@ -1,7 +1,9 @@
 // Benchmarks of the visual layer, each with a baseline measured in the same run:
 //   - one headless frame of the gallery at 1080 × 1920 (animation, layout when
-//     needed, drawing) against a bare frame that only clears the image, and against
-//     the same gallery frame forced to lay the tree out again;
+//     needed, drawing what changed) against clearing the image alone
+//     (BM_ClearImage, the baseline), against the same frame drawn whole (as a
+//     window's back buffer needs it), against a bare frame of an empty screen,
+//     and against the gallery frame forced to lay the tree out again;
 //   - the layout of a 200-word paragraph with its glyph metrics cached, against the
 //     same layout from a cold glyph cache, and a label asked again for the layout of
 //     that unchanged paragraph.
@@ -37,6 +39,17 @@ struct GalleryScreen {
     }
 };
 
+// The baseline: clearing the 1080 × 1920 image, nothing else.
+void BM_ClearImage(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(false);
+    auto& painter = screen.display.GetDisplay().GetPainter();
+    for (auto _ : state) {
+        painter.Clear(Engine::Color::FromBytes(24, 26, 33));
+    }
+}
+BENCHMARK(BM_ClearImage)->Unit(benchmark::kMicrosecond);
+
 void BM_BareFrame(benchmark::State& state) {
     UseBundledData();
     GalleryScreen screen(false);
@@ -57,6 +70,17 @@ void BM_GalleryFrame(benchmark::State& state) {
         static_cast<double>(screen.root.canvas->LayoutPasses() - passes);
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
+
+// Every frame drawn whole, as into a window's back buffer.
+void BM_GalleryFrameDrawnWhole(benchmark::State& state) {
+    UseBundledData();
+    GalleryScreen screen(true);
+    screen.display.GetDisplay().GetPainter().SetKeepsPicture(false);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_GalleryFrameDrawnWhole)->Unit(benchmark::kMicrosecond);
 
 void BM_GalleryFrameWithLayout(benchmark::State& state) {
     UseBundledData();

@@ -122,6 +122,7 @@ Scene* GameObject::GetScene() const {
 }
 
 void GameObject::Touch() {
+    ++_world->_structureVersion;
     for (GameObject* o = this; o; o = o->_parent) {
         ++o->_structureVersion;
     }
@@ -518,6 +519,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         ref._scene = _active;
         _active->_roots.push_back(std::move(object));
         ref._activeInHierarchy = true;
+        ++_structureVersion;
     }
     return ref;
 }
@@ -548,6 +550,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
     };
     setScene(*root);
     _keep->_roots.push_back(std::move(self));
+    ++_structureVersion;
 }
 
 void World::RegisterScene(std::string name, SceneBuilder builder) {
@@ -684,6 +687,7 @@ std::vector<Scene*> World::LoadedScenes() const {
 }
 
 void World::Register(Component& component) {
+    ++_structureVersion;
     component._liveSlot = _live.size();
     _live.push_back(&component);
     if (!component._started) {
@@ -692,6 +696,7 @@ void World::Register(Component& component) {
 }
 
 void World::Unregister(Component& component) {
+    ++_structureVersion;
     std::size_t slot = component._liveSlot;
     if (slot < _live.size() && _live[slot] == &component) {
         _live[slot] = nullptr;

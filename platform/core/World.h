@@ -296,6 +296,10 @@ public:
     void CollectDestroyed();
 
     std::size_t LiveComponentCount() const;
+    // Bumps on every change of the tree (an object made, destroyed, moved,
+    // activated or put in another sibling order) and of the live components (one
+    // enabled, disabled, added or destroyed): walks that keep lists compare it.
+    std::uint64_t StructureVersion() const { return _structureVersion; }
 
     // Per-world state of the layers above the core (registries of kinds, caches,
     // lists of components): one instance of each type, made on first use (from
@@ -327,6 +331,7 @@ private:
     void* FindServiceSlot(std::type_index type) const;
     void* PutServiceSlot(std::type_index type, ServicePtr service);
     std::vector<std::pair<std::type_index, ServicePtr>> _services;  // freed in ~World
+    std::uint64_t _structureVersion = 0;
 
     // Declared first: destroyed last, after every component that hosts routines.
     RoutineScheduler _routines;

@@ -32,7 +32,9 @@ void Display::Render() {
     for (Canvas* canvas : Canvas::All(_world)) {
         canvas->UpdateLayout();
     }
+    _painter.BeginFrame();
     RenderWorld(_world, _painter);
+    _painter.EndFrame();
     ++_frames;
 }
 
@@ -53,6 +55,8 @@ HeadlessDisplay::HeadlessDisplay(World& world, int width, int height) {
                                  SDL_GetError());
     }
     _display = std::make_unique<Display>(world, _renderer, width, height);
+    // The image keeps its pixels between frames: a frame draws again only what changed.
+    _display->GetPainter().SetKeepsPicture(true);
 }
 
 HeadlessDisplay::~HeadlessDisplay() {

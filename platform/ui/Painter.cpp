@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,8 +11,106 @@
 
 namespace Engine {
 
+// One call to the renderer, with everything that decides its pixels.
+struct Painter::Op {
+    enum class Kind : std::uint8_t { Clear, Fill, Copy, Geometry };
+    Kind kind = Kind::Fill;
+    bool blend = true;   // fills: blended, or set
+    bool smooth = true;  // copies: filtered when scaled
+    bool clipped = false;
+    int flip = SDL_FLIP_NONE;
+    SDL_Color color{0, 0, 0, 0};  // the draw colour, or the texture's colour and alpha
+    SDL_Texture* texture = nullptr;
+    SDL_Rect source{0, 0, 0, 0};
+    SDL_FRect dest{0, 0, 0, 0};
+    SDL_Rect clip{0, 0, 0, 0};
+    std::uint32_t firstVertex = 0;  // geometry: its vertices in the recording
+    std::uint32_t vertexCount = 0;
+    // The pixels it may touch, and whether drawing it under a smaller clip only
+    // leaves pixels out (fills, and copies at their own size). A stretched copy
+    // samples its picture from the clipped rectangle, so a clip shifts its pixels.
+    SDL_Rect bounds{0, 0, 0, 0};
+    bool exact = true;
+};
+
+// The calls of one frame.
+struct Painter::Recording {
+    std::vector<Op> ops;
+    std::vector<SDL_Vertex> vertices;
+    void Clear() {
+        ops.clear();
+        vertices.clear();
+    }
+};
+
+namespace {
+
+bool Empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &out)) {
+        return {0, 0, 0, 0};
+    }
+    return out;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) {
+        return b;
+    }
+    if (Empty(b)) {
+        return a;
+    }
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool Same(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool Same(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+bool Same(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y &&
+           Same(a.color, b.color);
+}
+
+// Whole pixels around a rectangle of float coordinates, `margin` wider each side.
+SDL_Rect Around(float x, float y, float w, float h, int margin) {
+    int x0 = static_cast<int>(std::floor(std::min(x, x + w))) - margin;
+    int y0 = static_cast<int>(std::floor(std::min(y, y + h))) - margin;
+    int x1 = static_cast<int>(std::ceil(std::max(x, x + w))) + margin;
+    int y1 = static_cast<int>(std::ceil(std::max(y, y + h))) + margin;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Color Bytes(const Color& c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+}  // namespace
+
 Painter::Painter(SDL_Renderer* renderer, int width, int height, Fonts& fonts)
-    : _renderer(renderer), _fonts(&fonts), _width(width), _height(height) {
+    : _renderer(renderer),
+      _fonts(&fonts),
+      _width(width),
+      _height(height),
+      _current(std::make_unique<Recording>()),
+      _previous(std::make_unique<Recording>()) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -29,40 +128,306 @@ Painter::~Painter() {
 void Painter::Resize(int width, int height) {
     _width = width;
     _height = height;
+    Invalidate();
+}
+
+void Painter::SetKeepsPicture(bool keeps) {
+    _keepsPicture = keeps;
+    Invalidate();
+}
+
+void Painter::Invalidate() {
+    _pictureKnown = false;
+}
+
+void Painter::BeginFrame() {
+    if (!_keepsPicture) {
+        return;
+    }
+    _inFrame = true;
+    _current->Clear();
+}
+
+void Painter::EndFrame() {
+    if (!_inFrame) {
+        return;
+    }
+    _inFrame = false;
+    Redraw();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _clip.reset();
+    std::swap(_current, _previous);
+    _current->Clear();
+    _pictureKnown = true;
+}
+
+namespace {
+
+// Joins rectangles that overlap until none do, and the closest ones while there
+// are more than `most`.
+void Disjoin(std::vector<SDL_Rect>& rects, std::size_t most) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < rects.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                if (SDL_HasIntersection(&rects[i], &rects[j])) {
+                    rects[i] = Union(rects[i], rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        if (!joined && rects.size() > most) {
+            // The pair whose union adds the least area.
+            std::size_t bi = 0, bj = 1;
+            long long best = -1;
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                    SDL_Rect u = Union(rects[i], rects[j]);
+                    long long extra = 1LL * u.w * u.h - 1LL * rects[i].w * rects[i].h -
+                                      1LL * rects[j].w * rects[j].h;
+                    if (best < 0 || extra < best) {
+                        best = extra;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            }
+            rects[bi] = Union(rects[bi], rects[bj]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+            joined = true;
+        }
+    }
+}
+
+}  // namespace
+
+void Painter::Redraw() {
+    const Recording& now = *_current;
+    const Recording& before = *_previous;
+    SDL_Rect screen{0, 0, _width, _height};
+    // The damage: apart rectangles of pixels to draw again.
+    std::vector<SDL_Rect> damage;
+    if (!_pictureKnown) {
+        damage.push_back(screen);
+    } else {
+        // The calls both frames begin and end with alike draw alike; the pixels the
+        // others reach are drawn again.
+        auto same = [&](const Op& a, const Op& b) {
+            if (a.kind != b.kind || a.blend != b.blend || a.smooth != b.smooth ||
+                a.clipped != b.clipped || a.flip != b.flip || a.texture != b.texture ||
+                !Same(a.color, b.color) || !Same(a.source, b.source) || !Same(a.dest, b.dest) ||
+                (a.clipped && !Same(a.clip, b.clip)) || a.vertexCount != b.vertexCount) {
+                return false;
+            }
+            for (std::uint32_t i = 0; i < a.vertexCount; ++i) {
+                if (!Same(before.vertices[a.firstVertex + i], now.vertices[b.firstVertex + i])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::size_t na = before.ops.size(), nb = now.ops.size();
+        std::size_t prefix = 0;
+        while (prefix < na && prefix < nb && same(before.ops[prefix], now.ops[prefix])) {
+            ++prefix;
+        }
+        std::size_t suffix = 0;
+        while (suffix < na - prefix && suffix < nb - prefix &&
+               same(before.ops[na - 1 - suffix], now.ops[nb - 1 - suffix])) {
+            ++suffix;
+        }
+        for (std::size_t i = prefix; i < na - suffix; ++i) {
+            damage.push_back(before.ops[i].bounds);
+        }
+        for (std::size_t i = prefix; i < nb - suffix; ++i) {
+            damage.push_back(now.ops[i].bounds);
+        }
+        std::erase_if(damage, [&](SDL_Rect& r) {
+            r = Intersect(r, screen);
+            return Empty(r);
+        });
+        if (damage.size() > 64) {
+            // Much changed: one rectangle around it all.
+            SDL_Rect all{0, 0, 0, 0};
+            for (const SDL_Rect& r : damage) {
+                all = Union(all, r);
+            }
+            damage = {all};
+        }
+    }
+    // A stretched copy that reaches the damage is drawn whole, as a whole drawing
+    // draws it: the damage grows to take it in.
+    Disjoin(damage, 8);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (SDL_Rect& r : damage) {
+            for (const Op& op : now.ops) {
+                if (!op.exact && SDL_HasIntersection(&op.bounds, &r) && !Contains(r, op.bounds)) {
+                    r = Union(r, op.bounds);
+                    grown = true;
+                }
+            }
+        }
+        if (grown) {
+            Disjoin(damage, 8);
+        }
+    }
+    _lastRedrawn = 0;
+    bool whole = false;
+    for (const SDL_Rect& r : damage) {
+        _lastRedrawn += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
+        whole = whole || Contains(r, screen);
+    }
+    if (whole) {
+        _lastRedrawn = static_cast<std::uint64_t>(_width) * static_cast<std::uint64_t>(_height);
+        for (const Op& op : now.ops) {
+            Run(op, now, nullptr);
+        }
+        return;
+    }
+    // The rectangles are apart: every pixel is drawn once by each call that reaches it.
+    for (const Op& op : now.ops) {
+        for (const SDL_Rect& r : damage) {
+            if (SDL_HasIntersection(&op.bounds, &r)) {
+                Run(op, now, &r);
+            }
+        }
+    }
+}
+
+void Painter::Submit(Op& op) {
+    SDL_Rect screen{0, 0, _width, _height};
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            op.bounds = screen;
+            break;
+        case Op::Kind::Fill:
+            op.bounds = Around(op.dest.x, op.dest.y, op.dest.w, op.dest.h, 0);
+            break;
+        case Op::Kind::Copy:
+            op.bounds = Around(op.dest.x, op.dest.y, op.dest.w, op.dest.h, 1);
+            op.exact = op.flip == SDL_FLIP_NONE && static_cast<int>(op.dest.w) == op.source.w &&
+                       static_cast<int>(op.dest.h) == op.source.h;
+            break;
+        case Op::Kind::Geometry: {
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            for (std::uint32_t i = 0; i < op.vertexCount; ++i) {
+                const SDL_FPoint& p = _current->vertices[op.firstVertex + i].position;
+                x0 = i == 0 ? p.x : std::min(x0, p.x);
+                y0 = i == 0 ? p.y : std::min(y0, p.y);
+                x1 = i == 0 ? p.x : std::max(x1, p.x);
+                y1 = i == 0 ? p.y : std::max(y1, p.y);
+            }
+            op.bounds = Around(x0, y0, x1 - x0, y1 - y0, 1);
+            op.exact = false;
+            break;
+        }
+    }
+    if (op.kind != Op::Kind::Clear) {
+        op.bounds = Intersect(op.bounds, screen);
+        if (op.clipped) {
+            op.bounds = Intersect(op.bounds, op.clip);
+        }
+    }
+    if (_inFrame) {
+        _current->ops.push_back(op);
+        return;
+    }
+    // Drawn outside a frame: the next frame cannot rely on the picture.
+    _pictureKnown = false;
+    Run(op, *_current, nullptr);
+    _current->Clear();
+}
+
+void Painter::ApplyClip(const Op& op, const void* extraClip) {
+    const auto* extra = static_cast<const SDL_Rect*>(extraClip);
+    if (!op.clipped && !extra) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    SDL_Rect clip = op.clipped && extra ? Intersect(op.clip, *extra)
+                    : op.clipped        ? op.clip
+                                        : *extra;
+    if (Empty(clip)) {
+        // An empty clip would lift the limit in SDL: clip to a pixel off screen instead.
+        clip = {-10, -10, 1, 1};
+    }
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
+    const auto* extra = static_cast<const SDL_Rect*>(extraClip);
+    switch (op.kind) {
+        case Op::Kind::Clear:
+            SDL_SetRenderDrawColor(_renderer, op.color.r, op.color.g, op.color.b, op.color.a);
+            if (extra) {
+                // Setting the pixels of the damage is what the clear does there.
+                SDL_RenderSetClipRect(_renderer, extra);
+                SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(_renderer, extra);
+            } else {
+                SDL_RenderSetClipRect(_renderer, nullptr);
+                SDL_RenderClear(_renderer);
+            }
+            break;
+        case Op::Kind::Fill:
+            ApplyClip(op, extraClip);
+            SDL_SetRenderDrawColor(_renderer, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_SetRenderDrawBlendMode(_renderer,
+                                       op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_RenderFillRectF(_renderer, &op.dest);
+            break;
+        case Op::Kind::Copy:
+            ApplyClip(op, extraClip);
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            SDL_SetTextureScaleMode(op.texture,
+                                    op.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            if (op.flip == SDL_FLIP_NONE) {
+                SDL_RenderCopyF(_renderer, op.texture, &op.source, &op.dest);
+            } else {
+                SDL_RenderCopyExF(_renderer, op.texture, &op.source, &op.dest, 0, nullptr,
+                                  static_cast<SDL_RendererFlip>(op.flip));
+            }
+            break;
+        case Op::Kind::Geometry:
+            ApplyClip(op, extraClip);
+            SDL_RenderGeometry(_renderer, op.texture, frame.vertices.data() + op.firstVertex,
+                               static_cast<int>(op.vertexCount), nullptr, 0);
+            break;
+    }
 }
 
 void Painter::Clear(const Color& color) {
-    SDL_RenderSetClipRect(_renderer, nullptr);
     _clip.reset();
-    SDL_SetRenderDrawColor(_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                           ToByte(color.a));
-    SDL_RenderClear(_renderer);
+    Op op;
+    op.kind = Op::Kind::Clear;
+    op.color = Bytes(color);
+    Submit(op);
 }
 
 void Painter::SetClip(std::optional<Rect> rect) {
     _clip = rect;
-    if (!rect) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        return;
-    }
-    SDL_Rect r;
-    r.x = static_cast<int>(std::floor(rect->x));
-    r.y = static_cast<int>(std::floor(_height - rect->YMax()));
-    r.w = std::max(0, static_cast<int>(std::ceil(rect->XMax())) - r.x);
-    r.h = std::max(0, static_cast<int>(std::ceil(_height - rect->y)) - r.y);
-    if (r.w == 0 || r.h == 0) {
-        // An empty clip would lift the limit in SDL: clip to a pixel off screen instead.
-        r = {-10, -10, 1, 1};
-    }
-    SDL_RenderSetClipRect(_renderer, &r);
 }
+
+namespace {
+// The clip of the painter in the renderer's pixels (rows from the top).
+SDL_Rect ClipPixels(const Rect& rect, int height) {
+    SDL_Rect r;
+    r.x = static_cast<int>(std::floor(rect.x));
+    r.y = static_cast<int>(std::floor(height - rect.YMax()));
+    r.w = std::max(0, static_cast<int>(std::ceil(rect.XMax())) - r.x);
+    r.h = std::max(0, static_cast<int>(std::ceil(height - rect.y)) - r.y);
+    return r;
+}
+}  // namespace
 
 void Painter::FillRect(const Rect& rect, const Color& color) {
     if (color.a <= 0) {
         return;
     }
-    SDL_SetRenderDrawColor(_renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b),
-                           ToByte(color.a));
     // Edges on whole pixels, each rounded on its own: fills that share an edge meet
     // exactly (a renderer rounding position and size apart would leave gaps). A
     // fill thinner than a pixel still shows as one.
@@ -74,15 +439,17 @@ void Painter::FillRect(const Rect& rect, const Color& color) {
     if (bottom <= top && rect.height > 0) {
         bottom = top + 1;
     }
-    SDL_FRect r{left, top, right - left, bottom - top};
-    if (color.a >= 1) {
-        // Opaque fills need no blending.
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRectF(_renderer, &r);
-        return;
+    Op op;
+    op.kind = Op::Kind::Fill;
+    op.color = Bytes(color);
+    // Opaque fills need no blending.
+    op.blend = color.a < 1;
+    op.dest = {left, top, right - left, bottom - top};
+    if (_clip) {
+        op.clipped = true;
+        op.clip = ClipPixels(*_clip, _height);
     }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderFillRectF(_renderer, &r);
+    Submit(op);
 }
 
 SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey) {
@@ -106,42 +473,43 @@ void Painter::Copy(SDL_Texture* texture, const Picture& picture, const Rect& sou
     if (!texture || color.a <= 0) {
         return;
     }
-    SDL_SetTextureColorMod(texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(color.a));
-    SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    Op op;
+    op.kind = Op::Kind::Copy;
+    op.texture = texture;
+    op.color = Bytes(color);
+    op.smooth = smooth;
     // Source rectangles come with a bottom-left origin; the picture's rows go downwards.
-    SDL_Rect src;
-    src.x = static_cast<int>(std::lround(source.x));
-    src.w = static_cast<int>(std::lround(source.width));
-    src.h = static_cast<int>(std::lround(source.height));
-    src.y = picture.Height() - static_cast<int>(std::lround(source.y)) - src.h;
-    if (src.w <= 0 || src.h <= 0) {
+    op.source.x = static_cast<int>(std::lround(source.x));
+    op.source.w = static_cast<int>(std::lround(source.width));
+    op.source.h = static_cast<int>(std::lround(source.height));
+    op.source.y = picture.Height() - static_cast<int>(std::lround(source.y)) - op.source.h;
+    if (op.source.w <= 0 || op.source.h <= 0) {
         return;
     }
-    int flip = SDL_FLIP_NONE;
     Rect r = rect;
     if (r.width < 0) {
         r.x += r.width;
         r.width = -r.width;
-        flip |= SDL_FLIP_HORIZONTAL;
+        op.flip |= SDL_FLIP_HORIZONTAL;
     }
     if (r.height < 0) {
         r.y += r.height;
         r.height = -r.height;
-        flip |= SDL_FLIP_VERTICAL;
+        op.flip |= SDL_FLIP_VERTICAL;
     }
-    SDL_FRect dst{r.x, _height - r.YMax(), r.width, r.height};
-    if (std::abs(dst.w - src.w) < 0.01f && std::abs(dst.h - src.h) < 0.01f) {
+    op.dest = {r.x, _height - r.YMax(), r.width, r.height};
+    if (std::abs(op.dest.w - op.source.w) < 0.01f && std::abs(op.dest.h - op.source.h) < 0.01f) {
         // Drawn at its own size: whole pixels let the renderer copy without scaling.
-        dst.x = std::round(dst.x);
-        dst.y = std::round(dst.y);
+        op.dest.x = std::round(op.dest.x);
+        op.dest.y = std::round(op.dest.y);
+        op.dest.w = static_cast<float>(op.source.w);
+        op.dest.h = static_cast<float>(op.source.h);
     }
-    if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(_renderer, texture, &src, &dst);
-    } else {
-        SDL_RenderCopyExF(_renderer, texture, &src, &dst, 0, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+    if (_clip) {
+        op.clipped = true;
+        op.clip = ClipPixels(*_clip, _height);
     }
+    Submit(op);
 }
 
 void Painter::DrawSprite(const Sprite& sprite, const Rect& source, const Rect& rect,
@@ -194,11 +562,20 @@ void Painter::DrawRadial(const Sprite& sprite, const Rect& rect, const Color& co
         vertices.push_back(vertex(u1, v1));
     }
     auto draw = [&](SDL_Texture* texture, float alpha) {
-        for (auto& v : vertices) {
+        Op op;
+        op.kind = Op::Kind::Geometry;
+        op.texture = texture;
+        op.firstVertex = static_cast<std::uint32_t>(_current->vertices.size());
+        op.vertexCount = static_cast<std::uint32_t>(vertices.size());
+        for (auto v : vertices) {
             v.color.a = ToByte(color.a * alpha);
+            _current->vertices.push_back(v);
         }
-        SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                           nullptr, 0);
+        if (_clip) {
+            op.clipped = true;
+            op.clip = ClipPixels(*_clip, _height);
+        }
+        Submit(op);
     };
     desaturation = Clamp01(desaturation);
     if (desaturation < 1) {
@@ -236,15 +613,26 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     }
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    SDL_SetTextureColorMod(texture, ToByte(color.r), ToByte(color.g), ToByte(color.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(color.a));
-    SDL_FRect dst{topLeft.x, _height - topLeft.y, w * scale, h * scale};
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &mode);
+    Op op;
+    op.kind = Op::Kind::Copy;
+    op.texture = texture;
+    op.color = Bytes(color);
+    op.smooth = mode != SDL_ScaleModeNearest;
+    op.source = {0, 0, w, h};
+    op.dest = {topLeft.x, _height - topLeft.y, w * scale, h * scale};
     if (std::abs(w * scale - w) < 1 && std::abs(h * scale - h) < 1) {
         // Rastered within a pixel of their drawn size: whole pixels, unscaled, look
         // sharper (and copy faster) than a stretch by a few percent.
-        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(w), static_cast<float>(h)};
+        op.dest = {std::round(op.dest.x), std::round(op.dest.y), static_cast<float>(w),
+                   static_cast<float>(h)};
     }
-    SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+    if (_clip) {
+        op.clipped = true;
+        op.clip = ClipPixels(*_clip, _height);
+    }
+    Submit(op);
 }
 
 }  // namespace Engine

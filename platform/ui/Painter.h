@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -33,7 +34,23 @@ public:
     SDL_Renderer* Renderer() const { return _renderer; }
     int Width() const { return _width; }
     int Height() const { return _height; }
+    // A new size draws the next frame whole.
     void Resize(int width, int height);
+
+    // Frames. When the target keeps its picture from one frame to the next (an
+    // offscreen image, not a window's back buffer), the calls between BeginFrame
+    // and EndFrame are recorded, compared with the previous frame's, and only the
+    // pixels where the two differ are drawn again, by the calls that reach them:
+    // the picture is the one a whole drawing would give. Otherwise, and outside a
+    // frame, every call draws at once.
+    void SetKeepsPicture(bool keeps);
+    bool KeepsPicture() const { return _keepsPicture; }
+    void BeginFrame();
+    void EndFrame();
+    // Draws the next frame whole (the picture was changed from outside).
+    void Invalidate();
+    // Pixels the last frame drew again (the whole image for a frame drawn whole).
+    std::uint64_t LastRedrawnArea() const { return _lastRedrawn; }
 
     void Clear(const Color& color);
     // Limits drawing to `rect` (screen pixels); none lifts the limit.
@@ -60,15 +77,27 @@ public:
     std::size_t CachedTextureCount() const { return _textures.size() + _glyphs.size(); }
 
 private:
+    struct Op;
+    struct Recording;
     SDL_Texture* TextureOf(const Picture& picture, bool grey);
     void Copy(SDL_Texture* texture, const Picture& picture, const Rect& source, const Rect& rect,
               const Color& color, bool smooth);
+    void Submit(Op& op);
+    void Run(const Op& op, const Recording& frame, const void* extraClip);
+    void ApplyClip(const Op& op, const void* extraClip);
+    void Redraw();
 
     SDL_Renderer* _renderer;
     Fonts* _fonts;
     int _width;
     int _height;
     std::optional<Rect> _clip;
+    bool _keepsPicture = false;
+    bool _inFrame = false;
+    bool _pictureKnown = false;  // the target shows what `_previous` draws
+    std::uint64_t _lastRedrawn = 0;
+    std::unique_ptr<Recording> _current;
+    std::unique_ptr<Recording> _previous;
     // Textures per picture (and its grey copy), by the picture's unique id.
     std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
     std::map<std::tuple<int, int, char32_t>, SDL_Texture*> _glyphs;

@@ -1,10 +1,12 @@
 #include "platform/ui/Rendering.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ComponentLists.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Painter.h"
 
@@ -12,82 +14,265 @@ namespace Engine {
 
 namespace {
 
-bool IsRoot(const Canvas* c) {
-    return c->IsRootCanvas();
-}
-
-std::vector<Canvas*> RootCanvases(World& world) {
-    auto all = Canvas::All(world);
-    std::erase_if(all, [](Canvas* c) { return !IsRoot(c); });
-    std::stable_sort(all.begin(), all.end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
-    return all;
-}
-
 bool IsOverlay(const Canvas* c) {
     return c->Mode() == RenderMode::Overlay || c->GetCamera() == nullptr;
 }
 
-// Visits the canvas tree in drawing order. `visit` gets the object, its screen map,
-// its rectangle, the group alpha, whether raycasts are blocked by a group above, and
-// the clip rectangle in screen pixels.
+// One object of a canvas tree in drawing order (a parent before its children).
+struct WalkNode {
+    GameObject* object;
+    RectTransform* rect;  // null: the parent's rectangle and frame
+    CanvasGroup* group;
+    bool masks;            // has an enabled RectMask2D: clips its children
+    std::uint32_t parent;  // index of the parent node; the root is its own
+    std::uint32_t firstGraphic;
+    std::uint32_t graphicCount;
+};
+
+// Where each node is this frame.
 struct NodeState {
     GameObject* object;
     Affine toScreen;
     Rect rect;
     float alpha;
     bool raycastable;
-    std::optional<Rect> clip;
+    std::optional<Rect> clip;       // of this object's drawing
+    std::optional<Rect> childClip;  // of its children's (its own mask added)
 };
 
+// The objects and graphics of one root canvas, in drawing order.
+struct CanvasWalk {
+    std::vector<WalkNode> nodes;
+    std::vector<Graphic*> graphics;
+    std::vector<NodeState> states;  // scratch, reused every frame
+};
+
+// What drawing and raycasts walk, kept until the world's structure or the order
+// of drawing changes, so that a frame neither searches the tree nor casts types.
+class RenderLists {
+public:
+    explicit RenderLists(World& world) : _world(world) {}
+
+    const std::vector<Canvas*>& RootCanvases() {
+        Refresh();
+        return _canvases;
+    }
+    const std::vector<Camera*>& Cameras() {
+        Refresh();
+        return _cameras;
+    }
+    // Stage sprites in drawing order: ascending sorting order, ties in hierarchy order.
+    const std::vector<SpriteRenderer*>& Sprites() {
+        Refresh();
+        return _sprites;
+    }
+    // Stage colliders front to back.
+    const std::vector<Collider2D*>& Colliders() {
+        Refresh();
+        return _colliders;
+    }
+    CanvasWalk& Walk(Canvas& canvas) {
+        Refresh();
+        for (auto& [c, walk] : _walks) {
+            if (c == &canvas) {
+                return walk;
+            }
+        }
+        _walks.emplace_back(&canvas, Build(canvas));
+        return _walks.back().second;
+    }
+
+private:
+    void Refresh() {
+        std::uint64_t structure = _world.StructureVersion();
+        const auto* lists = ComponentLists::Find(_world);
+        std::uint64_t order = lists ? lists->Version() : 0;
+        if (_valid && structure == _structure && order == _order) {
+            return;
+        }
+        _valid = true;
+        _structure = structure;
+        _order = order;
+        _walks.clear();
+        _canvases = Canvas::All(_world);
+        std::erase_if(_canvases, [](Canvas* c) { return !c->IsRootCanvas(); });
+        std::stable_sort(_canvases.begin(), _canvases.end(), [](Canvas* a, Canvas* b) {
+            return a->SortingOrder() < b->SortingOrder();
+        });
+        _cameras = Camera::All(_world);
+        _sprites = StageComponents<SpriteRenderer>();
+        std::stable_sort(_sprites.begin(), _sprites.end(),
+                         [](SpriteRenderer* a, SpriteRenderer* b) {
+                             return a->SortingOrder() < b->SortingOrder();
+                         });
+        _colliders = StageComponents<Collider2D>();
+        std::reverse(_colliders.begin(), _colliders.end());  // later in hierarchy: in front
+        std::stable_sort(_colliders.begin(), _colliders.end(), [](Collider2D* a, Collider2D* b) {
+            return SortingOrderOf(a->GetGameObject()) > SortingOrderOf(b->GetGameObject());
+        });
+    }
+
+    static int SortingOrderOf(const GameObject& o) {
+        auto* r = o.GetComponent<SpriteRenderer>();
+        return r ? r->SortingOrder() : 0;
+    }
+
+    static bool UnderCanvas(const GameObject& o) {
+        for (const GameObject* p = &o; p; p = p->Parent()) {
+            if (p->GetComponent<Canvas>()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The enabled stage components of the world (not under a canvas), in hierarchy
+    // order: scenes in load order (objects kept across loads last), then depth first.
+    template <class T>
+    std::vector<T*> StageComponents() {
+        auto scenes = _world.LoadedScenes();
+        struct Entry {
+            std::vector<std::size_t> path;
+            T* component;
+        };
+        std::vector<Entry> entries;
+        for (T* c : T::All(_world)) {
+            const GameObject& o = c->GetGameObject();
+            if (UnderCanvas(o)) {
+                continue;
+            }
+            Entry e{{}, c};
+            for (const GameObject* p = &o; p; p = p->Parent()) {
+                e.path.push_back(p->SiblingIndex());
+            }
+            auto it = std::find(scenes.begin(), scenes.end(), o.GetScene());
+            e.path.push_back(static_cast<std::size_t>(it - scenes.begin()));
+            std::reverse(e.path.begin(), e.path.end());
+            entries.push_back(std::move(e));
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.path < b.path; });
+        std::vector<T*> out;
+        out.reserve(entries.size());
+        for (auto& e : entries) {
+            out.push_back(e.component);
+        }
+        return out;
+    }
+
+    static CanvasWalk Build(Canvas& canvas) {
+        CanvasWalk walk;
+        struct Pending {
+            GameObject* object;
+            std::uint32_t parent;
+        };
+        std::vector<Pending> stack{{&canvas.GetGameObject(), 0}};
+        while (!stack.empty()) {
+            Pending p = stack.back();
+            stack.pop_back();
+            GameObject& o = *p.object;
+            if (!o.ActiveInHierarchy()) {
+                continue;
+            }
+            auto index = static_cast<std::uint32_t>(walk.nodes.size());
+            WalkNode node{&o,
+                          nullptr,
+                          nullptr,
+                          false,
+                          index == 0 ? 0 : p.parent,
+                          static_cast<std::uint32_t>(walk.graphics.size()),
+                          0};
+            for (const auto& c : o.Components()) {
+                Component* component = c.get();
+                if (component->IsDestroyed()) {
+                    continue;
+                }
+                if (auto* g = dynamic_cast<Graphic*>(component)) {
+                    if (g->Enabled()) {
+                        walk.graphics.push_back(g);
+                        ++node.graphicCount;
+                    }
+                } else if (auto* rt = dynamic_cast<RectTransform*>(component)) {
+                    node.rect = node.rect ? node.rect : rt;
+                } else if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+                    if (!node.group && group->Enabled()) {
+                        node.group = group;
+                    }
+                } else if (auto* mask = dynamic_cast<RectMask2D*>(component)) {
+                    node.masks = node.masks || mask->Enabled();
+                }
+            }
+            walk.nodes.push_back(node);
+            // Children in sibling order: pushed last first.
+            const auto& children = o.Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                stack.push_back({it->get(), index});
+            }
+        }
+        walk.states.resize(walk.nodes.size());
+        return walk;
+    }
+
+    World& _world;
+    bool _valid = false;
+    std::uint64_t _structure = 0;
+    std::uint64_t _order = 0;
+    std::vector<Canvas*> _canvases;
+    std::vector<Camera*> _cameras;
+    std::vector<SpriteRenderer*> _sprites;
+    std::vector<Collider2D*> _colliders;
+    std::vector<std::pair<Canvas*, CanvasWalk>> _walks;
+};
+
+RenderLists& ListsOf(World& world) {
+    return world.Service<RenderLists>();
+}
+
+// Visits the canvas tree in drawing order with each object's screen map, its
+// rectangle, the group alpha, whether raycasts are blocked by a group above, and
+// the clip rectangle in screen pixels.
 template <class Visit>
 void WalkCanvas(Canvas& canvas, Visit&& visit) {
-    std::function<void(GameObject&, const Affine&, const Rect&, float, bool, std::optional<Rect>)>
-        walk = [&](GameObject& o, const Affine& parentToScreen, const Rect& parentRect, float alpha,
-                   bool raycastable, std::optional<Rect> clip) {
-            if (!o.ActiveInHierarchy()) {
-                return;
+    CanvasWalk& walk = ListsOf(canvas.GetWorld()).Walk(canvas);
+    for (std::size_t i = 0; i < walk.nodes.size(); ++i) {
+        const WalkNode& node = walk.nodes[i];
+        NodeState& state = walk.states[i];
+        if (i == 0) {
+            state = {
+                node.object, canvas.CanvasToScreen(), canvas.CanvasRect(), 1, true, std::nullopt,
+                std::nullopt};
+            if (node.rect) {
+                state.toScreen = state.toScreen.Then(node.rect->ScaleAroundPivot(state.rect));
             }
-            Affine toScreen = parentToScreen;
-            Rect rect = parentRect;
-            if (auto* rt = o.GetComponent<RectTransform>()) {
-                rect = &o == &canvas.GetGameObject() ? canvas.CanvasRect()
-                                                     : rt->ComputeRect(parentRect);
-                toScreen = parentToScreen.Then(rt->ScaleAroundPivot(rect));
+        } else {
+            const NodeState& parent = walk.states[node.parent];
+            state = {node.object,        parent.toScreen,  parent.rect,     parent.alpha,
+                     parent.raycastable, parent.childClip, parent.childClip};
+            if (node.rect) {
+                state.rect = node.rect->ComputeRect(parent.rect);
+                state.toScreen = parent.toScreen.Then(node.rect->ScaleAroundPivot(state.rect));
             }
-            if (auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled()) {
-                alpha *= group->Alpha();
-                raycastable = raycastable && group->BlocksRaycasts();
-            }
-            NodeState state{&o, toScreen, rect, alpha, raycastable, clip};
-            visit(state);
-            if (auto* mask = o.GetComponent<RectMask2D>(); mask && mask->Enabled()) {
-                Rect screen = toScreen.Apply(rect);
-                clip = clip ? Rect::Intersect(*clip, screen) : screen;
-            }
-            for (const auto& child : o.Children()) {
-                walk(*child, toScreen, rect, alpha, raycastable, clip);
-            }
-        };
-    walk(canvas.GetGameObject(), canvas.CanvasToScreen(), canvas.CanvasRect(), 1, true,
-         std::nullopt);
+        }
+        if (node.group) {
+            state.alpha *= node.group->Alpha();
+            state.raycastable = state.raycastable && node.group->BlocksRaycasts();
+        }
+        if (node.masks) {
+            Rect screen = state.toScreen.Apply(state.rect);
+            state.childClip = state.clip ? Rect::Intersect(*state.clip, screen) : screen;
+        }
+        visit(state, std::span<Graphic* const>(walk.graphics.data() + node.firstGraphic,
+                                               node.graphicCount));
+    }
 }
 
 void DrawCanvas(Canvas& canvas, Painter& painter) {
-    WalkCanvas(canvas, [&](NodeState& s) {
-        if (s.alpha <= 0) {
+    WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
+        if (s.alpha <= 0 || graphics.empty()) {
             return;
         }
-        bool clipped = false;
-        for (const auto& c : s.object->Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->Enabled() || g->IsDestroyed()) {
-                continue;
-            }
-            if (!clipped) {
-                painter.SetClip(s.clip);
-                clipped = true;
-            }
+        painter.SetClip(s.clip);
+        for (Graphic* g : graphics) {
             DrawContext ctx{painter, s.toScreen, s.rect, s.alpha};
             g->Draw(ctx);
         }
@@ -95,58 +280,11 @@ void DrawCanvas(Canvas& canvas, Painter& painter) {
     painter.SetClip(std::nullopt);
 }
 
-bool UnderCanvas(const GameObject& o) {
-    for (const GameObject* p = &o; p; p = p->Parent()) {
-        if (p->GetComponent<Canvas>()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The stage components of the world (not under a canvas), in hierarchy order:
-// scenes in load order (objects kept across loads last), then depth first.
-template <class T>
-std::vector<T*> StageComponents(World& world) {
-    auto scenes = world.LoadedScenes();
-    struct Entry {
-        std::vector<std::size_t> path;
-        T* component;
-    };
-    std::vector<Entry> entries;
-    for (T* c : T::All(world)) {
-        const GameObject& o = c->GetGameObject();
-        if (UnderCanvas(o)) {
-            continue;
-        }
-        Entry e{{}, c};
-        for (const GameObject* p = &o; p; p = p->Parent()) {
-            e.path.push_back(p->SiblingIndex());
-        }
-        auto it = std::find(scenes.begin(), scenes.end(), o.GetScene());
-        e.path.push_back(static_cast<std::size_t>(it - scenes.begin()));
-        std::reverse(e.path.begin(), e.path.end());
-        entries.push_back(std::move(e));
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    std::vector<T*> out;
-    out.reserve(entries.size());
-    for (auto& e : entries) {
-        out.push_back(e.component);
-    }
-    return out;
-}
-
-int SortingOrderOf(const GameObject& o) {
-    auto* r = o.GetComponent<SpriteRenderer>();
-    return r ? r->SortingOrder() : 0;
-}
-
 }  // namespace
 
 void RenderWorld(World& world, Painter& painter) {
-    auto cameras = Camera::All(world);
+    RenderLists& lists = ListsOf(world);
+    const auto& cameras = lists.Cameras();
     Color clear = Color::Black();
     for (Camera* c : cameras) {
         if (c->Clears()) {
@@ -155,17 +293,10 @@ void RenderWorld(World& world, Painter& painter) {
         }
     }
     painter.Clear(clear);
-    auto canvases = RootCanvases(world);
-    std::vector<SpriteRenderer*> sprites;
-    if (!cameras.empty()) {
-        sprites = StageComponents<SpriteRenderer>(world);
-        std::stable_sort(sprites.begin(), sprites.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
-            return a->SortingOrder() < b->SortingOrder();
-        });
-    }
+    const auto& canvases = lists.RootCanvases();
     for (Camera* camera : cameras) {
         Affine worldToScreen = camera->WorldToScreen();
-        for (SpriteRenderer* s : sprites) {
+        for (SpriteRenderer* s : lists.Sprites()) {
             if (camera->Sees(s->GetGameObject().Layer())) {
                 s->Draw(painter, worldToScreen);
             }
@@ -209,16 +340,16 @@ std::optional<Vector2> ScreenToLocal(const RectTransform& rect, Vector2 screen) 
 
 std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
     std::vector<RaycastResult> out;
-    auto canvases = RootCanvases(world);
+    RenderLists& lists = ListsOf(world);
+    const auto& canvases = lists.RootCanvases();
     auto uiHits = [&](Canvas& canvas) {
-        std::vector<RaycastResult> hits;  // in drawing order
-        WalkCanvas(canvas, [&](NodeState& s) {
+        std::size_t first = out.size();  // hits of this canvas, in drawing order
+        WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
             if (!s.raycastable || (s.clip && !s.clip->Contains(screen))) {
                 return;
             }
-            for (const auto& c : s.object->Components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if (!g || !g->Enabled() || !g->RaycastTarget()) {
+            for (Graphic* g : graphics) {
+                if (!g->RaycastTarget()) {
                     continue;
                 }
                 Rect r = s.toScreen.Apply(s.rect);
@@ -230,28 +361,19 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
                     hit.screenPosition = screen;
                     hit.worldPosition = ScreenToCanvas(canvas, screen);
                     hit.sortingOrder = canvas.SortingOrder();
-                    hits.push_back(hit);
+                    out.push_back(hit);
                     break;
                 }
             }
         });
-        std::reverse(hits.begin(), hits.end());
-        out.insert(out.end(), hits.begin(), hits.end());
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     };
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         if (IsOverlay(*it)) {
             uiHits(**it);
         }
     }
-    auto cameras = Camera::All(world);
-    std::vector<Collider2D*> colliders;
-    if (!cameras.empty()) {
-        colliders = StageComponents<Collider2D>(world);
-        std::reverse(colliders.begin(), colliders.end());  // later in hierarchy: in front
-        std::stable_sort(colliders.begin(), colliders.end(), [](Collider2D* a, Collider2D* b) {
-            return SortingOrderOf(a->GetGameObject()) > SortingOrderOf(b->GetGameObject());
-        });
-    }
+    const auto& cameras = lists.Cameras();
     for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
         Camera* camera = *it;
         for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
@@ -260,7 +382,7 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
             }
         }
         Vector2 worldPoint = camera->ScreenToWorld(screen);
-        for (Collider2D* collider : colliders) {
+        for (Collider2D* collider : lists.Colliders()) {
             if (!camera->Sees(collider->GetGameObject().Layer()) ||
                 !collider->Contains(worldPoint)) {
                 continue;
@@ -270,7 +392,8 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
             hit.camera = camera;
             hit.screenPosition = screen;
             hit.worldPosition = worldPoint;
-            hit.sortingOrder = SortingOrderOf(collider->GetGameObject());
+            auto* renderer = collider->GetGameObject().GetComponent<SpriteRenderer>();
+            hit.sortingOrder = renderer ? renderer->SortingOrder() : 0;
             out.push_back(hit);
         }
     }
