@@ -95,7 +95,7 @@ BENCHMARK(BM_LoadAndBind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 // The same with a parser kept across loads (the raw parse's own conditions).
 void BM_LoadAndBindKeptParser(benchmark::State& state) {
     const auto& text = Document(state.range(0));
-    simdjson::dom::parser parser;
+    SchemeReader::Parser parser;
     for (auto _ : state) {
         auto settings = SchemeReader::Read(parser, text, "generated.json");
         BindAll(*settings);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -173,6 +174,224 @@ bool IsNull(const element& e) {
     return e.type() == element_type::NULL_VALUE;
 }
 
+// ---- the same over simdjson's on-demand values ----------------------------------
+//
+// The nodes of a scene are read on demand: the parser keeps only where each token
+// is, and values are taken from the text as the reader asks for them, so loading a
+// long story needs little more memory than its records. Small and rare parts (the
+// player, characters, scene data, audio, a node's characters and overrides) are
+// read through the DOM functions above from their own text.
+
+namespace od = simdjson::ondemand;
+
+// Set while a document is read: where its text ends (for finding a key's end).
+thread_local const char* tDocumentEnd = nullptr;
+
+// simdjson found the text broken where the reader was; the caller looks for the
+// first syntax error of the whole text for the place.
+constexpr std::string_view kBrokenText = "not valid JSON: ";
+
+[[noreturn]] void Broken(simdjson::error_code error) {
+    throw SchemeError(std::string(kBrokenText) + simdjson::error_message(error));
+}
+
+template <class T>
+T Take(simdjson::simdjson_result<T>&& result) {
+    T value;
+    if (auto error = std::move(result).get(value); error != simdjson::SUCCESS) {
+        Broken(error);
+    }
+    return value;
+}
+
+od::json_type TypeOf(od::value& v) {
+    return Take(v.type());
+}
+
+std::string_view TypeNameOf(od::value& v) {
+    switch (TypeOf(v)) {
+        case od::json_type::array:
+            return "array";
+        case od::json_type::object:
+            return "object";
+        case od::json_type::number:
+            return Take(v.get_number_type()) == od::number_type::floating_point_number ? "double"
+                                                                                       : "integer";
+        case od::json_type::string:
+            return "string";
+        case od::json_type::boolean:
+            return "bool";
+        case od::json_type::null:
+            return "null";
+    }
+    return "value";
+}
+
+[[noreturn]] void WrongType(od::value& v, std::string_view expected) {
+    throw SchemeError("expected " + std::string(expected) + ", found " +
+                      std::string(TypeNameOf(v)));
+}
+
+od::object AsObject(od::value& v) {
+    if (TypeOf(v) != od::json_type::object) {
+        WrongType(v, "an object");
+    }
+    return Take(v.get_object());
+}
+
+od::array AsArray(od::value& v) {
+    if (TypeOf(v) != od::json_type::array) {
+        WrongType(v, "an array");
+    }
+    return Take(v.get_array());
+}
+
+// A string without escapes is taken from the text as it stands; only one with
+// escapes is copied (unescaped) into the parser's buffer.
+std::string_view AsStringView(od::value& v) {
+    std::string_view token = v.raw_json_token();
+    if (token.empty() || token.front() != '"') {
+        WrongType(v, "a string");
+    }
+    while (token.back() != '"') {
+        token.remove_suffix(1);  // the blanks up to the next token
+    }
+    std::string_view content = token.substr(1, token.size() - 2);
+    if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
+        return content;
+    }
+    return Take(v.get_string());
+}
+
+std::string AsString(od::value& v) {
+    return std::string(AsStringView(v));
+}
+
+bool AsBool(od::value& v) {
+    if (TypeOf(v) != od::json_type::boolean) {
+        WrongType(v, "true or false");
+    }
+    return Take(v.get_bool());
+}
+
+double AsDouble(od::value& v) {
+    if (TypeOf(v) != od::json_type::number) {
+        WrongType(v, "a number");
+    }
+    return Take(v.get_double());
+}
+
+std::int32_t AsInt(od::value& v) {
+    if (TypeOf(v) != od::json_type::number) {
+        WrongType(v, "a whole number");
+    }
+    switch (Take(v.get_number_type())) {
+        case od::number_type::signed_integer: {
+            std::int64_t n = Take(v.get_int64());
+            if (n >= std::numeric_limits<std::int32_t>::min() &&
+                n <= std::numeric_limits<std::int32_t>::max()) {
+                return static_cast<std::int32_t>(n);
+            }
+            throw SchemeError("the number " + std::to_string(n) + " does not fit a 32-bit integer");
+        }
+        case od::number_type::floating_point_number: {
+            double d = Take(v.get_double());
+            if (d >= -2147483648.0 && d <= 2147483647.0 &&
+                d == static_cast<double>(static_cast<std::int32_t>(d))) {
+                return static_cast<std::int32_t>(d);
+            }
+            throw SchemeError("expected a whole number, found " + std::to_string(d));
+        }
+        default:
+            throw SchemeError("the number does not fit a 32-bit integer");
+    }
+}
+
+template <class E>
+E AsEnum(od::value& v) {
+    const od::json_type type = TypeOf(v);
+    if (type == od::json_type::string) {
+        std::string_view name = AsStringView(v);
+        if (auto value = EnumFromName<E>(name)) {
+            return *value;
+        }
+        throw SchemeError("\"" + std::string(name) + "\" is no " +
+                          std::string(EnumMembers<E>::typeName) + " (one of " +
+                          EnumMemberList<E>() + ")");
+    }
+    if (type == od::json_type::number) {
+        return static_cast<E>(AsInt(v));
+    }
+    WrongType(v, "a member name of " + std::string(EnumMembers<E>::typeName) + " or a number");
+}
+
+bool IsNull(od::value& v) {
+    return TypeOf(v) == od::json_type::null;
+}
+
+// A key without escapes is taken from the text as it stands.
+std::string_view KeyOf(od::field& field) {
+    const char* raw = reinterpret_cast<const char*>(field.key().raw());
+    const auto* quote = static_cast<const char*>(
+        std::memchr(raw, '"', static_cast<std::size_t>(tDocumentEnd - raw)));
+    if (quote && std::memchr(raw, '\\', static_cast<std::size_t>(quote - raw)) == nullptr) {
+        return {raw, static_cast<std::size_t>(quote - raw)};
+    }
+    return Take(field.unescaped_key());
+}
+
+// Calls `f(key, value)` for each member of an object, in document order.
+template <class F>
+void ForEachFieldOf(od::object& obj, F&& f) {
+    for (auto result : obj) {
+        od::field field = Take(std::move(result));
+        std::string_view key = KeyOf(field);
+        f(key, field.value());
+    }
+}
+template <class F>
+void ForEachFieldOf(object obj, F&& f) {
+    for (auto field : obj) {
+        element value = field.value;
+        f(field.key, value);
+    }
+}
+template <class V, class F>
+void ForEachField(V& v, F&& f) {
+    auto obj = AsObject(v);
+    ForEachFieldOf(obj, f);
+}
+
+std::size_t FieldCount(od::object& obj) {
+    return Take(obj.count_fields());
+}
+std::size_t FieldCount(object obj) {
+    return obj.size();
+}
+std::size_t ItemCount(od::array& items) {
+    return Take(items.count_elements());
+}
+std::size_t ItemCount(array items) {
+    return items.size();
+}
+
+// Calls `item(index, value)` for each value of an array.
+template <class F>
+void ForEachItemOf(od::array& items, F&& item) {
+    std::size_t i = 0;
+    for (auto result : items) {
+        od::value value = Take(std::move(result));
+        item(i++, value);
+    }
+}
+template <class F>
+void ForEachItemOf(array items, F&& item) {
+    std::size_t i = 0;
+    for (element value : items) {
+        item(i++, value);
+    }
+}
+
 // Compares a key with a literal; the length is known here, so the compiler needs
 // no call for it.
 template <std::size_t N>
@@ -221,48 +440,62 @@ void RequireKeys(unsigned seen, const std::string_view (&required)[N]) {
 // returns the bit of `required` it stands for (0 for an optional or unknown key).
 // An error inside gets the key in front of its pointer; then every required key
 // must have been seen.
-template <std::size_t N, class ReadMember>
-void ReadRecord(const element& e, const std::string_view (&required)[N], ReadMember&& member) {
+template <std::size_t N, class Value, class ReadMember>
+void ReadRecord(Value& e, const std::string_view (&required)[N], ReadMember&& member) {
     unsigned seen = 0;
-    for (auto field : AsObject(e)) {
-        std::string_view key = field.key;
-        InKey(key, [&] { seen |= member(key, field.value); });
-    }
+    ForEachField(e, [&](std::string_view key, auto& value) {
+        InKey(key, [&] { seen |= member(key, value); });
+    });
     RequireKeys(seen, required);
 }
 
 // Calls `item(index, value)` for each value of an array; an error inside gets the
 // index in front of its pointer.
-template <class ReadItem>
-void ForEachItem(array items, ReadItem&& item) {
-    std::size_t i = 0;
-    for (element value : items) {
-        AtIndex(i, [&] { item(i, value); });
-        ++i;
-    }
+template <class Items, class ReadItem>
+void ForEachItem(Items&& items, ReadItem&& item) {
+    ForEachItemOf(items, [&](std::size_t i, auto& value) { AtIndex(i, [&] { item(i, value); }); });
 }
 
 // Reads a JSON object as a map: each key through `makeKey`, each value through
 // `read` (which returns the value). Duplicate keys are an error.
-template <class K, class V, class ReadValue>
-void ReadMap(const element& e, OrderedMap<K, V>& out, ReadValue&& read) {
-    object obj = AsObject(e);
-    out.Reserve(obj.size());
-    for (auto field : obj) {
-        InKey(field.key, [&] {
-            if (!out.Insert(K(field.key), read(field.value))) {
-                throw SchemeError("the key \"" + std::string(field.key) + "\" is given twice");
+template <class Value, class K, class V, class ReadValue>
+void ReadMap(Value& e, OrderedMap<K, V>& out, ReadValue&& read) {
+    auto obj = AsObject(e);
+    if constexpr (std::is_same_v<decltype(obj), object>) {
+        out.Reserve(obj.size());
+    }
+    ForEachFieldOf(obj, [&](std::string_view key, auto& value) {
+        InKey(key, [&] {
+            if (!out.Insert(K(key), read(value))) {
+                throw SchemeError("the key \"" + std::string(key) + "\" is given twice");
             }
         });
-    }
+    });
 }
 
 }  // namespace
 
+struct SchemeReader::Parser::Buffers {
+    od::parser document;
+    // Parses the small parts read through the DOM functions.
+    simdjson::dom::parser parts;
+};
+
+SchemeReader::Parser::Parser() : _buffers(std::make_unique<Buffers>()) {
+    // The parts keep the document's nesting limit (their buffers grow as needed).
+    if (_buffers->parts.allocate(simdjson::SIMDJSON_PADDING, kMaxDepth) != simdjson::SUCCESS) {
+        throw std::bad_alloc();
+    }
+}
+SchemeReader::Parser::~Parser() = default;
+
 struct SchemeReader::Impl {
-    explicit Impl(const ReadOptions& options) : keepWrittenJson(options.keepWrittenJson) {}
+    Impl(const ReadOptions& options, simdjson::dom::parser& parts)
+        : keepWrittenJson(options.keepWrittenJson), partParser(parts) {}
 
     const bool keepWrittenJson;
+    // Its buffers are reused from part to part.
+    simdjson::dom::parser& partParser;
     // Where the scene being read keeps its actions' localization keys.
     TextArena* sceneTexts = nullptr;
     // Up to this many keys a repeated key is looked for by comparing.
@@ -355,9 +588,10 @@ struct SchemeReader::Impl {
         }
     }
 
-    void ReadFade(const element& e, FadeScreenData& out) {
+    template <class Value>
+    void ReadFade(Value& e, FadeScreenData& out) {
         static constexpr std::string_view required[] = {"color"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "color")) {
                 out._colorId = ColorId(AsStringView(v));
                 return 1;
@@ -373,16 +607,16 @@ struct SchemeReader::Impl {
 
     // A phrase map: its entries (unique keys, in document order) in the scene's
     // arena. A second "phrase" of the same record adds to the first.
-    void ReadPhraseMap(const element& e, std::span<const PhraseEntry>& out) {
-        object obj = AsObject(e);
+    template <class Value>
+    void ReadPhraseMap(Value& e, std::span<const PhraseEntry>& out) {
+        auto obj = AsObject(e);
         std::span<PhraseEntry> entries =
-            sceneTexts->KeepArray<PhraseEntry>(out.size() + obj.size());
+            sceneTexts->KeepArray<PhraseEntry>(out.size() + FieldCount(obj));
         std::copy(out.begin(), out.end(), entries.begin());
         std::size_t count = out.size();
         std::unordered_set<std::string_view> seen;  // only for long maps
-        for (auto field : obj) {
-            InKey(field.key, [&] {
-                std::string_view key = field.key;
+        ForEachFieldOf(obj, [&](std::string_view key, auto& value) {
+            InKey(key, [&] {
                 bool twice = false;
                 if (count <= kLinearKeys) {
                     for (std::size_t i = 0; i < count && !twice; ++i) {
@@ -399,19 +633,20 @@ struct SchemeReader::Impl {
                 if (twice) {
                     throw SchemeError("the key \"" + std::string(key) + "\" is given twice");
                 }
-                entries[count] = PhraseEntry(sceneTexts->Keep(key), AsEnum<Emotion>(field.value));
+                entries[count] = PhraseEntry(sceneTexts->Keep(key), AsEnum<Emotion>(value));
                 if (!seen.empty()) {
                     seen.insert(entries[count].first);
                 }
                 ++count;
             });
-        }
+        });
         out = entries.first(count);
     }
 
-    void ReadDialog(const element& e, GameDialogData& out) {
+    template <class Value>
+    void ReadDialog(Value& e, GameDialogData& out) {
         static constexpr std::string_view required[] = {"character", "phrase"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "character")) {
                 out._character = CharacterId(AsStringView(v));
                 return 1;
@@ -424,21 +659,22 @@ struct SchemeReader::Impl {
         });
     }
 
-    void ReadNarration(const element& e, NarrationData& out) {
+    template <class Value>
+    void ReadNarration(Value& e, NarrationData& out) {
         static constexpr std::string_view required[] = {"direction", "text"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "direction")) {
                 out._direction = AsEnum<Direction>(v);
                 return 1;
             }
             if (Is(key, "text")) {
-                array texts = AsArray(v);
+                auto texts = AsArray(v);
                 // A repeated "text" adds to the earlier one.
                 const std::size_t before = out._narrations.size();
                 std::span<std::string_view> keys =
-                    sceneTexts->KeepArray<std::string_view>(before + texts.size());
+                    sceneTexts->KeepArray<std::string_view>(before + ItemCount(texts));
                 std::copy(out._narrations.begin(), out._narrations.end(), keys.begin());
-                ForEachItem(texts, [&](std::size_t i, const element& text) {
+                ForEachItem(texts, [&](std::size_t i, auto& text) {
                     keys[before + i] = sceneTexts->Keep(AsStringView(text));
                 });
                 out._narrations = keys;
@@ -448,9 +684,10 @@ struct SchemeReader::Impl {
         });
     }
 
-    void ReadCustomize(const element& e, CustomizeData& out) {
+    template <class Value>
+    void ReadCustomize(Value& e, CustomizeData& out) {
         static constexpr std::string_view required[] = {"character", "mode"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "character")) {
                 out._character = CharacterId(AsStringView(v));
                 return 1;
@@ -463,13 +700,15 @@ struct SchemeReader::Impl {
         });
     }
 
-    void ReadCost(const element& e, OrderedMap<ResourceId, int>& out) {
-        ReadMap(e, out, [this](const element& v) { return static_cast<int>(AsInt(v)); });
+    template <class Value>
+    void ReadCost(Value& e, OrderedMap<ResourceId, int>& out) {
+        ReadMap(e, out, [](auto& v) { return static_cast<int>(AsInt(v)); });
     }
 
-    void ReadChoice(const element& e, ChoiceData& out) {
+    template <class Value>
+    void ReadChoice(Value& e, ChoiceData& out) {
         static constexpr std::string_view required[] = {"phrase"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "phrase")) {
                 out._phrase = sceneTexts->Keep(AsStringView(v));
                 return 1;
@@ -481,9 +720,10 @@ struct SchemeReader::Impl {
         });
     }
 
-    void ReadChoices(const element& e, ChoicesData& out) {
+    template <class Value>
+    void ReadChoices(Value& e, ChoicesData& out) {
         static constexpr std::string_view required[] = {"character", "phrase", "choices"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "character")) {
                 out._character = CharacterId(AsStringView(v));
                 return 1;
@@ -493,9 +733,9 @@ struct SchemeReader::Impl {
                 return 2;
             }
             if (Is(key, "choices")) {
-                array choices = AsArray(v);
-                out._choices.resize(choices.size());
-                ForEachItem(choices, [&](std::size_t i, const element& choice) {
+                auto choices = AsArray(v);
+                out._choices.resize(ItemCount(choices));
+                ForEachItem(choices, [&](std::size_t i, auto& choice) {
                     ReadChoice(choice, out._choices[i]);
                 });
                 return 4;
@@ -504,9 +744,10 @@ struct SchemeReader::Impl {
         });
     }
 
-    void ReadMinigame(const element& e, MinigameData& out) {
+    template <class Value>
+    void ReadMinigame(Value& e, MinigameData& out) {
         static constexpr std::string_view required[] = {"type", "logic_path"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "type")) {
                 out._type.assign(AsStringView(v));
                 return 1;
@@ -517,6 +758,37 @@ struct SchemeReader::Impl {
             }
             return 0;
         });
+    }
+
+    // The payload of the action's type.
+    template <class Value>
+    void ReadPayload(Value& payload, GameNodeActionData& action) {
+        switch (action._type) {
+            case GameNodeActionType::Dialog:
+                ReadDialog(payload, action._payload.emplace<1>());
+                break;
+            case GameNodeActionType::Customize:
+                ReadCustomize(payload, action._payload.emplace<2>());
+                break;
+            case GameNodeActionType::Narration:
+                ReadNarration(payload, action._payload.emplace<3>());
+                break;
+            case GameNodeActionType::Interactive:
+                action._payload.emplace<4>(AsString(payload));
+                break;
+            case GameNodeActionType::Minigame:
+                ReadMinigame(payload, action._payload.emplace<5>());
+                break;
+            case GameNodeActionType::Choices:
+                ReadChoices(payload, action._payload.emplace<6>());
+                break;
+            case GameNodeActionType::InputName:
+                action._payload.emplace<7>(AsString(payload));
+                break;
+            case GameNodeActionType::FadeScreen:
+                ReadFade(payload, action._payload.emplace<8>());
+                break;
+        }
     }
 
     void ReadAction(const element& e, GameNodeActionData& action) {
@@ -552,34 +824,7 @@ struct SchemeReader::Impl {
             return;
         }
         element payload = candidates[typeIndex];
-        InKey(payloadKey, [&] {
-            switch (action._type) {
-                case GameNodeActionType::Dialog:
-                    ReadDialog(payload, action._payload.emplace<1>());
-                    break;
-                case GameNodeActionType::Customize:
-                    ReadCustomize(payload, action._payload.emplace<2>());
-                    break;
-                case GameNodeActionType::Narration:
-                    ReadNarration(payload, action._payload.emplace<3>());
-                    break;
-                case GameNodeActionType::Interactive:
-                    action._payload.emplace<4>(AsString(payload));
-                    break;
-                case GameNodeActionType::Minigame:
-                    ReadMinigame(payload, action._payload.emplace<5>());
-                    break;
-                case GameNodeActionType::Choices:
-                    ReadChoices(payload, action._payload.emplace<6>());
-                    break;
-                case GameNodeActionType::InputName:
-                    action._payload.emplace<7>(AsString(payload));
-                    break;
-                case GameNodeActionType::FadeScreen:
-                    ReadFade(payload, action._payload.emplace<8>());
-                    break;
-            }
-        });
+        InKey(payloadKey, [&] { ReadPayload(payload, action); });
         if (keepWrittenJson) {
             AppendJson(action._payloadText, payload);
         }
@@ -644,25 +889,29 @@ struct SchemeReader::Impl {
         return audio;
     }
 
-    void ReadLink(const element& e, GameNodeLink& out) {
+    template <class Value>
+    void ReadLink(Value& e, GameNodeLink& out) {
         static constexpr std::string_view required[] = {"node", "transition"};
-        ReadRecord(e, required, [&](std::string_view key, const element& v) -> unsigned {
+        ReadRecord(e, required, [&](std::string_view key, auto& v) -> unsigned {
             if (Is(key, "node")) {
                 out._node.assign(AsStringView(v));
                 return 1;
             }
             if (Is(key, "transition")) {
-                object transition = AsObject(v);
+                auto transition = AsObject(v);
                 out._transitionType.clear();
                 out._transitionValue = JsonValue();
                 // Only the first member counts.
-                for (auto member : transition) {
-                    out._transitionType.assign(member.key);
-                    if (!IsNull(member.value)) {
-                        out._transitionValue = ToJsonValue(member.value);
+                bool first = true;
+                ForEachFieldOf(transition, [&](std::string_view kind, auto& value) {
+                    if (first && !IsNull(value)) {
+                        out._transitionValue = ToJson(value);
                     }
-                    break;
-                }
+                    if (first) {
+                        out._transitionType.assign(kind);
+                    }
+                    first = false;
+                });
                 return 2;
             }
             return 0;
@@ -673,39 +922,37 @@ struct SchemeReader::Impl {
 
     // Reads a node. Its links are appended to `links` (the scene's), `linkCount`
     // tells how many; its action, if any, is appended to `actions` at `actionIndex`.
-    void ReadNode(const element& e, GameNode& out, std::vector<GameNodeLink>& links,
-                  std::size_t& linkCount, std::vector<GameNodeActionData>& actions,
-                  std::size_t& actionIndex) {
+    template <class Value>
+    void ReadNode(Value& e, GameNode& out, std::vector<GameNodeLink>& links, std::size_t& linkCount,
+                  std::vector<GameNodeActionData>& actions, std::size_t& actionIndex) {
         static constexpr std::string_view required[] = {"id", "links"};
         unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
+        ForEachField(e, [&](std::string_view key, auto& value) {
             InKey(key, [&] {
                 if (Is(key, "id")) {
-                    out._id.assign(AsStringView(field.value));
+                    out._id.assign(AsStringView(value));
                     seen |= 1;
                 } else if (Is(key, "links")) {
-                    array items = AsArray(field.value);
+                    auto items = AsArray(value);
                     links.resize(links.size() - linkCount);  // a repeated key replaces
                     const std::size_t first = links.size();
-                    links.resize(first + items.size());
-                    std::size_t i = 0;
-                    for (element link : items) {
-                        AtIndex(i, [&] { ReadLink(link, links[first + i]); });
-                        ++i;
-                    }
-                    linkCount = items.size();
+                    // Appended one by one: counting first would walk the array twice.
+                    ForEachItem(items, [&](std::size_t, auto& link) {
+                        links.emplace_back();
+                        ReadLink(link, links.back());
+                    });
+                    linkCount = links.size() - first;
                     seen |= 2;
                 } else if (Is(key, "animation")) {
-                    if (!IsNull(field.value)) {
-                        out.MutableDetails().animation = AsString(field.value);
+                    if (!IsNull(value)) {
+                        out.MutableDetails().animation = AsString(value);
                     }
                 } else if (Is(key, "flags")) {
-                    out._flags = AsEnum<GameNodeFlags>(field.value);
+                    out._flags = AsEnum<GameNodeFlags>(value);
                 } else if (Is(key, "audio")) {
-                    out._audio = IsNull(field.value) ? nullptr : ReadAudio(field.value);
+                    out._audio = IsNull(value) ? nullptr : ReadAudio(AsDom(value));
                 } else if (Is(key, "action")) {
-                    if (IsNull(field.value)) {
+                    if (IsNull(value)) {
                         actionIndex = kNoAction;  // an earlier "action" of the node is unused
                         return;
                     }
@@ -717,9 +964,9 @@ struct SchemeReader::Impl {
                     } else {
                         actions[actionIndex] = GameNodeActionData();
                     }
-                    ReadAction(field.value, actions[actionIndex]);
+                    ReadAction(value, actions[actionIndex]);
                 } else if (Is(key, "characters")) {
-                    if (IsNull(field.value)) {
+                    if (IsNull(value)) {
                         if (out._details) {
                             out._details->nodeCharacters.reset();
                         }
@@ -727,9 +974,9 @@ struct SchemeReader::Impl {
                     }
                     auto& own = out.MutableDetails().nodeCharacters;
                     own = std::make_unique<CharacterMap>();
-                    ReadCharacterMap(field.value, *own);
+                    ReadCharacterMap(AsDom(value), *own);
                 } else if (Is(key, "override_character_parameters")) {
-                    if (IsNull(field.value)) {
+                    if (IsNull(value)) {
                         if (out._details) {
                             out._details->overrides.reset();
                         }
@@ -737,7 +984,8 @@ struct SchemeReader::Impl {
                     }
                     auto& overrides = out.MutableDetails().overrides;
                     overrides = std::make_unique<OverrideMap>();
-                    ReadMap(field.value, *overrides, [this](const element& v) {
+                    const element written = AsDom(value);
+                    ReadMap(written, *overrides, [](const element& v) {
                         if (!IsNull(v) && v.type() != element_type::OBJECT) {
                             WrongType(v, "null or an object");
                         }
@@ -745,47 +993,53 @@ struct SchemeReader::Impl {
                     });
                 }
             });
-        }
+        });
         RequireKeys(seen, required);
     }
 
-    void ReadSceneContent(const element& e, SceneContentData& out) {
+    template <class Value>
+    void ReadSceneContent(Value& e, SceneContentData& out) {
         static constexpr std::string_view required[] = {"id", "default_characters", "nodes"};
         unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
+        ForEachField(e, [&](std::string_view key, auto& value) {
             InKey(key, [&] {
                 if (Is(key, "id")) {
-                    out._id = SceneId(AsStringView(field.value));
+                    out._id = SceneId(AsStringView(value));
                     seen |= 1;
                 } else if (Is(key, "default_characters")) {
-                    ReadCharacterMap(field.value, out._defaultCharacters);
+                    ReadCharacterMap(AsDom(value), out._defaultCharacters);
                     seen |= 2;
                 } else if (Is(key, "nodes")) {
                     sceneTexts = &out._texts;
-                    array nodes = AsArray(field.value);
+                    auto nodes = AsArray(value);
+                    // Counted (a walk over the array) only where the reader already
+                    // has the count; on demand the arrays grow.
+                    std::size_t count = 0;
+                    if constexpr (std::is_same_v<decltype(nodes), array>) {
+                        count = nodes.size();
+                    }
                     out._nodes.clear();
-                    out._nodes.resize(nodes.size());
+                    out._nodes.reserve(count);
                     out._links.clear();
-                    out._links.reserve(nodes.size() + nodes.size() / 4);
+                    out._links.reserve(count + count / 4);
                     out._actions.clear();
-                    out._actions.reserve(nodes.size());
+                    out._actions.reserve(count);
                     struct Parts {
                         std::size_t firstLink = 0;
                         std::size_t linkCount = 0;
                         std::size_t action = kNoAction;
                     };
-                    std::vector<Parts> parts(nodes.size());
-                    std::size_t i = 0;
-                    for (element node : nodes) {
-                        AtIndex(i, [&] {
-                            Parts& p = parts[i];
-                            p.firstLink = out._links.size();
-                            ReadNode(node, out._nodes[i], out._links, p.linkCount, out._actions,
-                                     p.action);
-                        });
-                        ++i;
-                    }
+                    std::vector<Parts> parts;
+                    parts.reserve(count);
+                    ForEachItem(nodes, [&](std::size_t, auto& node) {
+                        Parts& p = parts.emplace_back();
+                        p.firstLink = out._links.size();
+                        ReadNode(node, out._nodes.emplace_back(), out._links, p.linkCount,
+                                 out._actions, p.action);
+                    });
+                    out._nodes.shrink_to_fit();
+                    out._links.shrink_to_fit();
+                    out._actions.shrink_to_fit();
                     // The arrays are complete: now the nodes can point into them
                     // (moving the scene keeps the arrays where they are).
                     for (std::size_t n = 0; n < parts.size(); ++n) {
@@ -802,52 +1056,51 @@ struct SchemeReader::Impl {
                     seen |= 4;
                 }
             });
-        }
+        });
         RequireKeys(seen, required);
     }
 
-    void ReadStory(const element& e, Story& out, const StoryId& storyId) {
+    template <class Value>
+    void ReadStory(Value& e, Story& out, const StoryId& storyId) {
         static constexpr std::string_view required[] = {"entry", "scenes"};
         unsigned seen = 0;
         out._storyId = storyId;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
+        ForEachField(e, [&](std::string_view key, auto& value) {
             InKey(key, [&] {
                 if (Is(key, "entry")) {
-                    out._entry.assign(AsStringView(field.value));
+                    out._entry.assign(AsStringView(value));
                     seen |= 1;
                 } else if (Is(key, "scenes")) {
-                    object scenes = AsObject(field.value);
-                    out._scenes.Reserve(scenes.size());
-                    for (auto scene : scenes) {
-                        InKey(scene.key, [&] {
+                    ForEachField(value, [&](std::string_view sceneKey, auto& scene) {
+                        InKey(sceneKey, [&] {
                             SceneContentData content;
-                            content._key = std::string(scene.key);
+                            content._key = std::string(sceneKey);
                             content._story = storyId;
-                            ReadSceneContent(scene.value, content);
-                            std::string key(scene.key);
-                            if (!out._scenes.Insert(std::move(key), std::move(content))) {
-                                throw SchemeError("the scene key \"" + std::string(scene.key) +
+                            ReadSceneContent(scene, content);
+                            std::string name(sceneKey);
+                            if (!out._scenes.Insert(std::move(name), std::move(content))) {
+                                throw SchemeError("the scene key \"" + std::string(sceneKey) +
                                                   "\" is given twice");
                             }
                         });
-                    }
+                    });
                     seen |= 2;
                 }
             });
-        }
+        });
         RequireKeys(seen, required);
     }
 
-    void ReadStoryGraph(const element& e, StoryGraph& out, const StoryId& storyId) {
+    template <class Value>
+    void ReadStoryGraph(Value& e, StoryGraph& out, const StoryId& storyId) {
         static constexpr std::string_view required[] = {"story"};
         unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            if (Is(field.key, "story")) {
-                InKey(field.key, [&] { ReadStory(field.value, out._story, storyId); });
+        ForEachField(e, [&](std::string_view key, auto& value) {
+            if (Is(key, "story")) {
+                InKey(key, [&] { ReadStory(value, out._story, storyId); });
                 seen |= 1;
             }
-        }
+        });
         RequireKeys(seen, required);
     }
 
@@ -1115,81 +1368,220 @@ struct SchemeReader::Impl {
         RequireKeys(seen, required);
     }
 
-    void ReadStorySettings(const element& e, StoryGameSettings& out) {
+    void ReadStorySettings(od::value& e, StoryGameSettings& out) {
         static constexpr std::string_view required[] = {"player", "story", "characters", "scenes",
                                                         "storydata"};
         unsigned seen = 0;
-        for (auto field : AsObject(e)) {
-            std::string_view key = field.key;
+        ForEachField(e, [&](std::string_view key, od::value& value) {
             InKey(key, [&] {
                 if (Is(key, "player")) {
-                    ReadPlayer(field.value, out._player);
+                    ReadPlayer(Dom(value), out._player);
                     seen |= 1;
                 } else if (Is(key, "story")) {
-                    ReadStoryGraph(field.value, out._story, out._id);
+                    ReadStoryGraph(value, out._story, out._id);
                     seen |= 2;
                 } else if (Is(key, "characters")) {
-                    ReadCharacters(field.value, out._characters);
+                    ReadCharacters(Dom(value), out._characters);
                     seen |= 4;
                 } else if (Is(key, "scenes")) {
-                    ReadScenes(field.value, out._scenes);
+                    ReadScenes(Dom(value), out._scenes);
                     seen |= 8;
                 } else if (Is(key, "storydata")) {
-                    ReadStoryInfo(field.value, out._storyInfo);
+                    ReadStoryInfo(Dom(value), out._storyInfo);
                     seen |= 16;
                 }
             });
-        }
+        });
         RequireKeys(seen, required);
     }
 
-    std::unique_ptr<GameSettings> Read(simdjson::dom::parser& parser,
-                                       const simdjson::padded_string_view& text,
-                                       const std::string& sourceName) {
-        element root;
-        auto error = parser.parse(text).get(root);
-        if (error != simdjson::SUCCESS) {
-            SyntaxProblem problem = FindSyntaxError(text);
-            SchemeError failure(problem.offset != std::string_view::npos
-                                    ? "not valid JSON: " + problem.what
-                                    : "not valid JSON: " +
-                                          std::string(simdjson::error_message(error)));
-            failure.SetSource(sourceName);
-            if (problem.offset != std::string_view::npos) {
-                TextPosition position = PositionOfOffset(text, problem.offset);
-                failure.SetLocation(position.line, position.column);
+    // ---- on-demand only --------------------------------------------------------
+
+    // A value read through the DOM functions, parsed alone from its own text. The
+    // element lives until the next call.
+    element Dom(od::value& v) {
+        std::string_view text;
+        switch (TypeOf(v)) {
+            case od::json_type::object: {
+                od::object obj = Take(v.get_object());
+                text = Take(obj.raw_json());
+                break;
             }
+            case od::json_type::array: {
+                od::array items = Take(v.get_array());
+                text = Take(items.raw_json());
+                break;
+            }
+            default:
+                text = v.raw_json_token();
+                break;
+        }
+        // The text lies inside the padded document: what follows it is readable.
+        const simdjson::padded_string_view padded(
+            text.data(), text.size(),
+            static_cast<std::size_t>(tDocumentEnd + simdjson::SIMDJSON_PADDING - text.data()));
+        element part;
+        if (auto error = partParser.parse(padded).get(part); error != simdjson::SUCCESS) {
+            Broken(error);
+        }
+        return part;
+    }
+    element AsDom(od::value& v) { return Dom(v); }
+    static const element& AsDom(const element& e) { return e; }
+
+    JsonValue ToJson(od::value& v) {
+        switch (TypeOf(v)) {
+            case od::json_type::null:
+                return JsonValue();
+            case od::json_type::boolean:
+                return JsonValue(AsBool(v));
+            case od::json_type::number:
+                switch (Take(v.get_number_type())) {
+                    case od::number_type::signed_integer:
+                        return JsonValue(Take(v.get_int64()));
+                    case od::number_type::unsigned_integer:
+                        return JsonValue(static_cast<double>(Take(v.get_uint64())));
+                    default:
+                        return JsonValue(Take(v.get_double()));
+                }
+            case od::json_type::string:
+                return JsonValue(AsStringView(v));
+            default:
+                return SchemeReader::ToJsonValue(Dom(v));
+        }
+    }
+    static JsonValue ToJson(const element& e) { return SchemeReader::ToJsonValue(e); }
+
+    // The type and the payload may stand in any order, and a repeated key counts
+    // by its last occurrence: a first pass finds where each is, a second reads the
+    // type and a third the payload of that type.
+    void ReadAction(od::value& e, GameNodeActionData& action) {
+        od::object obj = AsObject(e);
+        constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+        std::size_t typeAt = kAbsent;
+        std::size_t payloadAt[8];
+        std::fill(std::begin(payloadAt), std::end(payloadAt), kAbsent);
+        std::size_t at = 0;
+        ForEachFieldOf(obj, [&](std::string_view key, od::value&) {
+            if (Is(key, "type")) {
+                typeAt = at;
+            } else if (const int t = PayloadIndexOf(key); t >= 0) {
+                payloadAt[t] = at;
+            }
+            ++at;
+        });
+        if (typeAt == kAbsent) {
+            throw SchemeError("the required key \"type\" is missing");
+        }
+        auto readAt = [&](std::size_t wanted, auto&& read) {
+            (void)Take(obj.reset());
+            std::size_t i = 0;
+            for (auto result : obj) {
+                od::field field = Take(std::move(result));
+                if (i++ == wanted) {
+                    read(field.value());
+                    return;
+                }
+            }
+        };
+        readAt(typeAt, [&](od::value& type) {
+            InKey("type", [&] { action._type = AsEnum<GameNodeActionType>(type); });
+        });
+        std::string_view payloadKey = GameNodeActionData::PayloadKey(action._type);
+        if (payloadKey.empty()) {
+            return;
+        }
+        const std::size_t where = payloadAt[static_cast<int>(action._type)];
+        if (where == kAbsent) {
+            return;
+        }
+        readAt(where, [&](od::value& payload) {
+            if (IsNull(payload)) {
+                return;
+            }
+            InKey(payloadKey, [&] {
+                if (keepWrittenJson) {
+                    element written = Dom(payload);
+                    ReadPayload(written, action);
+                    AppendJson(action._payloadText, written);
+                } else {
+                    ReadPayload(payload, action);
+                }
+            });
+        });
+    }
+
+    std::unique_ptr<GameSettings> Read(od::parser& parser, const simdjson::padded_string_view& text,
+                                       const std::string& sourceName) {
+        if (text.size() > SchemeReader::kMaxDocumentBytes) {
+            SchemeError failure("the document is larger than " +
+                                std::to_string(SchemeReader::kMaxDocumentBytes >> 20) + " MB");
+            failure.SetSource(sourceName);
+            TextPosition position = PositionOfOffset(text, SchemeReader::kMaxDocumentBytes);
+            failure.SetLocation(position.line, position.column);
             throw failure;
         }
+        if (parser.max_depth() != SchemeReader::kMaxDepth || parser.capacity() < text.size()) {
+            if (auto error = parser.allocate(std::max(parser.capacity(), text.size()),
+                                             SchemeReader::kMaxDepth);
+                error != simdjson::SUCCESS) {
+                SchemeError failure("the document cannot be read: " +
+                                    std::string(simdjson::error_message(error)));
+                failure.SetSource(sourceName);
+                throw failure;
+            }
+        }
+        tDocumentEnd = text.data() + text.size();
         try {
+            od::document document = Take(parser.iterate(text));
+            if (Take(document.type()) != od::json_type::object) {
+                od::value root = Take(document.get_value());
+                WrongType(root, "an object");
+            }
+            od::object root = Take(document.get_object());
             auto settings = std::make_unique<GameSettings>();
             static constexpr std::string_view required[] = {"stories"};
             unsigned seen = 0;
-            for (auto field : AsObject(root)) {
-                if (!Is(field.key, "stories")) {
-                    continue;
+            ForEachFieldOf(root, [&](std::string_view key, od::value& value) {
+                if (!Is(key, "stories")) {
+                    return;
                 }
-                InKey(field.key, [&] {
-                    object stories = AsObject(field.value);
-                    settings->_bookData.Reserve(stories.size());
-                    for (auto story : stories) {
-                        InKey(story.key, [&] {
+                InKey(key, [&] {
+                    ForEachField(value, [&](std::string_view storyKey, od::value& story) {
+                        InKey(storyKey, [&] {
                             auto record = std::make_unique<StoryGameSettings>();
-                            record->_id = StoryId(story.key);
-                            ReadStorySettings(story.value, *record);
+                            record->_id = StoryId(storyKey);
+                            ReadStorySettings(story, *record);
                             StoryId id = record->_id;
                             if (!settings->_bookData.Insert(std::move(id), std::move(record))) {
-                                throw SchemeError("the story \"" + std::string(story.key) +
+                                throw SchemeError("the story \"" + std::string(storyKey) +
                                                   "\" is given twice");
                             }
                         });
-                    }
+                    });
                 });
                 seen |= 1;
+            });
+            // Nothing may follow the document (the walk stands after its end).
+            const char* rest = nullptr;
+            if (document.current_location().get(rest) == simdjson::SUCCESS) {
+                Broken(simdjson::TRAILING_CONTENT);
             }
             RequireKeys(seen, required);
+            tDocumentEnd = nullptr;
             return settings;
         } catch (SchemeError& e) {
+            tDocumentEnd = nullptr;
+            // The values are read on demand, so a problem may show before a syntax
+            // error further on: the first syntax error of the text comes first.
+            SyntaxProblem problem = FindSyntaxError(text, SchemeReader::kMaxDepth);
+            if (problem.offset != std::string_view::npos) {
+                SchemeError failure("not valid JSON: " + problem.what);
+                failure.SetSource(sourceName);
+                TextPosition position = PositionOfOffset(text, problem.offset);
+                failure.SetLocation(position.line, position.column);
+                throw failure;
+            }
             e.SetSource(sourceName);
             e.Locate(text);
             throw;
@@ -1311,18 +1703,19 @@ simdjson::padded_string_view WithoutByteOrderMark(const simdjson::padded_string_
 
 }  // namespace
 
-std::unique_ptr<GameSettings> SchemeReader::Read(simdjson::dom::parser& parser,
+std::unique_ptr<GameSettings> SchemeReader::Read(Parser& parser,
                                                  const simdjson::padded_string_view& text,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
-    return Impl(options).Read(parser, WithoutByteOrderMark(text), sourceName);
+    return Impl(options, parser._buffers->parts)
+        .Read(parser._buffers->document, WithoutByteOrderMark(text), sourceName);
 }
 
 std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
-    simdjson::dom::parser parser;
-    return Impl(options).Read(parser, WithoutByteOrderMark(text), sourceName);
+    Parser parser;
+    return Read(parser, text, sourceName, options);
 }
 
 }  // namespace Stories::Scheme

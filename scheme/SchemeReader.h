@@ -1,9 +1,11 @@
 #pragma once
 
-// Reading the story document with simdjson's DOM: the parser builds its tape, the
-// reader walks it once into the scheme's records, and the tape is dropped. Records
-// keep only what they need (untyped values as JsonValue), never the parsed tree.
+// Reading the story document with simdjson: the nodes of the scenes (nearly all of
+// a long story) on demand, straight from the text into the scheme's records, the
+// small parts through the DOM. Records keep only what they need (untyped values as
+// JsonValue), never a parsed tree.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,26 @@ namespace Stories::Scheme {
 
 class SchemeReader {
 public:
+    // Bounds no honest story document reaches (a million nodes take about 280 MB,
+    // and nesting is about a dozen levels deep); a document past one is refused
+    // with the place.
+    static constexpr std::size_t kMaxDocumentBytes = std::size_t{1} << 30;
+    static constexpr std::size_t kMaxDepth = 128;
+
+    // The parsers' buffers, kept from one read to the next.
+    class Parser {
+    public:
+        Parser();
+        ~Parser();
+        Parser(const Parser&) = delete;
+        Parser& operator=(const Parser&) = delete;
+
+    private:
+        friend class SchemeReader;
+        struct Buffers;
+        std::unique_ptr<Buffers> _buffers;
+    };
+
     // Parses `text` (which must have SIMDJSON_PADDING readable bytes past its end)
     // into a GameSettings. Throws SchemeError naming `sourceName`, the line and
     // column and the JSON pointer of the problem.
@@ -22,10 +44,10 @@ public:
         const simdjson::padded_string_view& text, const std::string& sourceName,
         const Logic::Settings::ReadOptions& options = {});
 
-    // The same with a parser the caller keeps (its buffers are reused).
+    // The same with parsers the caller keeps (their buffers are reused).
     static std::unique_ptr<Logic::Settings::GameSettings> Read(
-        simdjson::dom::parser& parser, const simdjson::padded_string_view& text,
-        const std::string& sourceName, const Logic::Settings::ReadOptions& options = {});
+        Parser& parser, const simdjson::padded_string_view& text, const std::string& sourceName,
+        const Logic::Settings::ReadOptions& options = {});
 
     // Converts a parsed value into an owned JsonValue.
     static JsonValue ToJsonValue(simdjson::dom::element element);

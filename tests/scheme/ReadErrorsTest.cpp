@@ -8,6 +8,7 @@
 
 #include "SchemeTestSupport.h"
 #include "scheme/SchemeError.h"
+#include "scheme/SchemeReader.h"
 
 namespace {
 
@@ -154,6 +155,27 @@ TEST(ReadErrorsTest, TheParsedDocumentIsValidJsonOnlyOnce) {
     SchemeError e = ReadError(Document(Scene("a", "", Node("a1", ""))) + "\n  x");
     EXPECT_EQ(e.Line(), 2);
     EXPECT_EQ(e.Column(), 3);
+}
+
+// Nesting no honest document reaches is refused with the place where it goes too
+// deep.
+TEST(ReadErrorsTest, NestingDeeperThanTheLimitIsRefusedAtItsPlace) {
+    const std::size_t levels = Stories::Scheme::SchemeReader::kMaxDepth + 10;
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    for (const char* key : {"override_character_parameters", "characters"}) {
+        const std::string text = OneNode(Cat("\"", key, "\":{\"hero\":", deep, "}"));
+        SchemeError e = ReadError(text);
+        EXPECT_NE(e.Reason().find("nested deeper than"), std::string::npos) << e.what();
+        EXPECT_GT(e.Line(), 0) << e.what();
+        // The place is inside the deep value, where the limit is passed.
+        const auto position = Stories::Scheme::PositionOfOffset(text, text.find("[["));
+        EXPECT_EQ(e.Line(), position.line) << e.what();
+        EXPECT_GT(e.Column(), position.column) << e.what();
+    }
+    // Just within the limit the document is read (an override holds any value).
+    const std::size_t within = Stories::Scheme::SchemeReader::kMaxDepth - 12;
+    EXPECT_NO_THROW(Parse(OneNode(Cat(R"("override_character_parameters":{"hero":{"a":)",
+                                      std::string(within, '['), std::string(within, ']'), "}}"))));
 }
 
 TEST(ReadErrorsTest, AFileThatCannotBeReadIsNamed) {
