@@ -625,7 +625,11 @@ std::vector<TemplateSettings> TemplateSettings::List(std::string_view key) const
         item._json = &v->Items()[i];
         item._where += "/";
         item._where += key;
-        item._where += "[" + std::to_string(i) + "]";
+        // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict
+        // overlap inside `"[" + std::to_string(i)` (its inlined insert at 0).
+        item._where += '[';
+        item._where += std::to_string(i);
+        item._where += ']';
         out.push_back(std::move(item));
     }
     return out;
