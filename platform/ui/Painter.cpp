@@ -118,9 +118,9 @@ Painter::~Painter() {
     for (auto& [id, texture] : _textures) {
         SDL_DestroyTexture(texture);
     }
-    for (auto& [key, texture] : _glyphs) {
-        if (texture) {
-            SDL_DestroyTexture(texture);
+    for (auto& [key, glyph] : _glyphs) {
+        if (glyph.texture) {
+            SDL_DestroyTexture(glyph.texture);
         }
     }
 }
@@ -141,10 +141,8 @@ void Painter::Invalidate() {
 }
 
 void Painter::BeginFrame() {
-    if (!_keepsPicture) {
-        return;
-    }
     _inFrame = true;
+    _recording = _keepsPicture;
     _current->Clear();
 }
 
@@ -153,6 +151,15 @@ void Painter::EndFrame() {
         return;
     }
     _inFrame = false;
+    if (!_recording) {
+        if (_pendingClear) {
+            Run(*_pendingClear, *_current, nullptr);
+            _pendingClear.reset();
+        }
+        _current->Clear();
+        return;
+    }
+    _recording = false;
     Redraw();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clip.reset();
@@ -202,6 +209,13 @@ void Disjoin(std::vector<SDL_Rect>& rects, std::size_t most) {
 }
 
 }  // namespace
+
+// A fill that sets every pixel of the target: a clear before it changes nothing.
+bool Painter::Covers(const Op& op) const {
+    return op.kind == Op::Kind::Fill && !op.blend && !op.clipped && op.dest.x <= 0 &&
+           op.dest.y <= 0 && op.dest.x + op.dest.w >= static_cast<float>(_width) &&
+           op.dest.y + op.dest.h >= static_cast<float>(_height);
+}
 
 void Painter::Redraw() {
     const Recording& now = *_current;
@@ -282,13 +296,19 @@ void Painter::Redraw() {
     }
     if (whole) {
         _lastRedrawn = static_cast<std::uint64_t>(_width) * static_cast<std::uint64_t>(_height);
-        for (const Op& op : now.ops) {
-            Run(op, now, nullptr);
-        }
-        return;
     }
-    // The rectangles are apart: every pixel is drawn once by each call that reaches it.
-    for (const Op& op : now.ops) {
+    for (std::size_t i = 0; i < now.ops.size(); ++i) {
+        const Op& op = now.ops[i];
+        if (op.kind == Op::Kind::Clear && i + 1 < now.ops.size() && Covers(now.ops[i + 1])) {
+            continue;
+        }
+        if (whole) {
+            if (op.kind == Op::Kind::Clear || !Empty(op.bounds)) {
+                Run(op, now, nullptr);
+            }
+            continue;
+        }
+        // The rectangles are apart: every pixel is drawn once by each call reaching it.
         for (const SDL_Rect& r : damage) {
             if (SDL_HasIntersection(&op.bounds, &r)) {
                 Run(op, now, &r);
@@ -331,13 +351,28 @@ void Painter::Submit(Op& op) {
             op.bounds = Intersect(op.bounds, op.clip);
         }
     }
-    if (_inFrame) {
+    if (_recording) {
         _current->ops.push_back(op);
         return;
     }
-    // Drawn outside a frame: the next frame cannot rely on the picture.
+    // Drawn at once: the next frame cannot rely on the picture.
     _pictureKnown = false;
-    Run(op, *_current, nullptr);
+    if (_inFrame) {
+        // A clear waits for the call after it, which may set every pixel anyway.
+        if (_pendingClear) {
+            if (!Covers(op)) {
+                Run(*_pendingClear, *_current, nullptr);
+            }
+            _pendingClear.reset();
+        }
+        if (op.kind == Op::Kind::Clear) {
+            _pendingClear = std::make_unique<Op>(op);
+            return;
+        }
+    }
+    if (op.kind == Op::Kind::Clear || !Empty(op.bounds)) {
+        Run(op, *_current, nullptr);
+    }
     _current->Clear();
 }
 
@@ -586,6 +621,50 @@ void Painter::DrawRadial(const Sprite& sprite, const Rect& rect, const Color& co
     }
 }
 
+Painter::Glyph Painter::MakeGlyph(SDL_Surface* box) {
+    Glyph glyph;
+    glyph.boxWidth = box->w;
+    glyph.boxHeight = box->h;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(box, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) {
+        return glyph;
+    }
+    // Only the pixels that show are kept: blending the clear rest of the box onto
+    // the picture changes nothing, and costs most of the time of a glyph.
+    int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 >= x0 && y1 >= y0) {
+        SDL_Rect cut{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        if (SDL_Surface* part =
+                SDL_CreateRGBSurfaceWithFormat(0, cut.w, cut.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(argb, &cut, part, nullptr);
+            glyph.texture = SDL_CreateTextureFromSurface(_renderer, part);
+            SDL_FreeSurface(part);
+        }
+        if (glyph.texture) {
+            SDL_SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
+            glyph.x = cut.x;
+            glyph.y = cut.y;
+            glyph.width = cut.w;
+            glyph.height = cut.h;
+        }
+    }
+    SDL_FreeSurface(argb);
+    return glyph;
+}
+
 void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vector2 topLeft,
                         float scale, const Color& color) {
     if (color.a <= 0 || pixelSize <= 0) {
@@ -594,39 +673,38 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     auto key = std::make_tuple(static_cast<int>(style), pixelSize, codepoint);
     auto it = _glyphs.find(key);
     if (it == _glyphs.end()) {
-        SDL_Texture* texture = nullptr;
+        Glyph glyph;
         if (TTF_Font* font = _fonts->Get(style, pixelSize)) {
             SDL_Color white{255, 255, 255, 255};
             if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, codepoint, white)) {
-                texture = SDL_CreateTextureFromSurface(_renderer, s);
+                glyph = MakeGlyph(s);
                 SDL_FreeSurface(s);
-                if (texture) {
-                    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-                }
             }
         }
-        it = _glyphs.emplace(key, texture).first;
+        it = _glyphs.emplace(key, glyph).first;
     }
-    SDL_Texture* texture = it->second;
-    if (!texture) {
+    const Glyph& glyph = it->second;
+    if (!glyph.texture) {
         return;
     }
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    SDL_GetTextureScaleMode(texture, &mode);
+    SDL_GetTextureScaleMode(glyph.texture, &mode);
     Op op;
     op.kind = Op::Kind::Copy;
-    op.texture = texture;
+    op.texture = glyph.texture;
     op.color = Bytes(color);
     op.smooth = mode != SDL_ScaleModeNearest;
-    op.source = {0, 0, w, h};
-    op.dest = {topLeft.x, _height - topLeft.y, w * scale, h * scale};
-    if (std::abs(w * scale - w) < 1 && std::abs(h * scale - h) < 1) {
+    op.source = {0, 0, glyph.width, glyph.height};
+    float x = topLeft.x, y = _height - topLeft.y;
+    if (std::abs(glyph.boxWidth * scale - glyph.boxWidth) < 1 &&
+        std::abs(glyph.boxHeight * scale - glyph.boxHeight) < 1) {
         // Rastered within a pixel of their drawn size: whole pixels, unscaled, look
         // sharper (and copy faster) than a stretch by a few percent.
-        op.dest = {std::round(op.dest.x), std::round(op.dest.y), static_cast<float>(w),
-                   static_cast<float>(h)};
+        op.dest = {std::round(x) + glyph.x, std::round(y) + glyph.y,
+                   static_cast<float>(glyph.width), static_cast<float>(glyph.height)};
+    } else {
+        op.dest = {x + glyph.x * scale, y + glyph.y * scale, glyph.width * scale,
+                   glyph.height * scale};
     }
     if (_clip) {
         op.clipped = true;

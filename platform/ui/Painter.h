@@ -17,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace Engine {
 
@@ -79,6 +80,8 @@ public:
 private:
     struct Op;
     struct Recording;
+    struct Glyph;
+    Glyph MakeGlyph(SDL_Surface* box);
     SDL_Texture* TextureOf(const Picture& picture, bool grey);
     void Copy(SDL_Texture* texture, const Picture& picture, const Rect& source, const Rect& rect,
               const Color& color, bool smooth);
@@ -86,6 +89,7 @@ private:
     void Run(const Op& op, const Recording& frame, const void* extraClip);
     void ApplyClip(const Op& op, const void* extraClip);
     void Redraw();
+    bool Covers(const Op& op) const;
 
     SDL_Renderer* _renderer;
     Fonts* _fonts;
@@ -94,13 +98,22 @@ private:
     std::optional<Rect> _clip;
     bool _keepsPicture = false;
     bool _inFrame = false;
-    bool _pictureKnown = false;  // the target shows what `_previous` draws
+    bool _recording = false;            // in a frame, keeping the picture
+    std::unique_ptr<Op> _pendingClear;  // drawn whole: waits for what comes over it
+    bool _pictureKnown = false;         // the target shows what `_previous` draws
     std::uint64_t _lastRedrawn = 0;
     std::unique_ptr<Recording> _current;
     std::unique_ptr<Recording> _previous;
     // Textures per picture (and its grey copy), by the picture's unique id.
     std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
-    std::map<std::tuple<int, int, char32_t>, SDL_Texture*> _glyphs;
+    // A glyph's picture cut to its visible pixels, and where they are in its box.
+    struct Glyph {
+        SDL_Texture* texture = nullptr;  // null: nothing to draw
+        int x = 0, y = 0;                // the cut's offset in the box
+        int width = 0, height = 0;       // the cut
+        int boxWidth = 0, boxHeight = 0;
+    };
+    std::map<std::tuple<int, int, char32_t>, Glyph> _glyphs;
 };
 
 }  // namespace Engine

@@ -603,7 +603,7 @@ TemplateSettings TemplateSettings::Child(std::string_view key) const {
     }
     TemplateSettings child = *this;
     child._json = v && !v->IsNull() ? v : &empty;
-    child._where += "/";
+    child._where += '/';
     child._where += key;
     return child;
 }
@@ -623,7 +623,7 @@ std::vector<TemplateSettings> TemplateSettings::List(std::string_view key) const
         }
         TemplateSettings item = *this;
         item._json = &v->Items()[i];
-        item._where += "/";
+        item._where += '/';
         item._where += key;
         // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict
         // overlap inside `"[" + std::to_string(i)` (its inlined insert at 0).
