@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -139,8 +140,8 @@ std::int32_t AsInt(const element& e) {
     }
     if (e.type() == element_type::DOUBLE) {
         double d = e.get_double().value_unsafe();
-        if (d == static_cast<double>(static_cast<std::int32_t>(d)) && d >= -2147483648.0 &&
-            d <= 2147483647.0) {
+        // Range first: converting a double outside the range is undefined.
+        if (d >= -2147483648.0 && d <= 2147483647.0 && std::trunc(d) == d) {
             return static_cast<std::int32_t>(d);
         }
         throw SchemeError("expected a whole number, found " + std::to_string(d));

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/JsonReader.h"
 #include "scheme/SchemeError.h"
 
 namespace Stories::Scheme {
@@ -52,12 +53,9 @@ E OverrideEnum(const JsonValue& value, bool ignoreCase) {
 }
 
 int OverrideInt(const JsonValue& value) {
-    if (value.IsInt() && value.AsInt() >= INT32_MIN && value.AsInt() <= INT32_MAX) {
-        return static_cast<int>(value.AsInt());
-    }
-    if (value.IsDouble() &&
-        value.AsDouble() == static_cast<double>(static_cast<int>(value.AsDouble()))) {
-        return static_cast<int>(value.AsDouble());
+    // Range first: converting a double outside an int's range is undefined.
+    if (std::int64_t n = 0; Engine::WholeNumber(value, n) && n >= INT32_MIN && n <= INT32_MAX) {
+        return static_cast<int>(n);
     }
     throw SchemeError("expected a whole number, found " + std::string(value.TypeName()));
 }

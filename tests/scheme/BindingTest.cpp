@@ -226,6 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
             "finish)",
             "/stories/s/story/story/scenes/a/nodes/0/override_character_parameters/hero/"
             "animations/eyes/speed"},
+        BindCase{"OverrideNumberBeyondAnInteger",
+                 Scene("a", kHero,
+                       Node("a1", "",
+                            kOverride + R"({"hero":{"animations":{"eyes":{"start":1e300}}}})")),
+                 "a1",
+                 "story \"s\", scene \"a\", node \"a1\": override of character \"hero\": "
+                 "expected a whole number, found double",
+                 "/stories/s/story/story/scenes/a/nodes/0/override_character_parameters/hero/"
+                 "animations/eyes/start"},
         BindCase{
             "OverrideOfAPartTheCopyLacks",
             Scene("a", kHero,
