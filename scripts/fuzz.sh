@@ -7,10 +7,11 @@
 # Targets: story save config preferences template richtext format placeholders
 # (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
 # started from the bundled data, fuzz/seeds/TARGET and fuzz/regressions/TARGET;
-# what a target finds (crash-*, timeout-*, oom-*, leak-*) is written to
-# build/fuzz-findings/TARGET. Copy a finding into fuzz/regressions/TARGET once it
-# is mended, so that CTest replays it in every build. Exits 1 when anything was
-# found.
+# mutations also insert the tokens its reader knows (fuzz/dicts). What a target
+# finds (crash-*, timeout-*, oom-*, leak-*) is written to build/fuzz-findings/TARGET.
+# Copy a finding into fuzz/regressions/TARGET once it is mended, so that CTest
+# replays it in every build. Prints each target's seconds, executions and
+# findings; exits 1 when anything was found.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +50,15 @@ data_seeds() {
   esac
 }
 
+# The tokens each target's reader knows (fuzz/dicts), which mutations then insert.
+dictionary() {
+  case $1 in
+    story | save | config | preferences | template) echo fuzz/dicts/json.dict ;;
+    richtext) echo fuzz/dicts/richtext.dict ;;
+    format | placeholders) echo fuzz/dicts/format.dict ;;
+  esac
+}
+
 # Texts may be long enough to show time or memory growing faster than the input.
 max_len=65536
 
@@ -67,7 +77,7 @@ for t in "${targets[@]}"; do
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build/fuzz/fuzz/fuzz_"$t" "$corpus" \
       -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/" \
+      -dict="$(dictionary "$t")" -print_final_stats=1 -artifact_prefix="$findings/" \
       >"build/fuzz-findings/$t.log" 2>&1 &
   pids+=($!)
 done
