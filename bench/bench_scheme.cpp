@@ -62,7 +62,7 @@ void BM_RawParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RawParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A new parser each time, as a one-off load does.
 void BM_RawParseNewParser(benchmark::State& state) {
@@ -76,7 +76,11 @@ void BM_RawParseNewParser(benchmark::State& state) {
         benchmark::DoNotOptimize(root);
     }
 }
-BENCHMARK(BM_RawParseNewParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawParseNewParser)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // What the game does: read the document into the scheme and bind every story.
 void BM_LoadAndBind(benchmark::State& state) {
@@ -90,7 +94,7 @@ void BM_LoadAndBind(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_LoadAndBind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndBind)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same with a parser kept across loads (the raw parse's own conditions).
 void BM_LoadAndBindKeptParser(benchmark::State& state) {
@@ -104,7 +108,11 @@ void BM_LoadAndBindKeptParser(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadAndBindKeptParser)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndBindKeptParser)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- validation of a document with many problems ----------------------------
 
@@ -317,6 +325,7 @@ void BM_MemoryAgainstFileSize(benchmark::State& state) {
 BENCHMARK(BM_MemoryAgainstFileSize)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -351,9 +360,9 @@ int main(int argc, char** argv) {
                     base.c_str(), b->second, a->second / b->second, target);
     };
     std::printf("\nRatios against the baselines of this run\n");
-    for (const char* n : {"10000", "100000"}) {
+    for (const char* n : {"10000", "100000", "1000000"}) {
         std::string arg = std::string("/") + n;
-        ratio("BM_LoadAndBind" + arg, "BM_RawParse" + arg, "(target <= 3x, aim 2x)");
+        ratio("BM_LoadAndBind" + arg, "BM_RawParse" + arg, "(target <= 2x)");
         ratio("BM_LoadAndBind" + arg, "BM_RawParseNewParser" + arg, "");
         ratio("BM_LoadAndBindKeptParser" + arg, "BM_RawParse" + arg, "");
     }
@@ -366,7 +375,7 @@ int main(int argc, char** argv) {
     for (const auto& [nodes, m] : memory) {
         std::printf(
             "memory, %lld nodes: file %.1f MB; raw parse peak %.1f MB (%.2fx file); load+bind "
-            "peak %.1f MB (%.2fx file); retained %.1f MB (%.2fx file)\n",
+            "peak %.1f MB (%.2fx file, target <= 3x); retained %.1f MB (%.2fx file)\n",
             static_cast<long long>(nodes), m.fileMb, m.rawPeakMb, m.rawPeakMb / m.fileMb, m.peakMb,
             m.peakMb / m.fileMb, m.retainedMb, m.retainedMb / m.fileMb);
     }

@@ -192,12 +192,12 @@ thread_local const char* tDocumentEnd = nullptr;
 // first syntax error of the whole text for the place.
 constexpr std::string_view kBrokenText = "not valid JSON: ";
 
-[[noreturn]] void Broken(simdjson::error_code error) {
+[[noreturn, gnu::cold, gnu::noinline]] void Broken(simdjson::error_code error) {
     throw SchemeError(std::string(kBrokenText) + simdjson::error_message(error));
 }
 
 template <class T>
-T Take(simdjson::simdjson_result<T>&& result) {
+[[gnu::always_inline]] inline T Take(simdjson::simdjson_result<T>&& result) {
     T value;
     if (auto error = std::move(result).get(value); error != simdjson::SUCCESS) {
         Broken(error);
@@ -205,7 +205,7 @@ T Take(simdjson::simdjson_result<T>&& result) {
     return value;
 }
 
-od::json_type TypeOf(od::value& v) {
+[[gnu::always_inline]] inline od::json_type TypeOf(od::value& v) {
     return Take(v.type());
 }
 
@@ -228,7 +228,7 @@ std::string_view TypeNameOf(od::value& v) {
     return "value";
 }
 
-[[noreturn]] void WrongType(od::value& v, std::string_view expected) {
+[[noreturn, gnu::cold, gnu::noinline]] void WrongType(od::value& v, std::string_view expected) {
     throw SchemeError("expected " + std::string(expected) + ", found " +
                       std::string(TypeNameOf(v)));
 }
@@ -478,6 +478,7 @@ void ReadMap(Value& e, OrderedMap<K, V>& out, ReadValue&& read) {
 
 struct SchemeReader::Parser::Buffers {
     od::parser document;
+    od::parser scenes;
     // Parses the small parts read through the DOM functions.
     simdjson::dom::parser parts;
 };
@@ -499,6 +500,49 @@ struct SchemeReader::Impl {
     simdjson::dom::parser& partParser;
     // Where the scene being read keeps its actions' localization keys.
     TextArena* sceneTexts = nullptr;
+
+    // The scenes (nearly all of a long document) are read in a second pass, each
+    // from its own text, once the whole document's parser has been let go: its
+    // index of every token would otherwise stay while the records are made.
+    struct PendingScene {
+        Story* story;
+        std::string storyKey;
+        std::string sceneKey;
+        std::string_view text;
+        std::size_t position;  // in the story's scenes
+    };
+    std::vector<PendingScene> pendingScenes;
+    // A story whose reading failed, kept while its scenes may still be read.
+    std::unique_ptr<StoryGameSettings> failedStory;
+
+    void ReadPendingScenes(od::parser& parser) {
+        for (PendingScene& pending : pendingScenes) {
+            InKey("stories", [&] {
+                InKey(pending.storyKey, [&] {
+                    InKey("story", [&] {
+                        InKey("story", [&] {
+                            InKey("scenes", [&] {
+                                InKey(pending.sceneKey, [&] {
+                                    // The text lies inside the padded document.
+                                    const simdjson::padded_string_view text(
+                                        pending.text.data(), pending.text.size(),
+                                        static_cast<std::size_t>(tDocumentEnd +
+                                                                 simdjson::SIMDJSON_PADDING -
+                                                                 pending.text.data()));
+                                    od::document scene = Take(parser.iterate(text));
+                                    od::value value = Take(scene.get_value());
+                                    ReadSceneContent(
+                                        value,
+                                        pending.story->_scenes.EntryAt(pending.position).second);
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        }
+        pendingScenes.clear();
+    }
     // Up to this many keys a repeated key is looked for by comparing.
     static constexpr std::size_t kLinearKeys = 16;
 
@@ -1077,7 +1121,15 @@ struct SchemeReader::Impl {
                             SceneContentData content;
                             content._key = std::string(sceneKey);
                             content._story = storyId;
-                            ReadSceneContent(scene, content);
+                            if constexpr (std::is_same_v<Value, od::value>) {
+                                // Read once the document's parser is gone (see Read).
+                                od::object sceneObject = AsObject(scene);
+                                pendingScenes.push_back(
+                                    {&out, std::string(storyId.Value()), std::string(sceneKey),
+                                     Take(sceneObject.raw_json()), out._scenes.Size()});
+                            } else {
+                                ReadSceneContent(scene, content);
+                            }
                             std::string name(sceneKey);
                             if (!out._scenes.Insert(std::move(name), std::move(content))) {
                                 throw SchemeError("the scene key \"" + std::string(sceneKey) +
@@ -1474,29 +1526,8 @@ struct SchemeReader::Impl {
         if (typeAt == kAbsent) {
             throw SchemeError("the required key \"type\" is missing");
         }
-        auto readAt = [&](std::size_t wanted, auto&& read) {
-            (void)Take(obj.reset());
-            std::size_t i = 0;
-            for (auto result : obj) {
-                od::field field = Take(std::move(result));
-                if (i++ == wanted) {
-                    read(field.value());
-                    return;
-                }
-            }
-        };
-        readAt(typeAt, [&](od::value& type) {
-            InKey("type", [&] { action._type = AsEnum<GameNodeActionType>(type); });
-        });
-        std::string_view payloadKey = GameNodeActionData::PayloadKey(action._type);
-        if (payloadKey.empty()) {
-            return;
-        }
-        const std::size_t where = payloadAt[static_cast<int>(action._type)];
-        if (where == kAbsent) {
-            return;
-        }
-        readAt(where, [&](od::value& payload) {
+        auto readPayload = [&](od::value& payload) {
+            std::string_view payloadKey = GameNodeActionData::PayloadKey(action._type);
             if (IsNull(payload)) {
                 return;
             }
@@ -1509,11 +1540,49 @@ struct SchemeReader::Impl {
                     ReadPayload(payload, action);
                 }
             });
-        });
+        };
+        // The type, and the payload in the same pass when it follows the type (as
+        // it mostly does).
+        auto payloadOf = [&] {
+            if (GameNodeActionData::PayloadKey(action._type).empty()) {
+                return kAbsent;
+            }
+            return payloadAt[static_cast<int>(action._type)];
+        };
+        (void)Take(obj.reset());
+        std::size_t i = 0;
+        std::size_t payload = kAbsent;
+        for (auto result : obj) {
+            od::field field = Take(std::move(result));
+            if (i == typeAt) {
+                InKey("type", [&] { action._type = AsEnum<GameNodeActionType>(field.value()); });
+                payload = payloadOf();
+                if (payload == kAbsent || payload < typeAt) {
+                    break;
+                }
+            } else if (i == payload) {
+                readPayload(field.value());
+                return;
+            }
+            ++i;
+        }
+        if (payload == kAbsent) {
+            return;
+        }
+        (void)Take(obj.reset());
+        i = 0;
+        for (auto result : obj) {
+            od::field field = Take(std::move(result));
+            if (i++ == payload) {
+                readPayload(field.value());
+                return;
+            }
+        }
     }
 
-    std::unique_ptr<GameSettings> Read(od::parser& parser, const simdjson::padded_string_view& text,
-                                       const std::string& sourceName) {
+    std::unique_ptr<GameSettings> Read(od::parser& parser, od::parser& sceneParser,
+                                       const simdjson::padded_string_view& text,
+                                       const std::string& sourceName, bool releaseIndex) {
         if (text.size() > SchemeReader::kMaxDocumentBytes) {
             SchemeError failure("the document is larger than " +
                                 std::to_string(SchemeReader::kMaxDocumentBytes >> 20) + " MB");
@@ -1522,9 +1591,15 @@ struct SchemeReader::Impl {
             failure.SetLocation(position.line, position.column);
             throw failure;
         }
-        if (parser.max_depth() != SchemeReader::kMaxDepth || parser.capacity() < text.size()) {
-            if (auto error = parser.allocate(std::max(parser.capacity(), text.size()),
-                                             SchemeReader::kMaxDepth);
+        // Both parsers keep to the nesting limit; the scenes' one grows to the
+        // largest scene.
+        for (od::parser* each : {&parser, &sceneParser}) {
+            if (each->max_depth() == SchemeReader::kMaxDepth) {
+                continue;
+            }
+            if (auto error = each->allocate(
+                    each == &parser ? std::max(each->capacity(), text.size()) : each->capacity(),
+                    SchemeReader::kMaxDepth);
                 error != simdjson::SUCCESS) {
                 SchemeError failure("the document cannot be read: " +
                                     std::string(simdjson::error_message(error)));
@@ -1533,6 +1608,8 @@ struct SchemeReader::Impl {
             }
         }
         tDocumentEnd = text.data() + text.size();
+        auto settings = std::make_unique<GameSettings>();
+        bool readingScenes = false;
         try {
             od::document document = Take(parser.iterate(text));
             if (Take(document.type()) != od::json_type::object) {
@@ -1540,7 +1617,6 @@ struct SchemeReader::Impl {
                 WrongType(root, "an object");
             }
             od::object root = Take(document.get_object());
-            auto settings = std::make_unique<GameSettings>();
             static constexpr std::string_view required[] = {"stories"};
             unsigned seen = 0;
             ForEachFieldOf(root, [&](std::string_view key, od::value& value) {
@@ -1552,8 +1628,18 @@ struct SchemeReader::Impl {
                         InKey(storyKey, [&] {
                             auto record = std::make_unique<StoryGameSettings>();
                             record->_id = StoryId(storyKey);
-                            ReadStorySettings(story, *record);
+                            const std::size_t pendingBefore = pendingScenes.size();
+                            try {
+                                ReadStorySettings(story, *record);
+                            } catch (SchemeError&) {
+                                // Its scenes may still hold the problem to report.
+                                failedStory = std::move(record);
+                                throw;
+                            }
                             StoryId id = record->_id;
+                            if (settings->_bookData.Contains(id)) {
+                                pendingScenes.resize(pendingBefore);  // its scenes go with it
+                            }
                             if (!settings->_bookData.Insert(std::move(id), std::move(record))) {
                                 throw SchemeError("the story \"" + std::string(storyKey) +
                                                   "\" is given twice");
@@ -1569,9 +1655,24 @@ struct SchemeReader::Impl {
                 Broken(simdjson::TRAILING_CONTENT);
             }
             RequireKeys(seen, required);
+            if (releaseIndex) {
+                parser = od::parser();  // gives its index back before the scenes are made
+            }
+            readingScenes = true;
+            ReadPendingScenes(sceneParser);
             tDocumentEnd = nullptr;
             return settings;
         } catch (SchemeError& e) {
+            // A problem in a scene seen before this one stands earlier in the
+            // document: that is the one reported.
+            SchemeError reported = e;
+            if (!readingScenes) {
+                try {
+                    ReadPendingScenes(sceneParser);
+                } catch (SchemeError& earlier) {
+                    reported = earlier;
+                }
+            }
             tDocumentEnd = nullptr;
             // The values are read on demand, so a problem may show before a syntax
             // error further on: the first syntax error of the text comes first.
@@ -1583,9 +1684,9 @@ struct SchemeReader::Impl {
                 failure.SetLocation(position.line, position.column);
                 throw failure;
             }
-            e.SetSource(sourceName);
-            e.Locate(text);
-            throw;
+            reported.SetSource(sourceName);
+            reported.Locate(text);
+            throw reported;
         }
     }
 };
@@ -1709,14 +1810,17 @@ std::unique_ptr<GameSettings> SchemeReader::Read(Parser& parser,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
     return Impl(options, parser._buffers->parts)
-        .Read(parser._buffers->document, WithoutByteOrderMark(text), sourceName);
+        .Read(parser._buffers->document, parser._buffers->scenes, WithoutByteOrderMark(text),
+              sourceName, false);
 }
 
 std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,
                                                  const std::string& sourceName,
                                                  const ReadOptions& options) {
     Parser parser;
-    return Read(parser, text, sourceName, options);
+    return Impl(options, parser._buffers->parts)
+        .Read(parser._buffers->document, parser._buffers->scenes, WithoutByteOrderMark(text),
+              sourceName, true);
 }
 
 }  // namespace Stories::Scheme

@@ -44,7 +44,9 @@ public:
         const simdjson::padded_string_view& text, const std::string& sourceName,
         const Logic::Settings::ReadOptions& options = {});
 
-    // The same with parsers the caller keeps (their buffers are reused).
+    // The same with parsers the caller keeps for many reads: their buffers are
+    // reused, and the document's index stays while the records are made (a
+    // one-off read gives it back first, for a lower peak).
     static std::unique_ptr<Logic::Settings::GameSettings> Read(
         Parser& parser, const simdjson::padded_string_view& text, const std::string& sourceName,
         const Logic::Settings::ReadOptions& options = {});
