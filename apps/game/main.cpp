@@ -93,6 +93,12 @@ int Run(const Options& o) {
         std::cerr << "stories-game: --size must be WIDTHxHEIGHT\n";
         return 2;
     }
+    // As for `stories render`: past this an image is gigabytes and the failure
+    // would come late, from the drawing backend, as if the data were at fault.
+    if (width > 8192 || height > 8192) {
+        std::cerr << "stories-game: --size must be between 1x1 and 8192x8192\n";
+        return 2;
+    }
     int clickX = -1, clickY = -1;
     if (!o.click.empty() && !ParsePair(o.click, ',', clickX, clickY)) {
         std::cerr << "stories-game: --click must be X,Y\n";
@@ -144,9 +150,10 @@ int Run(const Options& o) {
             world.Frame();
         }
         world.NotifyQuitting();
-        if (!o.screenshot.empty() && !display.SavePng(o.screenshot)) {
-            Engine::Log::Error("Cannot write the screenshot " + o.screenshot);
-            return 1;
+        std::string error;
+        if (!o.screenshot.empty() && !display.SavePng(o.screenshot, &error)) {
+            Engine::Log::Error("Cannot write the screenshot " + o.screenshot + ": " + error);
+            return 2;
         }
         return 0;
     }
@@ -174,6 +181,7 @@ int Run(const Options& o) {
     });
     int lastFrame = o.frames - 1;
     bool shot = false;
+    bool shotFailed = false;
     window->Run(
         o.frames,
         [&](int frame) {
@@ -190,6 +198,7 @@ int Run(const Options& o) {
                 if (!window->SaveScreenshot(o.screenshot, &error)) {
                     Engine::Log::Error("Cannot write the screenshot " + o.screenshot + ": " +
                                        error);
+                    shotFailed = true;
                 }
                 shot = true;
             }
@@ -198,7 +207,7 @@ int Run(const Options& o) {
         Engine::Log::Warning("No screenshot: the game ended before its last frame");
     }
     Engine::Log::Debug("stories-game ends");
-    return 0;
+    return shotFailed ? 2 : 0;
 }
 
 }  // namespace

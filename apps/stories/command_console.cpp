@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -56,13 +57,15 @@ int RunConsole(const ConsoleOptions& options) {
     }
     Engine::SetPersistentDataPath(folder);
 
-    auto configText = Engine::ReadFile(options.config);
+    // A folder reads as an empty text, which would be reported as bad JSON.
+    auto configText =
+        fs::is_regular_file(options.config, ec) ? Engine::ReadFile(options.config) : std::nullopt;
     if (!configText) {
-        std::cerr << "stories console: cannot open " << options.config << "\n";
+        std::cerr << "stories console: " << StoriesTool::CannotOpen(options.config) << "\n";
         return StoriesTool::kExitUsage;
     }
     if (!fs::is_regular_file(options.scheme, ec)) {
-        std::cerr << "stories console: cannot open " << options.scheme << "\n";
+        std::cerr << "stories console: " << StoriesTool::CannotOpen(options.scheme) << "\n";
         return StoriesTool::kExitUsage;
     }
 

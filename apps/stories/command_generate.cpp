@@ -1,9 +1,11 @@
 // stories generate --nodes N --out FILE: writes a valid story document of N nodes
 // for benchmarks and tests.
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,8 +60,23 @@ StoriesTool::CommandRunner AddGenerate(CLI::App& tool) {
     command->add_option("--nodes", options->generator.nodes, "number of nodes")
         ->required()
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
+    // The parser would take "-1" as the largest seed and a number past the
+    // largest as the largest: a seed is only ever its digits, within range.
+    const CLI::Validator wholeSeed(
+        [](std::string& text) -> std::string {
+            std::uint64_t seed = 0;
+            const char* end = text.data() + text.size();
+            auto [stop, ec] = std::from_chars(text.data(), end, seed);
+            if (text.empty() || ec != std::errc() || stop != end) {
+                return "Value " + text + " is not a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max());
+            }
+            return {};
+        },
+        "0 to 2^64-1");
     command->add_option("--seed", options->generator.seed, "seed of the random choices")
-        ->default_val(1);
+        ->default_val(1)
+        ->check(wholeSeed);
     command
         ->add_option("--scene-size", options->generator.sceneSize,
                      "about this many nodes per scene")

@@ -30,7 +30,7 @@ struct InspectOptions {
 int RunInspect(const InspectOptions& options) {
     simdjson::padded_string text;
     if (simdjson::padded_string::load(options.file).get(text) != simdjson::SUCCESS) {
-        std::cerr << "stories inspect: cannot open " << options.file << "\n";
+        std::cerr << "stories inspect: " << StoriesTool::CannotOpen(options.file) << "\n";
         return StoriesTool::kExitUsage;
     }
     try {

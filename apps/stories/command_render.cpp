@@ -41,6 +41,28 @@ bool LooksLikeATemplate(const Engine::Template& source) {
     return false;
 }
 
+// A template is named by its path below the bundled data folder, without
+// ".json"; authors often give its file instead ("data/UI/Gallery.json"), which
+// names the same template when the file lies inside that folder. Empty when the
+// file lies outside it (its sprites and fonts would not be found).
+std::string TemplateName(const std::string& given, const std::filesystem::path& assets) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path name(given);
+    if (fs::is_regular_file(name, ec)) {
+        const fs::path inside =
+            fs::weakly_canonical(name, ec).lexically_relative(fs::weakly_canonical(assets, ec));
+        if (ec || inside.empty() || *inside.begin() == "..") {
+            return {};
+        }
+        name = inside;
+    }
+    if (name.extension() == ".json") {
+        name.replace_extension();
+    }
+    return name.generic_string();
+}
+
 int RunRender(const RenderOptions& o) {
     std::smatch m;
     static const std::regex sizePattern(R"((\d{1,5})x(\d{1,5}))");
@@ -66,16 +88,24 @@ int RunRender(const RenderOptions& o) {
                   << " does not exist\n";
         return kExitUsage;
     }
+    const std::string name = TemplateName(o.templatePath, Engine::AssetsPath());
+    if (name.empty()) {
+        std::cerr << "render: " << o.templatePath << " is outside the bundled data folder "
+                  << Engine::AssetsPath().string() << " (choose the folder with --assets)\n";
+        return kExitUsage;
+    }
     std::shared_ptr<Engine::Template> source;
     try {
-        source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
+        source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), name);
     } catch (const std::exception& e) {
         std::cerr << "render: " << e.what() << "\n";
         return kExitFailed;
     }
     if (!source) {
         std::cerr << "render: the bundled data (" << Engine::AssetsPath().string()
-                  << ") has no template \"" << o.templatePath << "\"\n";
+                  << ") has no template \"" << name
+                  << "\" (a template is named by its path in that folder without .json, for "
+                     "example UI/Gallery)\n";
         return kExitUsage;
     }
     if (!LooksLikeATemplate(*source)) {
@@ -102,8 +132,8 @@ int RunRender(const RenderOptions& o) {
         }
     }
     if (code == kExitOk) {
-        std::cout << "rendered " << o.templatePath << " (" << width << "x" << height << ", "
-                  << o.frames << " frames) to " << o.out << "\n";
+        std::cout << "rendered " << name << " (" << width << "x" << height << ", " << o.frames
+                  << " frames) to " << o.out << "\n";
     }
     return code;
 }
@@ -112,8 +142,9 @@ CommandRunner AddRender(CLI::App& tool) {
     auto options = std::make_shared<RenderOptions>();
     auto* cmd = tool.add_subcommand(
         "render", "Draw a template of the bundled data into a PNG file, headless");
-    cmd->add_option("template", options->templatePath,
-                    "Template path without extension, e.g. UI/Gallery")
+    cmd->add_option("TEMPLATE", options->templatePath,
+                    "The template's path in the bundled data without extension, e.g. "
+                    "UI/Gallery (or its file, e.g. data/UI/Gallery.json)")
         ->required();
     cmd->add_option("--frames", options->frames,
                     "Frames to run before drawing the picture (default 1)");
@@ -121,6 +152,10 @@ CommandRunner AddRender(CLI::App& tool) {
     cmd->add_option("--out", options->out, "The PNG file to write")->required();
     cmd->add_option("--assets", options->assets,
                     "The bundled data folder (default: the build's data/)");
+    cmd->footer(
+        "Exit codes: 0 written; 1 the template does not read, is no template or names what "
+        "the bundled data lacks; 2 bad command line, a missing folder or template, or FILE "
+        "cannot be written.");
     return [options] { return RunRender(*options); };
 }
 

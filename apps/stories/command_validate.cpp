@@ -20,7 +20,7 @@ using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 int RunValidate(const std::string& file) {
     simdjson::padded_string text;
     if (simdjson::padded_string::load(file).get(text) != simdjson::SUCCESS) {
-        std::cerr << "stories validate: cannot open " << file << "\n";
+        std::cerr << "stories validate: " << StoriesTool::CannotOpen(file) << "\n";
         return StoriesTool::kExitUsage;
     }
 
