@@ -87,10 +87,16 @@ int RunConsole(const ConsoleOptions& options) {
             world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
         services.SetCommon(hub);
         Engine::Preferences& preferences = world.PlayerPrefs();
+        const bool asked = !options.story.empty();
         std::string story =
-            !options.story.empty()
-                ? options.story
-                : preferences.GetString("currentStory", services.Config().DefaultStory);
+            asked ? options.story
+                  : preferences.GetString("currentStory", services.Config().DefaultStory);
+        if (!settings->FindStory(Settings::StoryId(story))) {
+            std::cerr << options.scheme << ": there is no story \"" << story << "\" (the "
+                      << (asked ? "--story" : "current story of the preferences or configuration")
+                      << ")\n";
+            return StoriesTool::kExitFailed;
+        }
         services.SetLogic(
             std::make_unique<Logic>(*loaded.state, *settings, Data::StoryId(story), preferences),
             folder);
