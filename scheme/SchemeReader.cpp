@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 #include <stdexcept>
 #include <unordered_set>
@@ -512,6 +515,9 @@ struct SchemeReader::Impl {
         std::size_t position;  // in the story's scenes
     };
     std::vector<PendingScene> pendingScenes;
+    // The size of text whose index (four bytes per byte of text) surely gets a
+    // mapping of its own from the allocator.
+    static constexpr std::size_t kOwnMappingBelow = std::size_t{8} << 20;
     // A story whose reading failed, kept while its scenes may still be read.
     std::unique_ptr<StoryGameSettings> failedStory;
 
@@ -1657,6 +1663,14 @@ struct SchemeReader::Impl {
             RequireKeys(seen, required);
             if (releaseIndex) {
                 parser = od::parser();  // gives its index back before the scenes are made
+#ifdef __GLIBC__
+                // The index of a smaller document may come from the allocator's heap
+                // (a larger one has a mapping of its own, unmapped when freed), whose
+                // pages would stay with the process: they go back to the system.
+                if (text.size() < kOwnMappingBelow) {
+                    malloc_trim(0);
+                }
+#endif
             }
             readingScenes = true;
             ReadPendingScenes(sceneParser);
