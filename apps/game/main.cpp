@@ -110,7 +110,8 @@ int Run(const Options& o) {
     std::error_code missing;
     if (!std::filesystem::is_directory(Engine::AssetsPath(), missing)) {
         std::cerr << "stories-game: the bundled data folder " << Engine::AssetsPath().string()
-                  << " does not exist\n";
+                  << (std::filesystem::exists(Engine::AssetsPath(), missing) ? " is not a folder\n"
+                                                                             : " does not exist\n");
         return 2;
     }
     if (!o.data.empty()) {
@@ -123,7 +124,10 @@ int Run(const Options& o) {
 
     auto source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
     if (!source) {
-        Engine::Log::Error("The bundled data has no template \"" + o.templatePath + "\"");
+        Engine::Log::Error("The bundled data (" + Engine::AssetsPath().string() +
+                           ") has no template \"" + o.templatePath +
+                           "\" (a template is named by its path in that folder without .json, "
+                           "for example UI/Gallery)");
         return 1;
     }
 

@@ -85,7 +85,8 @@ int RunRender(const RenderOptions& o) {
     std::error_code ec;
     if (!std::filesystem::is_directory(Engine::AssetsPath(), ec)) {
         std::cerr << "render: the bundled data folder " << Engine::AssetsPath().string()
-                  << " does not exist\n";
+                  << (std::filesystem::exists(Engine::AssetsPath(), ec) ? " is not a folder\n"
+                                                                        : " does not exist\n");
         return kExitUsage;
     }
     const std::string name = TemplateName(o.templatePath, Engine::AssetsPath());
