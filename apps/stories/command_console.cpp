@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "commands.h"
 #include "config/Config.h"
@@ -106,7 +107,12 @@ int RunConsole(const ConsoleOptions& options) {
         TextConsole console(logic);
 
         std::string line;
+        bool first = true;
         while (std::getline(std::cin, line)) {
+            // Editors may begin a saved script with a byte-order mark.
+            if (std::exchange(first, false) && line.starts_with("\xEF\xBB\xBF")) {
+                line.erase(0, 3);
+            }
             auto reply = console.Answer(line);
             if (!reply) {
                 continue;
