@@ -1,5 +1,6 @@
 #include "platform/ui/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -14,41 +15,63 @@ namespace Engine {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& origin, const std::string& where,
-                       const std::string& what) {
-    throw std::runtime_error(origin + ": " + where + ": " + what);
+// The reader below names each fault through the cursor of the offending value:
+// the file, line:column and JSON pointer are put together only when it fails.
+
+// A member that is absent or null (both mean "not given").
+const JsonValue* Given(const JsonCursor& at, std::string_view key) {
+    const JsonValue* v = at.Find(key);
+    return v && !v->IsNull() ? v : nullptr;
 }
 
 // A number as a float; beyond a float's range it would convert with undefined
 // behaviour, so it is refused.
-float FloatOf(const JsonValue& v, const std::string& origin, const std::string& where,
-              const std::string& what) {
-    double d = v.IsNumber() ? v.AsNumber() : std::nan("");
+float FloatOf(const JsonCursor& at) {
+    double d = at.Number();
     if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-        Fail(origin, where, what + " is not a number a float holds");
+        at.Fail("the number " + at->ToJson() + " is beyond the range of a float");
     }
     return static_cast<float>(d);
 }
 
-std::string Str(const JsonValue& j, const char* key, const std::string& origin,
-                const std::string& where, std::string fallback = {}) {
-    auto* v = j.Find(key);
-    if (!v || v->IsNull()) {
-        return fallback;
-    }
-    if (!v->IsString()) {
-        Fail(origin, where, std::string("\"") + key + "\" is not a text");
-    }
-    return v->AsString();
+float FloatOr(const JsonCursor& at, std::string_view key, float fallback) {
+    const JsonValue* v = Given(at, key);
+    return v ? FloatOf(at.Member(key, *v)) : fallback;
 }
 
-float Num(const JsonValue& j, const char* key, const std::string& origin, const std::string& where,
-          float fallback) {
-    auto* v = j.Find(key);
-    if (!v || v->IsNull()) {
-        return fallback;
+std::string TextOr(const JsonCursor& at, std::string_view key, std::string fallback = {}) {
+    const JsonValue* v = Given(at, key);
+    return v ? at.Member(key, *v).String() : std::move(fallback);
+}
+
+bool BoolOr(const JsonCursor& at, std::string_view key, bool fallback) {
+    const JsonValue* v = Given(at, key);
+    return v ? at.Member(key, *v).Bool() : fallback;
+}
+
+// A member that must be there (null counts as missing).
+JsonCursor Required(const JsonCursor& at, std::string_view key) {
+    const JsonValue* v = Given(at, key);
+    if (!v) {
+        at.Fail("the required key \"" + std::string(key) + "\" is missing");
     }
-    return FloatOf(*v, origin, where, std::string("\"") + key + "\"");
+    return at.Member(key, *v);
+}
+
+// An optional list: calls `read` for each item; a value that is no list fails.
+template <class F>
+void ForEachGiven(const JsonCursor& at, std::string_view key, F&& read) {
+    if (const JsonValue* v = Given(at, key)) {
+        at.Member(key, *v).ForEachItem(read);
+    }
+}
+
+// A behaviour entry: an object with a "type" text; its settings are read when
+// an animator makes it.
+const JsonValue& Behaviour(const JsonCursor& at) {
+    at.Object();
+    Required(at, "type").String();
+    return at.Value();
 }
 
 std::size_t ValueCount(AnimationTrack::Property p) {
@@ -64,10 +87,12 @@ std::size_t ValueCount(AnimationTrack::Property p) {
     }
 }
 
-AnimationTrack ParseTrack(const JsonValue& j, const std::string& origin, const std::string& where) {
+AnimationTrack ParseTrack(const JsonCursor& at) {
+    at.Object();
     AnimationTrack t;
-    t.path = Str(j, "path", origin, where);
-    std::string prop = Str(j, "property", origin, where);
+    t.path = TextOr(at, "path");
+    JsonCursor property = Required(at, "property");
+    const std::string& prop = property.String();
     using P = AnimationTrack::Property;
     if (prop == "position") {
         t.property = P::Position;
@@ -87,46 +112,66 @@ AnimationTrack ParseTrack(const JsonValue& j, const std::string& origin, const s
         t.property = P::Float;
         t.parameter = prop.substr(6);
     } else {
-        Fail(origin, where, "unknown property \"" + prop + "\"");
+        property.Fail("unknown property \"" + prop + "\"");
     }
-    auto* keys = j.Find("keys");
-    if (!keys || !keys->IsArray() || keys->Items().empty()) {
-        Fail(origin, where, "\"keys\" is not a list of keys");
+    JsonCursor keys = Required(at, "keys");
+    if (keys.Array().empty()) {
+        keys.Fail("expected at least one key");
     }
     std::size_t count = ValueCount(t.property);
-    for (const auto& k : keys->Items()) {
-        if (!k.IsArray() || k.Size() < 2 || !k.Items()[0].IsNumber()) {
-            Fail(origin, where, "a key is not [time, values...]");
+    keys.ForEachItem([&](const JsonCursor& k) {
+        if (k.Array().size() < 2) {
+            k.Fail("expected a key [time, values...]");
         }
         std::vector<float> values;
-        for (std::size_t i = 1; i < k.Size(); ++i) {
-            const JsonValue& v = k.Items()[i];
-            if (v.IsNumber()) {
-                values.push_back(FloatOf(v, origin, where, "a key value"));
-            } else if (v.IsBool()) {
-                values.push_back(v.AsBool() ? 1.0f : 0.0f);
-            } else if (v.IsString()) {
-                auto c = Color::Parse(v.AsString());
+        for (std::size_t i = 1; i < k->Size(); ++i) {
+            JsonCursor v = k.Item(i);
+            if (v->IsBool()) {
+                values.push_back(v->AsBool() ? 1.0f : 0.0f);
+            } else if (v->IsString()) {
+                auto c = Color::Parse(v->AsString());
                 if (!c) {
-                    Fail(origin, where, "\"" + v.AsString() + "\" is not a colour");
+                    v.Fail("\"" + v->AsString() + "\" is not a colour");
                 }
                 values.insert(values.end(), {c->r, c->g, c->b, c->a});
+            } else if (v->IsNumber()) {
+                values.push_back(FloatOf(v));
             } else {
-                Fail(origin, where, "a key value is neither a number, true/false nor a colour");
+                v.Wrong("a number, true/false or a colour");
             }
         }
         if (t.property == P::Color && values.size() == 3) {
             values.push_back(1);
         }
         if (values.size() != count) {
-            Fail(origin, where,
-                 "a key of \"" + prop + "\" needs " + std::to_string(count) + " value(s)");
+            k.Fail("a key of \"" + prop + "\" needs " + std::to_string(count) + " value(s)");
         }
-        t.keys.emplace_back(FloatOf(k.Items()[0], origin, where, "a key time"), std::move(values));
-    }
+        t.keys.emplace_back(FloatOf(k.Item(0)), std::move(values));
+    });
     std::stable_sort(t.keys.begin(), t.keys.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
     return t;
+}
+
+AnimationStateDef ParseState(const JsonCursor& at) {
+    at.Object();
+    AnimationStateDef state;
+    JsonCursor name = Required(at, "name");
+    state.name = name.String();
+    if (state.name.empty()) {
+        name.Fail("a state needs a name");
+    }
+    state.length = std::max(0.0f, FloatOr(at, "length", 1));
+    state.speed = FloatOr(at, "speed", 1);
+    state.loop = BoolOr(at, "loop", false);
+    ForEachGiven(at, "tracks", [&](const JsonCursor& t) { state.tracks.push_back(ParseTrack(t)); });
+    ForEachGiven(at, "events", [&](const JsonCursor& e) {
+        e.Object();
+        state.events.emplace_back(FloatOr(e, "time", 0), TextOr(e, "name"));
+    });
+    ForEachGiven(at, "behaviours",
+                 [&](const JsonCursor& b) { state.behaviours.push_back(Behaviour(b)); });
+    return state;
 }
 
 std::vector<float> Evaluate(const AnimationTrack& t, float time) {
@@ -176,155 +221,164 @@ const AnimatorController::Parameter* AnimatorController::FindParameter(
     return nullptr;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonValue& json,
+std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
                                                               const std::string& origin) {
+    JsonDocument document = JsonDocument::Parse(text, origin);
+    return Parse(JsonCursor(document.root, document.Source()));
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::ParseValue(const JsonValue& json,
+                                                                   const std::string& origin) {
+    return Parse(JsonCursor(json, {origin, {}}));
+}
+
+namespace {
+
+// Calls `read` with a cursor for `target`, found by walking from `at`; false when
+// `target` is not below `at`. No text is put together on the way.
+template <class F>
+bool AtValue(const JsonCursor& at, const JsonValue* target, F& read) {
+    if (&at.Value() == target) {
+        read(at);
+        return true;
+    }
+    if (at->IsObject()) {
+        for (const auto& member : at->AsObject()) {
+            if (AtValue(at.Member(member), target, read)) {
+                return true;
+            }
+        }
+    } else if (at->IsArray()) {
+        for (std::size_t i = 0; i < at->Size(); ++i) {
+            if (AtValue(at.Item(i), target, read)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<AnimatorController> AnimatorController::ParseWithin(const JsonValue& root,
+                                                                    JsonSource source,
+                                                                    const JsonValue& json) {
+    std::shared_ptr<AnimatorController> controller;
+    auto read = [&](const JsonCursor& at) { controller = Parse(at); };
+    if (!AtValue(JsonCursor(root, source), &json, read)) {
+        // Not part of that document: its places are only pointers from itself.
+        controller = Parse(JsonCursor(json, {source.name, {}}));
+    }
+    return controller;
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& at) {
     auto c = std::make_shared<AnimatorController>();
-    c->_origin = origin;
-    if (!json.IsObject()) {
-        Fail(origin, "controller", "is not an object");
-    }
-    if (auto* params = json.Find("parameters")) {
-        if (!params->IsArray()) {
-            Fail(origin, "parameters", "is not a list");
+    c->_origin = std::string(at.Source().name);
+    at.Object();
+    ForEachGiven(at, "parameters", [&](const JsonCursor& p) {
+        p.Object();
+        Parameter param;
+        param.name = Required(p, "name").String();
+        if (const JsonValue* type = Given(p, "type")) {
+            param.type = static_cast<ParamType>(
+                p.Member("type", *type).EnumIndex({"bool", "trigger", "float", "int"}));
         }
-        for (const auto& p : params->Items()) {
-            Parameter param;
-            param.name = Str(p, "name", origin, "parameters");
-            std::string type = Str(p, "type", origin, "parameter '" + param.name + "'", "bool");
-            if (type == "bool") {
-                param.type = ParamType::Bool;
-            } else if (type == "trigger") {
-                param.type = ParamType::Trigger;
-            } else if (type == "float") {
-                param.type = ParamType::Float;
-            } else if (type == "int") {
-                param.type = ParamType::Int;
+        if (const JsonValue* d = Given(p, "default")) {
+            JsonCursor value = p.Member("default", *d);
+            if (param.type == ParamType::Int) {
+                param.defaultValue = static_cast<float>(value.Integer<int>());
+            } else if (d->IsBool()) {
+                param.defaultValue = d->AsBool() ? 1.0f : 0.0f;
             } else {
-                Fail(origin, "parameter '" + param.name + "'", "unknown type \"" + type + "\"");
+                param.defaultValue = FloatOf(value);
             }
-            if (auto* d = p.Find("default")) {
-                std::string where = "parameter '" + param.name + "'";
-                param.defaultValue = d->IsBool() ? (d->AsBool() ? 1.0f : 0.0f)
-                                                 : FloatOf(*d, origin, where, "\"default\"");
-                std::int64_t whole = 0;
-                if (param.type == ParamType::Int &&
-                    (!WholeNumber(*d, whole) || whole < std::numeric_limits<int>::min() ||
-                     whole > std::numeric_limits<int>::max())) {
-                    Fail(origin, where, "\"default\" is not a whole number an int holds");
-                }
-            }
-            c->_parameters.push_back(param);
         }
+        c->_parameters.push_back(std::move(param));
+    });
+    JsonCursor layers = Required(at, "layers");
+    if (layers.Array().empty()) {
+        layers.Fail("expected at least one layer");
     }
-    auto* layers = json.Find("layers");
-    if (!layers || !layers->IsArray() || layers->Items().empty()) {
-        Fail(origin, "controller", "\"layers\" is not a list of layers");
-    }
-    for (std::size_t li = 0; li < layers->Items().size(); ++li) {
-        const JsonValue& l = layers->Items()[li];
+    layers.ForEachItem([&](const JsonCursor& l) {
+        l.Object();
         AnimatorLayerDef layer;
-        layer.name =
-            Str(l, "name", origin, "layer " + std::to_string(li), "Layer " + std::to_string(li));
-        std::string lw = "layer '" + layer.name + "'";
-        auto* states = l.Find("states");
-        if (!states || !states->IsArray() || states->Items().empty()) {
-            Fail(origin, lw, "\"states\" is not a list of states");
+        if (const JsonValue* name = Given(l, "name")) {
+            layer.name = l.Member("name", *name).String();
+        } else {
+            layer.name = "Layer " + std::to_string(c->_layers.size());
         }
-        for (const auto& s : states->Items()) {
-            AnimationStateDef state;
-            state.name = Str(s, "name", origin, lw);
-            if (state.name.empty()) {
-                Fail(origin, lw, "a state has no name");
-            }
-            std::string sw = lw + ", state '" + state.name + "'";
-            state.length = std::max(0.0f, Num(s, "length", origin, sw, 1));
-            state.speed = Num(s, "speed", origin, sw, 1);
-            if (auto* loop = s.Find("loop"); loop && loop->IsBool()) {
-                state.loop = loop->AsBool();
-            }
-            if (auto* tracks = s.Find("tracks")) {
-                for (const auto& t : tracks->Items()) {
-                    state.tracks.push_back(ParseTrack(t, origin, sw));
-                }
-            }
-            if (auto* events = s.Find("events")) {
-                for (const auto& e : events->Items()) {
-                    state.events.emplace_back(Num(e, "time", origin, sw, 0),
-                                              Str(e, "name", origin, sw));
-                }
-            }
-            if (auto* behaviours = s.Find("behaviours")) {
-                for (const auto& b : behaviours->Items()) {
-                    if (!b.IsObject() || !b.Find("type")) {
-                        Fail(origin, sw, "a behaviour has no \"type\"");
-                    }
-                    state.behaviours.push_back(b);
-                }
-            }
-            layer.states.push_back(std::move(state));
+        JsonCursor states = Required(l, "states");
+        if (states.Array().empty()) {
+            states.Fail("expected at least one state");
         }
-        if (auto* behaviours = l.Find("behaviours")) {
-            for (const auto& b : behaviours->Items()) {
-                if (!b.IsObject() || !b.Find("type")) {
-                    Fail(origin, lw, "a behaviour has no \"type\"");
-                }
-                layer.behaviours.push_back(b);
+        states.ForEachItem([&](const JsonCursor& s) { layer.states.push_back(ParseState(s)); });
+        ForEachGiven(l, "behaviours",
+                     [&](const JsonCursor& b) { layer.behaviours.push_back(Behaviour(b)); });
+        if (const JsonValue* d = Given(l, "defaultState")) {
+            JsonCursor place = l.Member("defaultState", *d);
+            layer.defaultState = place.String();
+            if (!layer.Find(layer.defaultState)) {
+                place.Fail("the default state \"" + layer.defaultState +
+                           "\" is not one of the layer's states");
             }
+        } else {
+            layer.defaultState = layer.states.front().name;
         }
-        layer.defaultState = Str(l, "defaultState", origin, lw, layer.states.front().name);
-        if (!layer.Find(layer.defaultState)) {
-            Fail(origin, lw,
-                 "the default state \"" + layer.defaultState + "\" is not one of its states");
-        }
-        if (auto* transitions = l.Find("transitions")) {
-            for (const auto& t : transitions->Items()) {
-                AnimatorTransition tr;
-                tr.from = Str(t, "from", origin, lw, "Any");
-                tr.to = Str(t, "to", origin, lw);
-                std::string tw = lw + ", transition " + tr.from + " -> " + tr.to;
-                if (!layer.Find(tr.to) || (tr.from != "Any" && !layer.Find(tr.from))) {
-                    Fail(origin, tw, "names a state the layer does not have");
+        ForEachGiven(l, "transitions", [&](const JsonCursor& t) {
+            t.Object();
+            AnimatorTransition tr;
+            if (const JsonValue* from = Given(t, "from")) {
+                JsonCursor place = t.Member("from", *from);
+                tr.from = place.String();
+                if (tr.from != "Any" && !layer.Find(tr.from)) {
+                    place.Fail("the state \"" + tr.from + "\" is not one of the layer's states");
                 }
-                if (auto* e = t.Find("exitTime"); e && e->IsNumber()) {
-                    tr.exitTime = FloatOf(*e, origin, tw, "\"exitTime\"");
-                }
-                tr.offset = Num(t, "offset", origin, tw, 0);
-                if (auto* conds = t.Find("conditions")) {
-                    for (const auto& cj : conds->Items()) {
-                        AnimatorCondition cond;
-                        cond.param = Str(cj, "param", origin, tw);
-                        const Parameter* p = c->FindParameter(cond.param);
-                        if (!p) {
-                            Fail(origin, tw, "uses the unknown parameter \"" + cond.param + "\"");
-                        }
-                        if (p->type == ParamType::Trigger) {
-                            cond.mode = AnimatorCondition::Mode::Trigger;
-                        } else if (p->type == ParamType::Bool) {
-                            auto* is = cj.Find("is");
-                            cond.mode = !is || !is->IsBool() || is->AsBool()
-                                            ? AnimatorCondition::Mode::If
-                                            : AnimatorCondition::Mode::IfNot;
-                        } else if (cj.Find("greater")) {
-                            cond.mode = AnimatorCondition::Mode::Greater;
-                            cond.threshold = Num(cj, "greater", origin, tw, 0);
-                        } else if (cj.Find("less")) {
-                            cond.mode = AnimatorCondition::Mode::Less;
-                            cond.threshold = Num(cj, "less", origin, tw, 0);
-                        } else {
-                            cond.mode = AnimatorCondition::Mode::Equals;
-                            cond.threshold = Num(cj, "equals", origin, tw, 0);
-                        }
-                        tr.conditions.push_back(cond);
-                    }
-                }
-                if (tr.conditions.empty() && !tr.exitTime) {
-                    tr.exitTime = 1;
-                }
-                layer.transitions.push_back(std::move(tr));
+            } else {
+                tr.from = "Any";
             }
-        }
+            JsonCursor to = Required(t, "to");
+            tr.to = to.String();
+            if (!layer.Find(tr.to)) {
+                to.Fail("the state \"" + tr.to + "\" is not one of the layer's states");
+            }
+            if (const JsonValue* e = Given(t, "exitTime")) {
+                tr.exitTime = FloatOf(t.Member("exitTime", *e));
+            }
+            tr.offset = FloatOr(t, "offset", 0);
+            ForEachGiven(t, "conditions", [&](const JsonCursor& cj) {
+                cj.Object();
+                AnimatorCondition cond;
+                JsonCursor param = Required(cj, "param");
+                cond.param = param.String();
+                const Parameter* p = c->FindParameter(cond.param);
+                if (!p) {
+                    param.Fail("the parameter \"" + cond.param + "\" is not declared");
+                }
+                if (p->type == ParamType::Trigger) {
+                    cond.mode = AnimatorCondition::Mode::Trigger;
+                } else if (p->type == ParamType::Bool) {
+                    cond.mode = BoolOr(cj, "is", true) ? AnimatorCondition::Mode::If
+                                                       : AnimatorCondition::Mode::IfNot;
+                } else if (Given(cj, "greater")) {
+                    cond.mode = AnimatorCondition::Mode::Greater;
+                    cond.threshold = FloatOr(cj, "greater", 0);
+                } else if (Given(cj, "less")) {
+                    cond.mode = AnimatorCondition::Mode::Less;
+                    cond.threshold = FloatOr(cj, "less", 0);
+                } else {
+                    cond.mode = AnimatorCondition::Mode::Equals;
+                    cond.threshold = FloatOr(cj, "equals", 0);
+                }
+                tr.conditions.push_back(std::move(cond));
+            });
+            if (tr.conditions.empty() && !tr.exitTime) {
+                tr.exitTime = 1;
+            }
+            layer.transitions.push_back(std::move(tr));
+        });
         c->_layers.push_back(std::move(layer));
-    }
+    });
     return c;
 }
 

@@ -42,9 +42,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Animator.h"
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonValue.h"
 #include "platform/core/World.h"
 
@@ -138,9 +140,20 @@ public:
         float defaultValue = 0;
     };
 
-    // Throws std::runtime_error naming `origin` and the place of the fault.
-    static std::shared_ptr<AnimatorController> Parse(const JsonValue& json,
+    // Reads a controller file's text (a leading byte-order mark is skipped). A
+    // fault throws JsonError naming `origin`, the line:column and the JSON
+    // pointer of the offending value.
+    static std::shared_ptr<AnimatorController> Parse(std::string_view text,
                                                      const std::string& origin);
+    // Reads the value under a cursor; faults name the cursor's file and places.
+    static std::shared_ptr<AnimatorController> Parse(const JsonCursor& at);
+    // A controller written inside a larger document (a template): `json` lies
+    // below `root`, and faults name their places in the whole document.
+    static std::shared_ptr<AnimatorController> ParseWithin(const JsonValue& root, JsonSource source,
+                                                           const JsonValue& json);
+    // A value without its text: faults name `origin` and the pointer only.
+    static std::shared_ptr<AnimatorController> ParseValue(const JsonValue& json,
+                                                          const std::string& origin);
     const std::string& Origin() const { return _origin; }
     const std::vector<Parameter>& Parameters() const { return _parameters; }
     const std::vector<AnimatorLayerDef>& Layers() const { return _layers; }

@@ -60,8 +60,11 @@ std::shared_ptr<AnimatorController> ReadController(const TemplateSettings& s) {
         return nullptr;
     }
     if (v->IsObject()) {
-        return AnimatorController::Parse(*v,
-                                         std::string(s.Context().origin) + " (" + s.Where() + ")");
+        if (const JsonDocument* document = s.Context().document) {
+            return AnimatorController::ParseWithin(document->root,
+                                                   {s.Context().origin, document->text}, *v);
+        }
+        return AnimatorController::ParseValue(*v, std::string(s.Context().origin));
     }
     std::string path = s.String("controller");
     auto& cache = ResourceCache::Of(s.GetWorld());
@@ -73,8 +76,7 @@ std::shared_ptr<AnimatorController> ReadController(const TemplateSettings& s) {
         s.Fail("controller", "names \"" + path + "\", which the bundled data does not have");
     }
     auto file = Resources::Resolve(cache.Root(), path, ResourceTraits<TextAsset>::Extensions());
-    auto controller =
-        AnimatorController::Parse(JsonValue::Parse(text->Text(), file->string()), file->string());
+    auto controller = AnimatorController::Parse(text->Text(), file->string());
     cache.Store(path, controller);
     return controller;
 }

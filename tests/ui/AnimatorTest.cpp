@@ -71,8 +71,7 @@ protected:
         badge = &world.CreateObject("Badge", root);
         animator = &root->AddComponent<Animator>();
         sink = &root->AddComponent<EventSink>();
-        animator->SetController(
-            AnimatorController::Parse(JsonValue::Parse(kController, "test.json"), "test.json"));
+        animator->SetController(AnimatorController::Parse(kController, "test.json"));
     }
     std::string State(int layer = 0) {
         auto s = animator->CurrentState(layer);
@@ -256,67 +255,220 @@ TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
                                                        });
     auto& o = world.CreateObject("o");
     auto& a = o.AddComponent<Animator>();
-    a.SetController(AnimatorController::Parse(JsonValue::Parse(R"({"layers": [{
+    a.SetController(AnimatorController::Parse(R"({"layers": [{
         "behaviours": [{"type": "Weighted", "weight": 5}],
         "states": [{"name": "S", "behaviours": [{"type": "Weighted", "weight": 3}]}]}]})",
-                                                               "c.json"),
                                               "c.json"));
     // The state's own behaviour first, then the layer's.
     EXPECT_EQ(entered, (std::vector<int>{3, 5}));
 }
 
+// A broken controller: `json` marks the start of the offending value with '@'
+// (taken out before reading), so each case states its line and column once.
 struct BadController {
+    const char* name;
     const char* json;
-    const char* message;
+    const char* pointer;
+    const char* reason;
 };
-class AnimatorControllerErrors : public ::testing::TestWithParam<BadController> {};
 
-TEST_P(AnimatorControllerErrors, NameTheFileAndThePlace) {
+class AnimatorControllerErrors : public ::testing::TestWithParam<BadController> {
+protected:
+    // The text without the marker, and "line:column:" of the marker in it
+    // (counted after a leading byte-order mark, which the reader skips).
+    static std::pair<std::string, std::string> Unmark(std::string_view marked) {
+        std::string_view bom = "\xEF\xBB\xBF";
+        std::size_t at = marked.find('@');
+        std::size_t from = marked.substr(0, bom.size()) == bom ? bom.size() : 0;
+        int line = 1;
+        int column = 1;
+        for (std::size_t i = from; i < at; ++i) {
+            if (marked[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string text(marked.substr(0, at));
+        text += marked.substr(at + 1);
+        return {text, std::to_string(line) + ":" + std::to_string(column) + ":"};
+    }
+};
+
+TEST_P(AnimatorControllerErrors, NameTheFileLineColumnAndPointer) {
+    auto [text, place] = Unmark(GetParam().json);
     try {
-        AnimatorController::Parse(JsonValue::Parse(GetParam().json, "Animations/Bad.json"),
-                                  "Animations/Bad.json");
+        AnimatorController::Parse(text, "Animations/Bad.json");
         FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
+    } catch (const Engine::JsonError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind("Animations/Bad.json:" + place + " ", 0), 0u) << message;
+        EXPECT_EQ(e.Pointer(), GetParam().pointer) << message;
+        if (*GetParam().pointer) {
+            EXPECT_NE(message.find(std::string("(at ") + GetParam().pointer + ")"),
+                      std::string::npos)
+                << message;
+        }
+        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controllers, AnimatorControllerErrors,
     ::testing::Values(
-        BadController{R"({"layers": []})",
-                      "Animations/Bad.json: controller: \"layers\" is not a list of layers"},
+        BadController{"RootIsNoObject", "@[1, 2]", "", "expected an object, found an array"},
+        BadController{"LayersMissing", R"(@{"parameters": []})", "",
+                      "the required key \"layers\" is missing"},
+        BadController{"LayersEmpty", R"({"layers": @[]})", "/layers",
+                      "expected at least one layer"},
+        BadController{"LayerIsNoObject", R"({"layers": [@"Base"]})", "/layers/0",
+                      "expected an object, found a text"},
+        BadController{"StatesMissing", "{\"layers\": [\n  @{\"name\": \"L\"}]}", "/layers/0",
+                      "the required key \"states\" is missing"},
+        BadController{"StateNameMissing", R"({"layers": [{"states": [@{"length": 1}]}]})",
+                      "/layers/0/states/0", "the required key \"name\" is missing"},
+        BadController{"StateNameIsNoText", R"({"layers": [{"states": [{"name": @7}]}]})",
+                      "/layers/0/states/0/name", "expected a text, found a number"},
+        BadController{"LoopIsNoBool",
+                      R"({"layers": [{"states": [{"name": "A", "loop": @"yes"}]}]})",
+                      "/layers/0/states/0/loop", "expected true or false, found a text"},
+        BadController{"TracksIsNoList",
+                      R"({"layers": [{"states": [{"name": "A", "tracks": @{}}]}]})",
+                      "/layers/0/states/0/tracks", "expected an array, found an object"},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "defaultState": "B"}]})",
-            "Animations/Bad.json: layer 'L': the default state \"B\" is not one of its states"},
+            "DefaultStateUnknown",
+            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "defaultState": @"B"}]})",
+            "/layers/0/defaultState", "the default state \"B\""},
+        BadController{"TrackPropertyUnknown",
+                      "{\"layers\": [{\"name\": \"L\", \"states\": [\n"
+                      "  {\"name\": \"A\",\n"
+                      "   \"tracks\": [{\"property\": @\"spin\", \"keys\": [[0, 1]]}]}]}]}",
+                      "/layers/0/states/0/tracks/0/property", "unknown property \"spin\""},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "spin", "keys": [[0, 1]]}]}]}]})",
-            "Animations/Bad.json: layer 'L', state 'A': unknown property \"spin\""},
+            "TrackKeyValueCount",
+            R"({"layers": [{"states": [{"name": "A", "tracks": [{"property": "position", "keys": [@[0, 1]]}]}]}]})",
+            "/layers/0/states/0/tracks/0/keys/0", "a key of \"position\" needs 2 value(s)"},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "position", "keys": [[0, 1]]}]}]}]})",
-            "Animations/Bad.json: layer 'L', state 'A': a key of \"position\" needs 2 value(s)"},
+            "TrackKeyNotAColour",
+            R"({"layers": [{"states": [{"name": "A", "tracks": [{"property": "color", "keys": [[0, @"teal"]]}]}]}]})",
+            "/layers/0/states/0/tracks/0/keys/0/1", "\"teal\" is not a colour"},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"from": "A", "to": "Z"}]}]})",
-            "Animations/Bad.json: layer 'L', transition A -> Z: names a state the layer does not "
-            "have"},
+            "KeyTimeBeyondFloat",
+            R"({"layers": [{"states": [{"name": "A", "tracks": [{"property": "alpha", "keys": [[@1e39, 1]]}]}]}]})",
+            "/layers/0/states/0/tracks/0/keys/0/0", "is beyond the range of a float"},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"param": "p"}]}]}]})",
-            "Animations/Bad.json: layer 'L', transition Any -> A: uses the unknown parameter "
-            "\"p\""},
+            "KeyValueBeyondFloat",
+            R"({"layers": [{"states": [{"name": "A", "tracks": [{"property": "alpha", "keys": [[0, @-1e39]]}]}]}]})",
+            "/layers/0/states/0/tracks/0/keys/0/1", "is beyond the range of a float"},
+        BadController{"LengthBeyondFloat",
+                      R"({"layers": [{"states": [{"name": "A", "length": @1e300}]}]})",
+                      "/layers/0/states/0/length", "is beyond the range of a float"},
         BadController{
-            R"({"parameters": [{"name": "p", "type": "vector"}], "layers": [{"states": [{"name": "A"}]}]})",
-            "Animations/Bad.json: parameter 'p': unknown type \"vector\""},
+            "EventTimeIsText",
+            R"({"layers": [{"states": [{"name": "A", "events": [{"time": @"soon", "name": "E"}]}]}]})",
+            "/layers/0/states/0/events/0/time", "expected a number, found a text"},
+        BadController{
+            "BehaviourWithoutType",
+            R"({"layers": [{"states": [{"name": "A", "behaviours": [@{"weight": 1}]}]}]})",
+            "/layers/0/states/0/behaviours/0", "the required key \"type\" is missing"},
+        BadController{"LayerBehaviourTypeIsNoText",
+                      R"({"layers": [{"behaviours": [{"type": @3}], "states": [{"name": "A"}]}]})",
+                      "/layers/0/behaviours/0/type", "expected a text, found a number"},
+        BadController{"TransitionToUnknownState",
+                      "{\"layers\": [{\"name\": \"L\", \"states\": [{\"name\": \"A\"}],\n"
+                      " \"transitions\": [{\"from\": \"A\", \"to\": @\"Z\"}]}]}",
+                      "/layers/0/transitions/0/to",
+                      "the state \"Z\" is not one of the layer's states"},
+        BadController{
+            "TransitionFromUnknownState",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": @"Q", "to": "A"}]}]})",
+            "/layers/0/transitions/0/from", "the state \"Q\" is not one of the layer's states"},
+        BadController{
+            "TransitionWithoutTarget",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [@{"from": "A"}]}]})",
+            "/layers/0/transitions/0", "the required key \"to\" is missing"},
+        BadController{
+            "ConditionUnknownParameter",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"param": @"p"}]}]}]})",
+            "/layers/0/transitions/0/conditions/0/param", "the parameter \"p\" is not declared"},
+        BadController{
+            "ConditionThresholdBeyondFloat",
+            R"({"parameters": [{"name": "f", "type": "float"}], "layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"param": "f", "greater": @4e38}]}]}]})",
+            "/layers/0/transitions/0/conditions/0/greater", "is beyond the range of a float"},
+        BadController{
+            "ExitTimeIsText",
+            R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"to": "A", "exitTime": @"end"}]}]})",
+            "/layers/0/transitions/0/exitTime", "expected a number, found a text"},
+        BadController{
+            "ParameterKindUnknown",
+            R"({"parameters": [{"name": "p", "type": @"vector"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/type", "\"vector\" is not one of bool, trigger, float, int"},
+        BadController{
+            "ParameterNameMissing",
+            R"({"parameters": [@{"type": "bool"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0", "the required key \"name\" is missing"},
+        BadController{"ParametersIsNoList",
+                      R"({"parameters": @{"name": "p"}, "layers": [{"states": [{"name": "A"}]}]})",
+                      "/parameters", "expected an array, found an object"},
         // Numbers a float or an int cannot hold, and a default that is no number:
         // once converted with undefined behaviour or ended in an uncaught error.
         BadController{
-            R"({"parameters": [{"name": "n", "type": "int", "default": 3e9}], "layers": [{"states": [{"name": "A"}]}]})",
-            "Animations/Bad.json: parameter 'n': \"default\" is not a whole number an int holds"},
+            "IntDefaultOutOfRange",
+            R"({"parameters": [{"name": "n", "type": "int", "default": @3e9}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/default", "out of range"},
         BadController{
-            R"({"parameters": [{"name": "n", "type": "float", "default": "x"}], "layers": [{"states": [{"name": "A"}]}]})",
-            "Animations/Bad.json: parameter 'n': \"default\" is not a number a float holds"},
+            "IntDefaultNotWhole",
+            R"({"parameters": [{"name": "n", "type": "int", "default": @1.5}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/default", "expected a whole number"},
         BadController{
-            R"({"layers": [{"name": "L", "states": [{"name": "A", "tracks": [{"property": "alpha", "keys": [[1e39, 1]]}]}]}]})",
-            "Animations/Bad.json: layer 'L', state 'A': a key time is not a number a float holds"}),
-    [](const auto& info) { return TestCases::MessageName(info.index, info.param.message); });
+            "IntDefaultIsText",
+            R"({"parameters": [{"name": "n", "type": "int", "default": @"x"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/default", "expected a whole number, found a text"},
+        BadController{
+            "FloatDefaultIsText",
+            R"({"parameters": [{"name": "n", "type": "float", "default": @"x"}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/default", "expected a number, found a text"},
+        BadController{
+            "FloatDefaultBeyondFloat",
+            R"({"parameters": [{"name": "n", "type": "float", "default": @-1e39}], "layers": [{"states": [{"name": "A"}]}]})",
+            "/parameters/0/default", "is beyond the range of a float"},
+        // A byte-order mark is skipped: places count from the text after it.
+        BadController{"ByteOrderMarkSkipped",
+                      "\xEF\xBB\xBF{\"layers\": [{\"states\": [{\"name\": \"A\"}],\n"
+                      " \"transitions\": [{\"to\": @\"B\"}]}]}",
+                      "/layers/0/transitions/0/to", "the state \"B\""},
+        // Not JSON at all: the parser's place.
+        BadController{"TruncatedText", R"({"layers": [{"states": [{"name": "A"}]}@)", "",
+                      "not valid JSON"}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+TEST(AnimatorController, ByteOrderMarkReadsLikeNone) {
+    std::string body = R"({"parameters": [{"name": "n", "type": "int", "default": 4}],
+        "layers": [{"states": [{"name": "A", "length": 2}, {"name": "B"}], "defaultState": "B"}]})";
+    auto plain = AnimatorController::Parse(body, "c.json");
+    auto marked = AnimatorController::Parse("\xEF\xBB\xBF" + body, "c.json");
+    ASSERT_EQ(marked->Layers().size(), 1u);
+    EXPECT_EQ(marked->Layers()[0].defaultState, plain->Layers()[0].defaultState);
+    EXPECT_FLOAT_EQ(marked->Layers()[0].states[0].length, 2);
+    EXPECT_FLOAT_EQ(marked->Parameters()[0].defaultValue, 4);
+}
+
+// A controller written inside a template names its places in the template.
+TEST(AnimatorController, InlineControllerNamesItsPlaceInTheTemplate) {
+    Engine::World world;
+    auto t = Engine::Template::Parse(R"({"name": "o", "components": [
+  {"type": "Animator", "controller": {"layers": [{"states": [{"name": "A"}],
+    "transitions": [{"to": "Z"}]}]}}]})",
+                                     "UI/Inline.json");
+    try {
+        Engine::Instantiate(world, *t);
+        FAIL() << "no error";
+    } catch (const Engine::JsonError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind("UI/Inline.json:3:28: ", 0), 0u) << message;
+        EXPECT_EQ(e.Pointer(), "/components/0/controller/layers/0/transitions/0/to");
+    }
+}
 
 }  // namespace
