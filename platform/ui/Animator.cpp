@@ -272,6 +272,9 @@ std::shared_ptr<AnimatorController> AnimatorController::ParseWithin(const JsonVa
     return controller;
 }
 
+// In the order of ParamType.
+const std::vector<std::string_view> kParamTypeNames = {"bool", "trigger", "float", "int"};
+
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& at) {
     auto c = std::make_shared<AnimatorController>();
     c->_origin = std::string(at.Source().name);
@@ -281,8 +284,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& 
         Parameter param;
         param.name = Required(p, "name").String();
         if (const JsonValue* type = Given(p, "type")) {
-            param.type = static_cast<ParamType>(
-                p.Member("type", *type).EnumIndex({"bool", "trigger", "float", "int"}));
+            param.type = static_cast<ParamType>(p.Member("type", *type).EnumIndex(kParamTypeNames));
         }
         if (const JsonValue* d = Given(p, "default")) {
             JsonCursor value = p.Member("default", *d);
