@@ -93,7 +93,7 @@ StoriesTool::CommandRunner AddInspect(CLI::App& tool) {
                      "the save flags \"storable\" is computed against (a sum of node flag "
                      "bits)")
         ->default_val(4)
-        ->check(CLI::Range(0, 15).description("a sum of node flag bits, 0 to 15"));
+        ->check(CLI::Range(0, 15));
     command->add_flag("--resume", options->resume,
                       "describe the node as the node search finds it from the story's entry "
                       "when the story is resumed there (with its scene, animation and music)");
