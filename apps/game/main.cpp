@@ -77,6 +77,18 @@ void PushRelease(int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// Any JSON object reads as a template of one empty object, so another document
+// of the bundled data (the story, the configuration) would show a blank screen.
+// A template shows something: one of its objects has a component or a child.
+bool LooksLikeATemplate(const Engine::Template& source) {
+    for (const auto& root : source.Roots()) {
+        if (!root.components.empty() || !root.children.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The game's service container for `world`: the per-frame hub and the executor
 // so far; the start-up steps fill in the rest as they come.
 void BuildServices(Stories::Startup::Services& services, Engine::World& world) {
@@ -128,6 +140,11 @@ int Run(const Options& o) {
                            ") has no template \"" + o.templatePath +
                            "\" (a template is named by its path in that folder without .json, "
                            "for example UI/Gallery)");
+        return 1;
+    }
+    if (!LooksLikeATemplate(*source)) {
+        Engine::Log::Error(source->Origin() +
+                           " is not a template: no object of it has components or children");
         return 1;
     }
 
