@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <simdjson.h>
@@ -251,9 +252,10 @@ long StatusKilobytes(const char* field) {
 
 struct MemoryFigures {
     double fileMb = 0;
-    double peakMb = 0;      // peak resident growth while loading and binding
-    double retainedMb = 0;  // resident growth kept once loaded (the parser freed)
-    double rawPeakMb = 0;   // peak resident growth of the raw parse alone
+    double peakMb = 0;          // peak resident growth while loading and binding
+    double retainedMb = 0;      // resident growth kept once loaded (the parser freed)
+    double rawPeakMb = 0;       // peak resident growth of the raw parse alone
+    double validatePeakMb = 0;  // peak resident growth of load, bind and validation
 };
 
 // Measured in a child process each, so that nothing else is resident.
@@ -280,7 +282,14 @@ double MeasureInChild(std::int64_t nodes, int what) {
         } else {
             auto settings = SchemeReader::Read(text, "generated.json");
             BindAll(*settings);
-            if (what == 1) {
+            if (what == 3) {
+                const AnyTransitions transitions;
+                auto checked = Stories::Scheme::ValidateGameSettings(
+                    *settings, std::string_view(text.data(), text.size()), "generated.json",
+                    transitions);
+                benchmark::DoNotOptimize(checked.errors.size());
+                result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+            } else if (what == 1) {
                 result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
             } else {
                 malloc_trim(0);
@@ -313,6 +322,7 @@ void BM_MemoryAgainstFileSize(benchmark::State& state) {
         figures.rawPeakMb = MeasureInChild(nodes, 0);
         figures.peakMb = MeasureInChild(nodes, 1);
         figures.retainedMb = MeasureInChild(nodes, 2);
+        figures.validatePeakMb = MeasureInChild(nodes, 3);
     }
     state.counters["file_MB"] = figures.fileMb;
     state.counters["raw_parse_peak_MB"] = figures.rawPeakMb;
@@ -320,6 +330,7 @@ void BM_MemoryAgainstFileSize(benchmark::State& state) {
     state.counters["retained_MB"] = figures.retainedMb;
     state.counters["peak_per_file"] = figures.peakMb / figures.fileMb;
     state.counters["retained_per_file"] = figures.retainedMb / figures.fileMb;
+    state.counters["validate_peak_per_file"] = figures.validatePeakMb / figures.fileMb;
     memory[nodes] = figures;
 }
 BENCHMARK(BM_MemoryAgainstFileSize)
@@ -378,6 +389,12 @@ int main(int argc, char** argv) {
             "peak %.1f MB (%.2fx file, target <= 3x); retained %.1f MB (%.2fx file)\n",
             static_cast<long long>(nodes), m.fileMb, m.rawPeakMb, m.rawPeakMb / m.fileMb, m.peakMb,
             m.peakMb / m.fileMb, m.retainedMb, m.retainedMb / m.fileMb);
+        // Validation must not keep more than loading did: its walk resolves nothing.
+        std::printf(
+            "memory, %lld nodes: validate peak %.1f MB (%.2fx file) against load+bind peak "
+            "%.1f MB (%.2fx file)\n",
+            static_cast<long long>(nodes), m.validatePeakMb, m.validatePeakMb / m.fileMb, m.peakMb,
+            m.peakMb / m.fileMb);
     }
     benchmark::Shutdown();
     return 0;

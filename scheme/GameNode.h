@@ -172,6 +172,8 @@ private:
         }
         return *_details;
     }
+    // Adds the ids of Characters() without resolving them.
+    void CollectCharacterIds(std::set<CharacterId>& ids) const;
     static const SceneId& NoScene();
     static const std::string& NoAnimationName();
 

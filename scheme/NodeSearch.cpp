@@ -164,6 +164,30 @@ ResumePoint GameNode::GetFurther(std::string_view targetNodeId,
     return std::move(*found);
 }
 
+void GameNode::CollectCharacterIds(std::set<CharacterId>& ids) const {
+    if (!_owner) {
+        return;  // as Characters(): none before the story is bound
+    }
+    // Only the ids: resolving (and keeping) every node's characters would hold a
+    // copy of the scene defaults per node, far more than the document. Binding has
+    // already refused overrides of absent characters and doubled own characters.
+    const OverrideMap* overrides = OverrideCharacterParameters();
+    for (const auto& [id, variant] : _owner->DefaultCharacters()) {
+        if (overrides) {
+            if (const Scheme::JsonValue* changes = overrides->Find(id);
+                changes && changes->IsNull()) {
+                continue;
+            }
+        }
+        ids.insert(id);
+    }
+    if (const CharacterMap* own = NodeCharacters()) {
+        for (const auto& [id, variant] : *own) {
+            ids.insert(id);
+        }
+    }
+}
+
 std::set<CharacterId> GameNode::GetAllCharacters() const {
     std::set<CharacterId> characters;
     VisitedNodes visited;
@@ -174,9 +198,7 @@ std::set<CharacterId> GameNode::GetAllCharacters() const {
     std::vector<Frame> path;
     auto visit = [&](const GameNode* node) {
         visited.Insert(node->_ordinal);
-        for (const auto& [id, variant] : node->Characters()) {
-            characters.insert(id);
-        }
+        node->CollectCharacterIds(characters);
         path.push_back({node, 0});
     };
     visit(this);
