@@ -1127,19 +1127,26 @@ struct SchemeReader::Impl {
                             SceneContentData content;
                             content._key = std::string(sceneKey);
                             content._story = storyId;
+                            std::string_view sceneText;
                             if constexpr (std::is_same_v<Value, od::value>) {
                                 // Read once the document's parser is gone (see Read).
                                 od::object sceneObject = AsObject(scene);
-                                pendingScenes.push_back(
-                                    {&out, std::string(storyId.Value()), std::string(sceneKey),
-                                     Take(sceneObject.raw_json()), out._scenes.Size()});
+                                sceneText = Take(sceneObject.raw_json());
                             } else {
                                 ReadSceneContent(scene, content);
                             }
+                            const std::size_t position = out._scenes.Size();
                             std::string name(sceneKey);
                             if (!out._scenes.Insert(std::move(name), std::move(content))) {
                                 throw SchemeError("the scene key \"" + std::string(sceneKey) +
                                                   "\" is given twice");
+                            }
+                            // Only a scene that has its entry is read later: a repeated
+                            // key would otherwise leave a pending scene with no entry.
+                            if constexpr (std::is_same_v<Value, od::value>) {
+                                pendingScenes.push_back({&out, std::string(storyId.Value()),
+                                                         std::string(sceneKey), sceneText,
+                                                         position});
                             }
                         });
                     });

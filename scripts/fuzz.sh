@@ -90,6 +90,13 @@ for i in "${!targets[@]}"; do
   log=build/fuzz-findings/$t.log
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || true)
+  if [[ -z $took ]]; then
+    # Stopped by a finding: the time from its executions and their rate.
+    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    if [[ -n $runs && -n $rate && $rate -gt 0 ]]; then
+      took=$((runs / rate))
+    fi
+  fi
   found=$(find build/fuzz-findings/"$t" -type f | wc -l)
   printf '%-13s %8s %12s %9s\n' "$t" "${took:-?}" "${runs:-?}" "$found"
   if ((found > 0)); then
