@@ -234,6 +234,9 @@ std::shared_ptr<AnimatorController> AnimatorController::ParseValue(const JsonVal
 
 namespace {
 
+// In the order of ParamType.
+const std::vector<std::string_view> kParamTypeNames = {"bool", "trigger", "float", "int"};
+
 // Calls `read` with a cursor for `target`, found by walking from `at`; false when
 // `target` is not below `at`. No text is put together on the way.
 template <class F>
@@ -271,9 +274,6 @@ std::shared_ptr<AnimatorController> AnimatorController::ParseWithin(const JsonVa
     }
     return controller;
 }
-
-// In the order of ParamType.
-const std::vector<std::string_view> kParamTypeNames = {"bool", "trigger", "float", "int"};
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& at) {
     auto c = std::make_shared<AnimatorController>();
