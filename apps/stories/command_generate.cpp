@@ -57,9 +57,12 @@ StoriesTool::CommandRunner AddGenerate(CLI::App& tool) {
         "Write a valid story document of N nodes (dialog, narration and choices whose branches "
         "merge again, overrides, music and sounds) for benchmarks and tests");
     auto options = std::make_shared<GenerateOptions>();
+    // The document is built in memory before it is written, some 300 bytes a
+    // node: ten million nodes is some gigabytes, a hundred million more than a
+    // machine has, and the tool would be killed rather than report anything.
     command->add_option("--nodes", options->generator.nodes, "number of nodes")
         ->required()
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{10000000}));
     // The parser would take "-1" as the largest seed and a number past the
     // largest as the largest: a seed is only ever its digits, within range.
     const CLI::Validator wholeSeed(
