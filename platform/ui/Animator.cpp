@@ -68,10 +68,9 @@ void ForEachGiven(const JsonCursor& at, std::string_view key, F&& read) {
 
 // A behaviour entry: an object with a "type" text; its settings are read when
 // an animator makes it.
-const JsonValue& Behaviour(const JsonCursor& at) {
+void CheckBehaviour(const JsonCursor& at) {
     at.Object();
     Required(at, "type").String();
-    return at.Value();
 }
 
 std::size_t ValueCount(AnimationTrack::Property p) {
@@ -153,7 +152,9 @@ AnimationTrack ParseTrack(const JsonCursor& at) {
     return t;
 }
 
-AnimationStateDef ParseState(const JsonCursor& at) {
+// `keep(entry)` gives the behaviour settings to store for an entry.
+template <class Keep>
+AnimationStateDef ParseState(const JsonCursor& at, Keep& keep) {
     at.Object();
     AnimationStateDef state;
     JsonCursor name = Required(at, "name");
@@ -170,7 +171,7 @@ AnimationStateDef ParseState(const JsonCursor& at) {
         state.events.emplace_back(FloatOr(e, "time", 0), TextOr(e, "name"));
     });
     ForEachGiven(at, "behaviours",
-                 [&](const JsonCursor& b) { state.behaviours.push_back(Behaviour(b)); });
+                 [&](const JsonCursor& b) { state.behaviours.push_back(keep(b)); });
     return state;
 }
 
@@ -223,8 +224,12 @@ const AnimatorController::Parameter* AnimatorController::FindParameter(
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
                                                               const std::string& origin) {
-    JsonDocument document = JsonDocument::Parse(text, origin);
-    return Parse(JsonCursor(document.root, document.Source()));
+    auto document = std::make_shared<const JsonDocument>(JsonDocument::Parse(text, origin));
+    return Read(JsonCursor(document->root, document->Source()), document);
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& at) {
+    return Read(at, nullptr);
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::ParseValue(const JsonValue& json,
@@ -275,9 +280,18 @@ std::shared_ptr<AnimatorController> AnimatorController::ParseWithin(const JsonVa
     return controller;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& at) {
+std::shared_ptr<AnimatorController> AnimatorController::Read(
+    const JsonCursor& at, std::shared_ptr<const JsonDocument> document) {
     auto c = std::make_shared<AnimatorController>();
     c->_origin = std::string(at.Source().name);
+    c->_document = std::move(document);
+    // Behaviour settings stay where they are in the controller's own file (so
+    // that their faults can name their places there); from a document the
+    // controller does not own, they are copied.
+    auto keep = [&](const JsonCursor& b) -> const JsonValue* {
+        CheckBehaviour(b);
+        return c->_document ? &b.Value() : &c->_copies.emplace_back(b.Value());
+    };
     at.Object();
     ForEachGiven(at, "parameters", [&](const JsonCursor& p) {
         p.Object();
@@ -314,9 +328,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const JsonCursor& 
         if (states.Array().empty()) {
             states.Fail("expected at least one state");
         }
-        states.ForEachItem([&](const JsonCursor& s) { layer.states.push_back(ParseState(s)); });
+        states.ForEachItem(
+            [&](const JsonCursor& s) { layer.states.push_back(ParseState(s, keep)); });
         ForEachGiven(l, "behaviours",
-                     [&](const JsonCursor& b) { layer.behaviours.push_back(Behaviour(b)); });
+                     [&](const JsonCursor& b) { layer.behaviours.push_back(keep(b)); });
         if (const JsonValue* d = Given(l, "defaultState")) {
             JsonCursor place = l.Member("defaultState", *d);
             layer.defaultState = place.String();
@@ -402,7 +417,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         return;
     }
     _layers.resize(_controller->Layers().size());
-    InstanceContext context{&GetGameObject(), _controller->Origin(), &GetWorld()};
+    InstanceContext context{&GetGameObject(), _controller->Origin(), &GetWorld(),
+                            _controller->Document()};
     auto& registry = StateBehaviourRegistry::Of(GetWorld());
     for (std::size_t li = 0; li < _layers.size(); ++li) {
         auto make = [&](const JsonValue& b, const std::string& owner, const std::string& key) {
@@ -420,11 +436,11 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         };
         const AnimatorLayerDef& def = _controller->Layers()[li];
         for (const auto& b : def.behaviours) {
-            make(b, "layer '" + def.name + "'", "");
+            make(*b, "layer '" + def.name + "'", "");
         }
         for (const auto& state : def.states) {
             for (const auto& b : state.behaviours) {
-                make(b, "state '" + state.name + "'", state.name);
+                make(*b, "state '" + state.name + "'", state.name);
             }
         }
     }

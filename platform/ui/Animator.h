@@ -37,6 +37,7 @@
 // set, and is then consumed; floats and integers compare with "greater", "less" or
 // "equals") and, with an "exitTime", once the state's normalized time reached it.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,7 +106,7 @@ struct AnimationStateDef {
     float speed = 1;
     std::vector<AnimationTrack> tracks;
     std::vector<std::pair<float, std::string>> events;
-    std::vector<JsonValue> behaviours;  // made per animator
+    std::vector<const JsonValue*> behaviours;  // settings kept by the controller; made per animator
 };
 
 struct AnimatorCondition {
@@ -125,7 +126,7 @@ struct AnimatorTransition {
 struct AnimatorLayerDef {
     std::string name;
     std::string defaultState;
-    std::vector<JsonValue> behaviours;  // of every state of the layer
+    std::vector<const JsonValue*> behaviours;  // of every state of the layer (as above)
     std::vector<AnimationStateDef> states;
     std::vector<AnimatorTransition> transitions;
     const AnimationStateDef* Find(const std::string& state) const;
@@ -154,13 +155,25 @@ public:
     // A value without its text: faults name `origin` and the pointer only.
     static std::shared_ptr<AnimatorController> ParseValue(const JsonValue& json,
                                                           const std::string& origin);
+    AnimatorController() = default;
+    AnimatorController(const AnimatorController&) = delete;  // the layers point into its values
+    AnimatorController& operator=(const AnimatorController&) = delete;
+
     const std::string& Origin() const { return _origin; }
+    // The file the controller was read from, when it owns it (read from text):
+    // faults in behaviour settings then name their places in it.
+    const JsonDocument* Document() const { return _document.get(); }
     const std::vector<Parameter>& Parameters() const { return _parameters; }
     const std::vector<AnimatorLayerDef>& Layers() const { return _layers; }
     const Parameter* FindParameter(const std::string& name) const;
 
 private:
+    static std::shared_ptr<AnimatorController> Read(const JsonCursor& at,
+                                                    std::shared_ptr<const JsonDocument> document);
+
     std::string _origin;
+    std::shared_ptr<const JsonDocument> _document;
+    std::deque<JsonValue> _copies;  // behaviour settings from a document it does not own
     std::vector<Parameter> _parameters;
     std::vector<AnimatorLayerDef> _layers;
 };

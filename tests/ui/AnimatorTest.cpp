@@ -263,6 +263,29 @@ TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
     EXPECT_EQ(entered, (std::vector<int>{3, 5}));
 }
 
+// Behaviour settings are read when an animator makes them; their faults still
+// name the controller file's line, column and pointer.
+TEST(AnimatorController, BehaviourSettingsFaultsNameTheirPlace) {
+    Engine::World world;
+    Engine::StateBehaviourRegistry::Of(world).Register(
+        "Weighted", [](const Engine::TemplateSettings& s) {
+            s.Int("weight");
+            return std::make_unique<Engine::StateMachineBehaviour>();
+        });
+    auto controller = AnimatorController::Parse(R"({"layers": [{"states": [{"name": "S",
+  "behaviours": [{"type": "Weighted", "weight": "heavy"}]}]}]})",
+                                                "Animations/W.json");
+    auto& a = world.CreateObject("o").AddComponent<Animator>();
+    try {
+        a.SetController(controller);
+        FAIL() << "no error";
+    } catch (const Engine::JsonError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind("Animations/W.json:2:49: ", 0), 0u) << message;
+        EXPECT_EQ(e.Pointer(), "/layers/0/states/0/behaviours/0/weight");
+    }
+}
+
 // A broken controller: `json` marks the start of the offending value with '@'
 // (taken out before reading), so each case states its line and column once.
 struct BadController {
