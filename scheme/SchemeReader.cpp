@@ -344,13 +344,56 @@ std::string_view KeyOf(od::field& field) {
     return Take(field.unescaped_key());
 }
 
+// The text of the last skipped value found not well formed, for the place of the
+// syntax error reported.
+thread_local std::string_view tBrokenSkipped;
+
+// The walk skips a value nobody read without looking at it: a member the reader
+// does not know (rare) is parsed alone, so that a broken one is still refused.
+[[gnu::noinline]] void CheckSkipped(od::value& value, const char* start) {
+    // Until the value is found well formed, a syntax error from here on is its.
+    tBrokenSkipped = {start, static_cast<std::size_t>(tDocumentEnd - start)};
+    std::string_view text;
+    switch (TypeOf(value)) {
+        case od::json_type::object: {
+            od::object obj = Take(value.get_object());
+            text = Take(obj.raw_json());
+            break;
+        }
+        case od::json_type::array: {
+            od::array items = Take(value.get_array());
+            text = Take(items.raw_json());
+            break;
+        }
+        default:
+            text = value.raw_json_token();
+            break;
+    }
+    // The text lies inside the padded document: what follows it is readable.
+    const simdjson::padded_string_view padded(
+        text.data(), text.size(),
+        static_cast<std::size_t>(tDocumentEnd + simdjson::SIMDJSON_PADDING - text.data()));
+    simdjson::dom::parser parser;
+    simdjson::dom::element ignored;
+    if (auto error = parser.parse(padded).get(ignored); error != simdjson::SUCCESS) {
+        tBrokenSkipped = text;
+        Broken(error);
+    }
+    tBrokenSkipped = {};
+}
+
 // Calls `f(key, value)` for each member of an object, in document order.
 template <class F>
 void ForEachFieldOf(od::object& obj, F&& f) {
     for (auto result : obj) {
         od::field field = Take(std::move(result));
         std::string_view key = KeyOf(field);
-        f(key, field.value());
+        od::value& value = field.value();
+        const char* before = Take(value.current_location());
+        f(key, value);
+        if (Take(value.current_location()) == before) {
+            InKey(key, [&] { CheckSkipped(value, before); });
+        }
     }
 }
 template <class F>
@@ -1621,6 +1664,7 @@ struct SchemeReader::Impl {
             }
         }
         tDocumentEnd = text.data() + text.size();
+        tBrokenSkipped = {};
         auto settings = std::make_unique<GameSettings>();
         bool readingScenes = false;
         try {
@@ -1687,11 +1731,13 @@ struct SchemeReader::Impl {
             // A problem in a scene seen before this one stands earlier in the
             // document: that is the one reported.
             SchemeError reported = e;
+            std::string_view broken = std::exchange(tBrokenSkipped, {});
             if (!readingScenes) {
                 try {
                     ReadPendingScenes(sceneParser);
                 } catch (SchemeError& earlier) {
                     reported = earlier;
+                    broken = std::exchange(tBrokenSkipped, {});
                 }
             }
             tDocumentEnd = nullptr;
@@ -1699,7 +1745,12 @@ struct SchemeReader::Impl {
             // error further on: the first syntax error of the text comes first.
             SyntaxProblem problem = FindSyntaxError(text, SchemeReader::kMaxDepth);
             if (problem.offset != std::string_view::npos) {
-                SchemeError failure("not valid JSON: " + problem.what);
+                // Inside a value the walk skipped, whose pointer is known too.
+                const std::size_t brokenAt = static_cast<std::size_t>(broken.data() - text.data());
+                const bool inBroken = !broken.empty() && problem.offset >= brokenAt &&
+                                      problem.offset < brokenAt + broken.size();
+                SchemeError failure("not valid JSON: " + problem.what,
+                                    inBroken ? reported.Pointer() : std::string());
                 failure.SetSource(sourceName);
                 TextPosition position = PositionOfOffset(text, problem.offset);
                 failure.SetLocation(position.line, position.column);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -180,6 +181,59 @@ TEST(ReadErrorsTest, NestingDeeperThanTheLimitIsRefusedAtItsPlace) {
     const std::size_t within = Stories::Scheme::SchemeReader::kMaxDepth - 12;
     EXPECT_NO_THROW(Parse(OneNode(Cat(R"("override_character_parameters":{"hero":{"a":)",
                                       std::string(within, '['), std::string(within, ']'), "}}"))));
+}
+
+// Members the reader does not know are skipped, yet a broken one is refused: the
+// error names the file, the place inside the broken value and its pointer.
+struct SkippedCase {
+    const char* name;
+    std::string document;
+    std::string value;  // the broken value, as written in the document
+    std::string pointer;
+};
+
+class BrokenSkippedMembers : public ::testing::TestWithParam<SkippedCase> {};
+
+TEST_P(BrokenSkippedMembers, AreRefusedAtTheirPlace) {
+    const SkippedCase& c = GetParam();
+    SchemeError e = ReadError(c.document);
+    EXPECT_NE(e.Reason().find("not valid JSON"), std::string::npos) << e.what();
+    EXPECT_EQ(e.Source(), "test.json");
+    EXPECT_EQ(e.Pointer(), c.pointer) << e.what();
+    const std::size_t at = c.document.find(c.value);
+    ASSERT_NE(at, std::string::npos);
+    const auto first = Stories::Scheme::PositionOfOffset(c.document, at);
+    const auto last = Stories::Scheme::PositionOfOffset(c.document, at + c.value.size() - 1);
+    EXPECT_EQ(e.Line(), first.line) << e.what();
+    EXPECT_GE(e.Column(), first.column) << e.what();
+    EXPECT_LE(e.Column(), last.column) << e.what();
+    EXPECT_NE(std::string(e.what()).find(Cat("test.json:", std::to_string(e.Line()), ":",
+                                             std::to_string(e.Column()), ":")),
+              std::string::npos)
+        << e.what();
+}
+
+std::string WithTopMember(std::string_view member) {
+    std::string document = OneNode("");
+    return document.insert(1, Cat(member, ","));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BrokenSkippedMembers,
+    ::testing::Values(
+        SkippedCase{"ArrayWithoutComma", OneNode(R"("unknown":[1 2])"), "[1 2]",
+                    kNodes + "/unknown"},
+        SkippedCase{"ObjectWithoutColon", OneNode(R"("unknown":{"a" 1})"), R"({"a" 1})",
+                    kNodes + "/unknown"},
+        SkippedCase{"DeepBrokenLiteral", OneNode(R"("unknown":{"a":[true,nul]})"),
+                    R"({"a":[true,nul]})", kNodes + "/unknown"},
+        SkippedCase{"BrokenNumber", OneNode(R"("unknown":1x)"), "1x", kNodes + "/unknown"},
+        SkippedCase{"AtTheTop", WithTopMember(R"("unknown":[1 2])"), "[1 2]", "/unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadErrorsTest, WellFormedUnknownMembersAreSkipped) {
+    EXPECT_NO_THROW(Parse(OneNode(R"("unknown":{"a":[1,2,{"b":null}],"c":"\u0041"})")));
+    EXPECT_NO_THROW(Parse(WithTopMember(R"("unknown":[1,2])")));
 }
 
 TEST(ReadErrorsTest, AFileThatCannotBeReadIsNamed) {
