@@ -347,6 +347,8 @@ std::string_view KeyOf(od::field& field) {
 // The text of the last skipped value found not well formed, for the place of the
 // syntax error reported.
 thread_local std::string_view tBrokenSkipped;
+// The reader's parser for parts of the document, while a document is read.
+thread_local simdjson::dom::parser* tSkippedParser = nullptr;
 
 // The walk skips a value nobody read without looking at it: a member the reader
 // does not know (rare) is parsed alone, so that a broken one is still refused.
@@ -365,21 +367,48 @@ thread_local std::string_view tBrokenSkipped;
             text = Take(items.raw_json());
             break;
         }
-        default:
+        case od::json_type::number:
+            (void)Take(value.get_number());
+            tBrokenSkipped = {};
+            return;
+        case od::json_type::string:
+            // Many known strings are taken from the text as it stands: only their
+            // escapes are left to check, which the reading does where it matters.
+            tBrokenSkipped = {};
+            return;
+        default: {
+            // true, false or null: the token is the literal and nothing more.
             text = value.raw_json_token();
-            break;
+            const std::size_t end = text.find_first_of(" \t\r\n");
+            const std::string_view token = text.substr(0, end);
+            if (token != "true" && token != "false" && token != "null") {
+                tBrokenSkipped = token;
+                Broken(simdjson::N_ATOM_ERROR);
+            }
+            tBrokenSkipped = {};
+            return;
+        }
     }
     // The text lies inside the padded document: what follows it is readable.
     const simdjson::padded_string_view padded(
         text.data(), text.size(),
         static_cast<std::size_t>(tDocumentEnd + simdjson::SIMDJSON_PADDING - text.data()));
-    simdjson::dom::parser parser;
     simdjson::dom::element ignored;
-    if (auto error = parser.parse(padded).get(ignored); error != simdjson::SUCCESS) {
+    if (auto error = tSkippedParser->parse(padded).get(ignored); error != simdjson::SUCCESS) {
         tBrokenSkipped = text;
         Broken(error);
     }
     tBrokenSkipped = {};
+}
+
+// Calls `f(key)` for each member of an object, in document order, leaving the
+// values to a later pass (which checks those it skips).
+template <class F>
+void ForEachKeyOf(od::object& obj, F&& f) {
+    for (auto result : obj) {
+        od::field field = Take(std::move(result));
+        f(KeyOf(field));
+    }
 }
 
 // Calls `f(key, value)` for each member of an object, in document order.
@@ -1571,7 +1600,7 @@ struct SchemeReader::Impl {
         std::size_t payloadAt[8];
         std::fill(std::begin(payloadAt), std::end(payloadAt), kAbsent);
         std::size_t at = 0;
-        ForEachFieldOf(obj, [&](std::string_view key, od::value&) {
+        ForEachKeyOf(obj, [&](std::string_view key) {
             if (Is(key, "type")) {
                 typeAt = at;
             } else if (const int t = PayloadIndexOf(key); t >= 0) {
@@ -1665,6 +1694,9 @@ struct SchemeReader::Impl {
         }
         tDocumentEnd = text.data() + text.size();
         tBrokenSkipped = {};
+        // Apart from the parts' parser: a part read from it may still be in use.
+        simdjson::dom::parser skippedParser;
+        tSkippedParser = &skippedParser;
         auto settings = std::make_unique<GameSettings>();
         bool readingScenes = false;
         try {
@@ -1726,6 +1758,7 @@ struct SchemeReader::Impl {
             readingScenes = true;
             ReadPendingScenes(sceneParser);
             tDocumentEnd = nullptr;
+            tSkippedParser = nullptr;
             return settings;
         } catch (SchemeError& e) {
             // A problem in a scene seen before this one stands earlier in the
@@ -1741,6 +1774,7 @@ struct SchemeReader::Impl {
                 }
             }
             tDocumentEnd = nullptr;
+            tSkippedParser = nullptr;
             // The values are read on demand, so a problem may show before a syntax
             // error further on: the first syntax error of the text comes first.
             SyntaxProblem problem = FindSyntaxError(text, SchemeReader::kMaxDepth);
