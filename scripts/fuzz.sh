@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang 14, libFuzzer, ASan and UBSan) and fuzzes each
-# target for SECONDS (default 60), all targets at once, at most 8 at a time.
+# target for SECONDS (default 60), all targets at once, at most one per core.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# Targets: story save config preferences template richtext format placeholders
-# (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
+# Targets: story save config preferences template animator richtext format
+# placeholders (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
 # started from the bundled data, fuzz/seeds/TARGET and fuzz/regressions/TARGET;
 # mutations also insert the tokens its reader knows (fuzz/dicts). What a target
 # finds (crash-*, timeout-*, oom-*, leak-*) is written to build/fuzz-findings/TARGET.
@@ -22,7 +22,7 @@ if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-all=(story save config preferences template richtext format placeholders)
+all=(story save config preferences template animator richtext format placeholders)
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=("${all[@]}")
@@ -33,8 +33,8 @@ for t in "${targets[@]}"; do
     exit 2
   fi
 done
-if ((${#targets[@]} > 8)); then
-  echo "fuzz.sh: at most 8 targets at a time" >&2
+if ((${#targets[@]} > $(nproc))); then
+  echo "fuzz.sh: at most $(nproc) targets at a time (one per core)" >&2
   exit 2
 fi
 
@@ -53,7 +53,7 @@ data_seeds() {
 # The tokens each target's reader knows (fuzz/dicts), which mutations then insert.
 dictionary() {
   case $1 in
-    story | save | config | preferences | template) echo fuzz/dicts/json.dict ;;
+    story | save | config | preferences | template | animator) echo fuzz/dicts/json.dict ;;
     richtext) echo fuzz/dicts/richtext.dict ;;
     format | placeholders) echo fuzz/dicts/format.dict ;;
   esac
