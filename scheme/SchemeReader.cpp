@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/core/JsonReader.h"
 #include "platform/core/JsonWriter.h"
 #include "scheme/SchemeError.h"
 
@@ -1798,39 +1799,7 @@ struct SchemeReader::Impl {
 };
 
 JsonValue SchemeReader::ToJsonValue(element e) {
-    switch (e.type()) {
-        case element_type::NULL_VALUE:
-            return JsonValue();
-        case element_type::BOOL:
-            return JsonValue(e.get_bool().value_unsafe());
-        case element_type::INT64:
-            return JsonValue(e.get_int64().value_unsafe());
-        case element_type::UINT64:
-            return JsonValue(static_cast<double>(e.get_uint64().value_unsafe()));
-        case element_type::DOUBLE:
-            return JsonValue(e.get_double().value_unsafe());
-        case element_type::STRING:
-            return JsonValue(e.get_string().value_unsafe());
-        case element_type::ARRAY: {
-            array items = e.get_array().value_unsafe();
-            JsonValue::Array out;
-            out.reserve(items.size());
-            for (element item : items) {
-                out.push_back(ToJsonValue(item));
-            }
-            return JsonValue(std::move(out));
-        }
-        case element_type::OBJECT: {
-            object members = e.get_object().value_unsafe();
-            JsonValue::Object out;
-            out.reserve(members.size());
-            for (auto member : members) {
-                out.emplace_back(std::string(member.key), ToJsonValue(member.value));
-            }
-            return JsonValue(std::move(out));
-        }
-    }
-    return JsonValue();
+    return Engine::FromElement(e);
 }
 
 void SchemeReader::AppendJson(std::string& out, element e) {

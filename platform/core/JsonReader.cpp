@@ -523,7 +523,9 @@ private:
     SyntaxProblem _problem;
 };
 
-JsonValue FromElement(simdjson::dom::element e) {
+}  // namespace
+
+JsonValue FromElement(const simdjson::dom::element& e) {
     using simdjson::dom::element_type;
     switch (e.type()) {
         case element_type::NULL_VALUE:
@@ -560,6 +562,8 @@ JsonValue FromElement(simdjson::dom::element e) {
     }
     return JsonValue();
 }
+
+namespace {
 
 std::string NumberText(std::int64_t n) {
     return std::to_string(n);

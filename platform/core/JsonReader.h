@@ -21,6 +21,10 @@
 
 #include "platform/core/JsonValue.h"
 
+namespace simdjson::dom {
+class element;
+}  // namespace simdjson::dom
+
 namespace Engine {
 
 // Bounds no honest file reaches; a file past one is refused with the place.
@@ -113,6 +117,10 @@ JsonError JsonSyntaxError(std::string_view source, std::string_view text,
 // and a text past the limits, or not JSON, throws JsonError naming `source` and
 // the place.
 JsonValue ParseJson(std::string_view text, std::string_view source, const JsonLimits& limits = {});
+
+// An owned copy of a value parsed by simdjson (keys in document order; a number
+// beyond the signed range travels as a double).
+JsonValue FromElement(const simdjson::dom::element& element);
 
 // ---- walking a document --------------------------------------------------------
 
