@@ -83,6 +83,100 @@ fs::path BackupPath(const fs::path& path) {
     return backup;
 }
 
+namespace {
+
+fs::path TemporaryBeside(const fs::path& path) {
+    fs::path temporary = path;
+    // Unique per process and per write, so concurrent writers never share one.
+    static std::atomic<unsigned> writes{0};
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++writes);
+    return temporary;
+}
+
+void WriteAll(int fd, const fs::path& target, const char* data, std::size_t left,
+              std::uint64_t offset, bool positioned) {
+    while (left > 0) {
+        ssize_t n = positioned ? ::pwrite(fd, data, left, static_cast<off_t>(offset))
+                               : ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(target, "write", errno);
+        }
+        data += n;
+        offset += static_cast<std::uint64_t>(n);
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(fs::path path) : _path(std::move(path)) {
+    std::error_code ec;
+    if (!_path.parent_path().empty()) {
+        fs::create_directories(_path.parent_path(), ec);
+    }
+    _temporary = TemporaryBeside(_path);
+    _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (_fd < 0) {
+        Fail(_path, "open", errno);
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (_fd >= 0) {
+        ::close(_fd);
+        std::error_code ec;
+        fs::remove(_temporary, ec);
+    }
+}
+
+void AtomicFileWriter::Append(std::string_view bytes) {
+    if (_fd < 0) {
+        throw std::logic_error("Cannot write " + _path.string() + ": it was committed");
+    }
+    WriteAll(_fd, _path, bytes.data(), bytes.size(), 0, false);
+    _size += bytes.size();
+}
+
+void AtomicFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (_fd < 0) {
+        throw std::logic_error("Cannot write " + _path.string() + ": it was committed");
+    }
+    if (offset + bytes.size() > _size) {
+        throw std::invalid_argument("Cannot write " + _path.string() +
+                                    ": past the bytes written so far");
+    }
+    WriteAll(_fd, _path, bytes.data(), bytes.size(), offset, true);
+}
+
+void AtomicFileWriter::Commit() {
+    if (_fd < 0) {
+        return;
+    }
+    int fd = _fd;
+    _fd = -1;
+    std::error_code ec;
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        fs::remove(_temporary, ec);
+        Fail(_path, "flush", error);
+    }
+    if (::close(fd) != 0) {
+        int error = errno;
+        fs::remove(_temporary, ec);
+        Fail(_path, "close", error);
+    }
+    if (::rename(_temporary.c_str(), _path.c_str()) != 0) {
+        int error = errno;
+        fs::remove(_temporary, ec);
+        Fail(_path, "rename", error);
+    }
+    SyncFolder(_path.parent_path());
+}
+
 void WriteFileAtomically(const fs::path& path, std::string_view contents,
                          AtomicWriteOptions options) {
     fs::path folder = path.parent_path();
