@@ -5,7 +5,8 @@
 // Options for automated runs: --frames N ends after N frames; --headless draws
 // into an offscreen image instead of a window; --click X,Y sends a left click at
 // window point (X, Y) (origin top left) through SDL's event queue at --click-frame;
-// --screenshot FILE writes the last frame drawn as PNG.
+// --screenshot FILE writes the last frame drawn as PNG; --audio-out FILE.wav (with
+// --headless) writes the sound of the run as the window would have played it.
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -17,6 +18,8 @@
 #include "framework/common/FrameEventProvider.h"
 #include "framework/execution/Executor.h"
 #include "framework/startup/Services.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
@@ -37,6 +40,7 @@ struct Options {
     std::string click;
     int clickFrame = 10;
     std::string screenshot;
+    std::string audioOut;
 };
 
 bool ParsePair(const std::string& text, char sep, int& a, int& b) {
@@ -116,6 +120,10 @@ int Run(const Options& o) {
         std::cerr << "stories-game: --click must be X,Y\n";
         return 2;
     }
+    if (!o.audioOut.empty() && !o.headless) {
+        std::cerr << "stories-game: --audio-out records a headless run; add --headless\n";
+        return 2;
+    }
     if (!o.assets.empty()) {
         Engine::SetAssetsPath(o.assets);
     }
@@ -153,6 +161,17 @@ int Run(const Options& o) {
         Stories::Startup::Services services;
         Engine::World world;
         BuildServices(services, world);
+        Engine::WavFileOutput* recording = nullptr;
+        if (!o.audioOut.empty()) {
+            try {
+                auto output = std::make_unique<Engine::WavFileOutput>(o.audioOut);
+                recording = output.get();
+                world.Service<Engine::AudioMixer>().SetOutput(std::move(output));
+            } catch (const std::exception& e) {
+                Engine::Log::Error(e.what());
+                return 2;
+            }
+        }
         Engine::HeadlessDisplay display(world, width, height);
         auto root = Engine::CreateUIRoot(world);
         Engine::CreateEventSystem(world);
@@ -171,6 +190,16 @@ int Run(const Options& o) {
             world.Frame();
         }
         world.NotifyQuitting();
+        if (recording) {
+            try {
+                recording->Finish();
+                Engine::Log::Debug("The sound of the run (" + std::to_string(recording->Seconds()) +
+                                   " s) is in " + o.audioOut);
+            } catch (const std::exception& e) {
+                Engine::Log::Error(e.what());
+                return 2;
+            }
+        }
         std::string error;
         if (!o.screenshot.empty() && !display.SavePng(o.screenshot, &error)) {
             Engine::Log::Error("Cannot write the screenshot " + o.screenshot + ": " + error);
@@ -248,6 +277,8 @@ int main(int argc, char** argv) {
     app.add_option("--click", o.click, "Send a left click at window point X,Y (origin top left)");
     app.add_option("--click-frame", o.clickFrame, "The frame of --click (default 10)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame drawn as PNG");
+    app.add_option("--audio-out", o.audioOut,
+                   "With --headless: write the sound of the run as a WAV file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/sdl/AudioDevice.h"
 
 namespace Engine {
 
@@ -45,6 +46,9 @@ DesktopWindow::DesktopWindow(World& world, WindowOptions options)
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     _display = std::make_unique<Display>(world, _renderer, w, h);
     SDL_StopTextInput();
+    if (options.sound) {
+        InstallDeviceAudio(world);
+    }
 }
 
 DesktopWindow::~DesktopWindow() {

@@ -3,7 +3,8 @@
 // The desktop window: SDL2, resizable, high-DPI aware, vsync, mouse and touch.
 // It feeds the world's InputState and lifecycle (focus, pause, quit) from SDL's
 // events, draws through a Display over its renderer (the same drawing code as the
-// headless backend) and runs the main loop with the wall clock.
+// headless backend), plays the world's sound on the sound device and runs the
+// main loop with the wall clock.
 
 #include <SDL.h>
 
@@ -22,6 +23,9 @@ struct WindowOptions {
     int width = 540;  // in window points; the renderer may have more pixels (high DPI)
     int height = 960;
     bool vsync = true;
+    // Plays the world's sound on the sound device (silent, with one warning,
+    // on a machine without one).
+    bool sound = true;
 };
 
 class DesktopWindow {

@@ -102,6 +102,43 @@ TEST_F(FilesTest, FailureWhenTheFolderIsAFileNamesTheFile) {
     EXPECT_EQ(dir.Entries(), (Lines{"plain"}));
 }
 
+TEST_F(FilesTest, AWriterInPiecesReplacesTheFileOnlyWhenCommitted) {
+    Write(file, "old");
+    {
+        Engine::AtomicFileWriter writer(file);
+        writer.Append("head ");
+        writer.Append("and body");
+        writer.WriteAt(0, "HEAD");
+        EXPECT_EQ(writer.Size(), 13u);
+        EXPECT_EQ(ReadFile(file), "old");  // nothing replaced before the commit
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadFile(file), "HEAD and body");
+    EXPECT_EQ(dir.Entries(), (Lines{"save.json"}));
+}
+
+TEST_F(FilesTest, AWriterDroppedWithoutCommitLeavesTheOldFile) {
+    Write(file, "old");
+    {
+        Engine::AtomicFileWriter writer(file);
+        writer.Append("half of a new file");
+    }
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(dir.Entries(), (Lines{"save.json"}));
+}
+
+TEST_F(FilesTest, AWriterBelowAPlainFileNamesTheFile) {
+    Write(dir / "plain", "not a folder");
+    auto inside = dir / "plain" / "run.wav";
+    try {
+        Engine::AtomicFileWriter writer(inside);
+        ADD_FAILURE() << "opened below a plain file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + inside.string() + ": open", 0), 0u)
+            << e.what();
+    }
+}
+
 TEST_F(FilesTest, SetAsideMovesADamagedFileToANumberedName) {
     Write(file, "damaged");
     auto aside = SetAside(file);
