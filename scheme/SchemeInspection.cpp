@@ -1,5 +1,6 @@
 #include "scheme/SchemeInspection.h"
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <unordered_set>
@@ -19,8 +20,10 @@ namespace {
 // otherwise be walked once per problem.
 class ErrorList {
 public:
-    ErrorList(std::vector<std::string>& out, std::string_view text, const std::string& source)
-        : _out(out), _text(text), _source(source) {}
+    // `text` gives the document's text, asked for only when there are problems.
+    ErrorList(std::vector<std::string>& out, std::function<std::string_view()> text,
+              const std::string& source)
+        : _out(out), _text(std::move(text)), _source(source) {}
 
     void Add(SchemeError error) {
         // The same reason at the same pointer is the same line once placed.
@@ -31,7 +34,10 @@ public:
     std::size_t Count() const { return _errors.size(); }
 
     void Finish() {
-        SchemeError::LocateAll(_errors, _text);
+        if (_errors.empty()) {
+            return;  // the text is not walked for nothing
+        }
+        SchemeError::LocateAll(_errors, _text());
         for (SchemeError& error : _errors) {
             error.SetSource(_source);
             _out.push_back(error.what());
@@ -41,7 +47,7 @@ public:
 
 private:
     std::vector<std::string>& _out;
-    std::string_view _text;
+    std::function<std::string_view()> _text;
     const std::string& _source;
     std::unordered_set<std::string> _seen;
     std::vector<SchemeError> _errors;
@@ -146,16 +152,39 @@ void WriteVariant(Engine::JsonWriter& w, const VariantCharacterData& variant) {
 
 }  // namespace
 
-ValidationResult ValidateGameSettings(GameSettings& settings, std::string_view documentText,
-                                      const std::string& sourceName,
-                                      const GameNodeTransitionCreator& transitions) {
+namespace {
+
+ValidationResult Validate(GameSettings& settings, std::function<std::string_view()> documentText,
+                          const std::string& sourceName,
+                          const GameNodeTransitionCreator& transitions) {
     ValidationResult result;
-    ErrorList errors(result.errors, documentText, sourceName);
+    ErrorList errors(result.errors, std::move(documentText), sourceName);
     for (auto& [id, story] : settings.StoriesData()) {
         CheckStory(*story, transitions, errors, result);
     }
     errors.Finish();
     return result;
+}
+
+}  // namespace
+
+ValidationResult ValidateGameSettings(GameSettings& settings, std::string_view documentText,
+                                      const std::string& sourceName,
+                                      const GameNodeTransitionCreator& transitions) {
+    return Validate(
+        settings, [documentText] { return documentText; }, sourceName, transitions);
+}
+
+ValidationResult ValidateGameSettings(GameSettings& settings, StoryDocumentFile& document,
+                                      const std::string& sourceName,
+                                      const GameNodeTransitionCreator& transitions) {
+    return Validate(
+        settings,
+        [&document] {
+            document.Restore();
+            return std::string_view(document.Text().data(), document.Text().size());
+        },
+        sourceName, transitions);
 }
 
 std::string FormatSummary(const StorySummary& summary) {

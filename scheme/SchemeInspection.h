@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scheme/GameNodeTransition.h"
+#include "scheme/StoryDocumentFile.h"
 #include "scheme/StoryScheme.h"
 
 namespace Stories::Scheme {
@@ -34,6 +35,12 @@ struct ValidationResult {
 // their place.
 ValidationResult ValidateGameSettings(
     Logic::Settings::GameSettings& settings, std::string_view documentText,
+    const std::string& sourceName, const Logic::Settings::GameNodeTransitionCreator& transitions);
+
+// The same for a document read from a file, whose text is read again only when
+// there are problems to place.
+ValidationResult ValidateGameSettings(
+    Logic::Settings::GameSettings& settings, StoryDocumentFile& document,
     const std::string& sourceName, const Logic::Settings::GameNodeTransitionCreator& transitions);
 
 // "story <id>: <n> scenes, <n> nodes, <n> links, <n> characters"

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <new>
 #include <stdexcept>
 #include <unordered_set>
@@ -574,6 +571,8 @@ struct SchemeReader::Impl {
     const bool keepWrittenJson;
     // Its buffers are reused from part to part.
     simdjson::dom::parser& partParser;
+    // The file the text is in, whose pages are handed back as the scenes are read.
+    StoryDocumentFile* document = nullptr;
     // Where the scene being read keeps its actions' localization keys.
     TextArena* sceneTexts = nullptr;
 
@@ -589,13 +588,19 @@ struct SchemeReader::Impl {
     };
     std::vector<PendingScene> pendingScenes;
     // The size of text whose index (four bytes per byte of text) surely gets a
-    // mapping of its own from the allocator.
-    static constexpr std::size_t kOwnMappingBelow = std::size_t{8} << 20;
+    // mapping of its own from the allocator (glibc's threshold grows to 32 MB at
+    // most); its untouched pages cost nothing.
+    static constexpr std::size_t kOwnMappingAbove = std::size_t{8} << 20;
     // A story whose reading failed, kept while its scenes may still be read.
     std::unique_ptr<StoryGameSettings> failedStory;
 
     void ReadPendingScenes(od::parser& parser) {
         for (PendingScene& pending : pendingScenes) {
+            // The scenes stand in document order, and the records keep no text of
+            // it: everything before this scene is read.
+            if (document) {
+                document->Release(document->Text().data(), pending.text.data());
+            }
             InKey("stories", [&] {
                 InKey(pending.storyKey, [&] {
                     InKey("story", [&] {
@@ -619,6 +624,10 @@ struct SchemeReader::Impl {
                     });
                 });
             });
+        }
+        if (document && !pendingScenes.empty()) {
+            const std::string_view last = pendingScenes.back().text;
+            document->Release(document->Text().data(), last.data() + last.size());
         }
         pendingScenes.clear();
     }
@@ -1683,9 +1692,17 @@ struct SchemeReader::Impl {
             if (each->max_depth() == SchemeReader::kMaxDepth) {
                 continue;
             }
-            if (auto error = each->allocate(
-                    each == &parser ? std::max(each->capacity(), text.size()) : each->capacity(),
-                    SchemeReader::kMaxDepth);
+            // A one-off read asks for an index large enough to get a mapping of its
+            // own from the allocator, so that giving it back returns its pages to the
+            // system (from the allocator's heap they would stay with the process).
+            std::size_t capacity = each->capacity();
+            if (each == &parser) {
+                capacity = std::max(capacity, text.size());
+                if (releaseIndex) {
+                    capacity = std::max(capacity, kOwnMappingAbove);
+                }
+            }
+            if (auto error = each->allocate(capacity, SchemeReader::kMaxDepth);
                 error != simdjson::SUCCESS) {
                 SchemeError failure("the document cannot be read: " +
                                     std::string(simdjson::error_message(error)));
@@ -1747,14 +1764,6 @@ struct SchemeReader::Impl {
             RequireKeys(seen, required);
             if (releaseIndex) {
                 parser = od::parser();  // gives its index back before the scenes are made
-#ifdef __GLIBC__
-                // The index of a smaller document may come from the allocator's heap
-                // (a larger one has a mapping of its own, unmapped when freed), whose
-                // pages would stay with the process: they go back to the system.
-                if (text.size() < kOwnMappingBelow) {
-                    malloc_trim(0);
-                }
-#endif
             }
             readingScenes = true;
             ReadPendingScenes(sceneParser);
@@ -1776,6 +1785,9 @@ struct SchemeReader::Impl {
             }
             tDocumentEnd = nullptr;
             tSkippedParser = nullptr;
+            if (document) {
+                document->Restore();  // the places are found in the whole text
+            }
             // The values are read on demand, so a problem may show before a syntax
             // error further on: the first syntax error of the text comes first.
             SyntaxProblem problem = FindSyntaxError(text, SchemeReader::kMaxDepth);
@@ -1887,6 +1899,21 @@ std::unique_ptr<GameSettings> SchemeReader::Read(Parser& parser,
     return Impl(options, parser._buffers->parts)
         .Read(parser._buffers->document, parser._buffers->scenes, WithoutByteOrderMark(text),
               sourceName, false);
+}
+
+std::unique_ptr<GameSettings> SchemeReader::Read(StoryDocumentFile& document,
+                                                 const std::string& sourceName,
+                                                 const ReadOptions& options) {
+    Parser parser;
+    Impl reader(options, parser._buffers->parts);
+    reader.document = &document;
+    try {
+        return reader.Read(parser._buffers->document, parser._buffers->scenes,
+                           WithoutByteOrderMark(document.Text()), sourceName, true);
+    } catch (...) {
+        document.Restore();
+        throw;
+    }
 }
 
 std::unique_ptr<GameSettings> SchemeReader::Read(const simdjson::padded_string_view& text,

@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include "scheme/StoryDocumentFile.h"
 #include "scheme/StoryScheme.h"
 
 namespace Stories::Scheme {
@@ -49,6 +50,13 @@ public:
     // one-off read gives it back first, for a lower peak).
     static std::unique_ptr<Logic::Settings::GameSettings> Read(
         Parser& parser, const simdjson::padded_string_view& text, const std::string& sourceName,
+        const Logic::Settings::ReadOptions& options = {});
+
+    // The same for a document read from a file: the pages of its text are handed
+    // back as its scenes are read (see StoryDocumentFile::Restore to read them
+    // again). When this throws, the text is whole again, for the problem's place.
+    static std::unique_ptr<Logic::Settings::GameSettings> Read(
+        StoryDocumentFile& document, const std::string& sourceName,
         const Logic::Settings::ReadOptions& options = {});
 
     // Converts a parsed value into an owned JsonValue.

@@ -45,13 +45,14 @@ std::unique_ptr<GameSettings> GameSettingsCreator::Create(const ReadOptions& opt
 
 std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file,
                                                const ReadOptions& options) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
+    // Its pages are handed back as the scenes are read, lowering the peak.
+    auto document = Scheme::StoryDocumentFile::Open(file.string());
+    if (!document) {
         Scheme::SchemeError error("the story document cannot be read");
         error.SetSource(file.string());
         throw error;
     }
-    return Scheme::SchemeReader::Read(text, file.string(), options);
+    return Scheme::SchemeReader::Read(*document, file.string(), options);
 }
 
 std::unique_ptr<GameSettings> ParseGameSettings(std::string_view text,

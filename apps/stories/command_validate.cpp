@@ -5,28 +5,29 @@
 #include <memory>
 #include <string>
 
-#include <simdjson.h>
-
 #include "commands.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
 #include "scheme/SchemeReader.h"
+#include "scheme/StoryDocumentFile.h"
 
 namespace {
 
 using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 
 int RunValidate(const std::string& file) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file).get(text) != simdjson::SUCCESS) {
+    // Read into pages of its own, handed back as the scenes are read: the text of a
+    // long document would otherwise stay resident beside its records.
+    auto document = Stories::Scheme::StoryDocumentFile::Open(file);
+    if (!document) {
         std::cerr << "stories validate: " << StoriesTool::CannotOpen(file) << "\n";
         return StoriesTool::kExitUsage;
     }
 
     std::unique_ptr<Stories::Logic::Settings::GameSettings> settings;
     try {
-        settings = Stories::Scheme::SchemeReader::Read(text, file);
+        settings = Stories::Scheme::SchemeReader::Read(*document, file);
     } catch (const Stories::Scheme::SchemeError& e) {
         std::cerr << e.what() << "\n";
         return StoriesTool::kExitFailed;
@@ -34,7 +35,7 @@ int RunValidate(const std::string& file) {
 
     // Transitions are made here only to see that each can be; no game runs.
     const ChoicesGameNodeTransitionCreator transitions;
-    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, file, transitions);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, *document, file, transitions);
     for (const auto& error : result.errors) {
         std::cerr << error << "\n";
     }
