@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # Targets: story save config preferences template animator richtext format
-# placeholders (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
+# placeholders audio (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
 # started from the bundled data, fuzz/seeds/TARGET and fuzz/regressions/TARGET;
 # mutations also insert the tokens its reader knows (fuzz/dicts). What a target
 # finds (crash-*, timeout-*, oom-*, leak-*) is written to build/fuzz-findings/TARGET.
@@ -22,7 +22,7 @@ if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-all=(story save config preferences template animator richtext format placeholders)
+all=(story save config preferences template animator richtext format placeholders audio)
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=("${all[@]}")
@@ -47,13 +47,14 @@ data_seeds() {
     story) echo data/Stories/stories.json ;;
     config) echo data/Config/config.json ;;
     template) echo data/UI/Gallery.json ;;
+    audio) echo data/Audio/manifest.json ;;
   esac
 }
 
 # The tokens each target's reader knows (fuzz/dicts), which mutations then insert.
 dictionary() {
   case $1 in
-    story | save | config | preferences | template | animator) echo fuzz/dicts/json.dict ;;
+    story | save | config | preferences | template | animator | audio) echo fuzz/dicts/json.dict ;;
     richtext) echo fuzz/dicts/richtext.dict ;;
     format | placeholders) echo fuzz/dicts/format.dict ;;
   esac

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Regenerates the bundled clips of data/Audio: the music of each scene and the
+# sounds with sox, the voice lines of the first scene with espeak-ng (English and
+# Russian, one voice per character). The clips are committed, so the game plays
+# without these tools; run this only to change them.
+#
+#   scripts/make_audio.sh            # every clip
+#   scripts/make_audio.sh music      # or: sounds, voices
+#
+# Needs sox with Ogg Vorbis (Debian: sox libsox-fmt-all) and espeak-ng, and
+# python3 to read the story document and the locale files (data/Locales).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+parts=("$@")
+if ((${#parts[@]} == 0)); then
+  parts=(music sounds voices)
+fi
+
+for tool in sox python3; do
+  command -v "$tool" >/dev/null || { echo "make_audio.sh: $tool is missing" >&2; exit 1; }
+done
+if [[ " ${parts[*]} " =~ " voices " ]] && ! command -v espeak-ng >/dev/null; then
+  echo "make_audio.sh: espeak-ng is missing (apt-get install espeak-ng)" >&2
+  exit 1
+fi
+
+rate=22050
+# Noise and dither repeat from run to run, so unchanged clips stay unchanged.
+export SOX_OPTS=-R
+out=data/Audio
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Small mono Ogg Vorbis at a low quality: music and voices stay a few tens of
+# kilobytes each.
+encode() {  # in.wav out.ogg
+  mkdir -p "$(dirname "$2")"
+  sox "$1" -r "$rate" -c 1 -C 0 "$2"
+}
+
+silence() {  # seconds out.wav
+  sox -n -r "$rate" -c 1 "$2" trim 0 "$1"
+}
+
+# A chord held for DUR seconds: soft plucked strings and a quiet sine pad.
+chord() {  # dur out.wav note...
+  local dur=$1 file=$2
+  shift 2
+  local pluck=() pad=()
+  for n in "$@"; do
+    pluck+=(pluck "$n")
+    pad+=(sine "$n")
+  done
+  sox -n -r "$rate" "$work/p.wav" synth "$dur" "${pluck[@]}" remix - gain -n -6
+  sox -n -r "$rate" "$work/s.wav" synth "$dur" "${pad[@]}" remix - \
+    fade q 0.4 "$dur" 0.6 tremolo 5 20 gain -n -14
+  sox -m "$work/p.wav" "$work/s.wav" "$file"
+}
+
+# A line of notes "E5:0.5 R:0.25 ...", R a rest; timbre pluck or sine (a bell).
+line() {  # timbre out.wav note:dur...
+  local timbre=$1 file=$2
+  shift 2
+  local pieces=() i=0
+  for spec in "$@"; do
+    local note=${spec%%:*} dur=${spec##*:} piece="$work/n$i.wav"
+    if [[ $note == R ]]; then
+      silence "$dur" "$piece"
+    elif [[ $timbre == bell ]]; then
+      sox -n -r "$rate" -c 1 "$piece" synth "$dur" sine "$note" sine "$note" remix - \
+        fade l 0.01 "$dur" "$dur" gain -n -3
+    else
+      sox -n -r "$rate" -c 1 "$piece" synth "$dur" pluck "$note" gain -n -3
+    fi
+    pieces+=("$piece")
+    i=$((i + 1))
+  done
+  sox "${pieces[@]}" "$file"
+}
+
+# A track: chords (one per bar of BAR seconds), a melody and a bass line, mixed
+# with some room, faded in and out, normalised.
+track() {  # name bar "chord;chord;..." "melody" "bass"
+  local name=$1 bar=$2 chords=$3 melody=$4 bass=$5
+  local bars=() i=0
+  IFS=';' read -ra list <<<"$chords"
+  for c in "${list[@]}"; do
+    # shellcheck disable=SC2086
+    chord "$bar" "$work/c$i.wav" $c
+    bars+=("$work/c$i.wav")
+    i=$((i + 1))
+  done
+  sox "${bars[@]}" "$work/chords.wav"
+  # shellcheck disable=SC2086
+  line pluck "$work/melody.wav" $melody
+  # shellcheck disable=SC2086
+  line bell "$work/bass.wav" $bass
+  local length
+  length=$(soxi -D "$work/chords.wav")
+  sox -m -v 0.8 "$work/chords.wav" -v 0.7 "$work/melody.wav" -v 0.5 "$work/bass.wav" \
+    "$work/mix.wav" trim 0 "$length" reverb 40 50 60 fade t 0.5 "$length" 1.5 norm -3
+  encode "$work/mix.wav" "$out/Music/$name.ogg"
+  echo "  $out/Music/$name.ogg $(soxi -d "$out/Music/$name.ogg")"
+}
+
+make_music() {
+  echo "music"
+  # The station in the rain, two tracks played in turn: A minor, slow.
+  track music_rain_1 2 "A3 C4 E4;F3 A3 C4;C3 E3 G3 C4;G3 B3 D4;A3 C4 E4;F3 A3 C4;D3 F3 A3;E3 G#3 B3" \
+    "E5:1 D5:0.5 C5:0.5 A4:2 C5:1 B4:0.5 A4:0.5 G4:2 E5:1 D5:0.5 C5:0.5 A4:1 C5:1 D5:1 B4:1 E5:2" \
+    "A2:2 F2:2 C2:2 G2:2 A2:2 F2:2 D2:2 E2:2"
+  track music_rain_2 2 "D3 F3 A3;A3 C4 E4;B2 D3 F3 A3;E3 G#3 B3;D3 F3 A3;A3 C4 E4;F3 A3 C4;E3 G#3 B3" \
+    "A4:0.5 D5:0.5 F5:1 E5:1 C5:1 D5:1.5 R:0.5 B4:1 G#4:1 A4:0.5 D5:0.5 F5:1 A5:1 G5:1 F5:1 E5:1 D5:1 E5:1" \
+    "D2:2 A2:2 B1:2 E2:2 D2:2 A2:2 F2:2 E2:2"
+  # The night train: D major, a steady rocking bass.
+  track music_night_ride 1.5 "D3 F#3 A3;B2 D3 F#3;G3 B3 D4;A3 C#4 E4;D3 F#3 A3;B2 D3 F#3;G3 B3 D4;A3 C#4 E4" \
+    "F#5:0.75 E5:0.75 D5:0.75 A4:0.75 B4:0.75 D5:0.75 E5:1.5 F#5:0.75 A5:0.75 G5:0.75 F#5:0.75 E5:0.75 D5:0.75 E5:1.5" \
+    "D2:0.75 A2:0.75 B1:0.75 F#2:0.75 G2:0.75 D3:0.75 A2:0.75 E2:0.75 D2:0.75 A2:0.75 B1:0.75 F#2:0.75 G2:0.75 D3:0.75 A2:0.75 E2:0.75"
+  # Dawn over the city: C major, bright.
+  track music_city_dawn 2 "C4 E4 G4;G3 B3 D4;A3 C4 E4;F3 A3 C4;C4 E4 G4;G3 B3 D4;F3 A3 C4;G3 B3 D4 F4" \
+    "G5:1 E5:1 D5:1 B4:1 C5:1 E5:1 A5:2 G5:1 E5:1 D5:1 G5:1 F5:1 E5:1 D5:2" \
+    "C3:2 G2:2 A2:2 F2:2 C3:2 G2:2 F2:2 G2:2"
+}
+
+make_sounds() {
+  echo "sounds"
+  # A train horn: two reed tones a minor third apart, swelling and dying away.
+  sox -n -r "$rate" "$work/horn.wav" synth 1.6 sawtooth 311 sawtooth 370 sawtooth 466 remix - \
+    lowpass 1800 fade q 0.08 1.6 0.5 tremolo 6 8 reverb 50 norm -3
+  encode "$work/horn.wav" "$out/Sounds/sfx_train_horn.ogg"
+  # A click: a short, damped knock.
+  sox -n -r "$rate" "$work/click.wav" synth 0.06 pluck 1800 fade l 0 0.06 0.05 \
+    highpass 600 norm -6
+  encode "$work/click.wav" "$out/Sounds/sfx_click.ogg"
+  # A page turn: a swish of filtered noise.
+  sox -n -r "$rate" "$work/page.wav" synth 0.45 pinknoise fade q 0.12 0.45 0.3 \
+    bandpass 3000 1.5q tremolo 14 40 norm -8
+  encode "$work/page.wav" "$out/Sounds/sfx_page_turn.ogg"
+  for f in sfx_train_horn sfx_click sfx_page_turn; do
+    echo "  $out/Sounds/$f.ogg $(soxi -d "$out/Sounds/$f.ogg")"
+  done
+}
+
+# The phrases of the story's first scene: who says them and the key. The key is
+# the clip's name (a phrase's voice clip has the phrase's key as its id).
+first_scene_lines() {
+  python3 - <<'PY'
+import json
+doc = json.load(open("data/Stories/stories.json", encoding="utf-8"))
+story = next(iter(doc["stories"].values()))["story"]["story"]
+scene = story["scenes"][next(iter(story["scenes"]))]
+for node in scene["nodes"]:
+    action = node.get("action") or {}
+    if action.get("type") == "Dialog":
+        for key in action["dialog"]["phrase"]:
+            print(action["dialog"]["character"] + "\t" + key)
+    elif action.get("type") == "Narration":
+        for key in action["narration"]["text"]:
+            print("narrator\t" + key)
+PY
+}
+
+# The text a language speaks for a key: the locale file's translation when it
+# has one, else the key (English keys are the English text); the player's name
+# is left out, since it is not known here.
+spoken() {  # language key
+  LANGUAGE_NAME=$1 KEY=$2 python3 - <<'PY'
+import json, os, re
+lang, key = os.environ["LANGUAGE_NAME"], os.environ["KEY"]
+text = key
+path = "data/Locales/%s.json" % lang
+if os.path.exists(path):
+    text = json.load(open(path, encoding="utf-8-sig")).get(key, key)
+text = re.sub(r"\{name\}[!,.]?\s*", "", text).strip()
+print(text)
+PY
+}
+
+# One espeak-ng voice per character and language.
+voice_of() {  # language character
+  local base=en
+  [[ $1 == Ru ]] && base=ru
+  case $2 in
+    mia) echo "$base+f4" ;;
+    heroine) echo "$base+f2" ;;
+    conductor) echo "$base+m3" ;;
+    *) echo "$base+m1" ;;
+  esac
+}
+
+make_voices() {
+  echo "voices"
+  while IFS=$'\t' read -r character key; do
+    for lang in En Ru; do
+      local text voice
+      text=$(spoken "$lang" "$key")
+      voice=$(voice_of "$lang" "$character")
+      espeak-ng -v "$voice" -s 150 -w "$work/voice.wav" "$text"
+      sox "$work/voice.wav" "$work/voice2.wav" highpass 80 norm -3
+      encode "$work/voice2.wav" "$out/Voices/$lang/$key.ogg"
+      echo "  $out/Voices/$lang/$key.ogg ($voice) $(soxi -d "$out/Voices/$lang/$key.ogg")"
+    done
+  done < <(first_scene_lines)
+}
+
+# The manifest lists every clip there is: music at Normal priority, the sounds
+# (clicks and page turns Low, so that they never take a channel from a horn or a
+# voice), and the voice lines at High, by their language folder.
+make_manifest() {
+  python3 - <<'PY'
+import json, os
+root = "data/Audio"
+def names(folder):
+    path = os.path.join(root, folder)
+    return sorted(f[:-4] for f in os.listdir(path) if f.endswith(".ogg")) if os.path.isdir(path) else []
+low = {"sfx_click", "sfx_page_turn"}
+manifest = {
+    "Music": [{"path": "Audio/Music/" + n, "priority": "Normal"} for n in names("Music")],
+    "Sound": [{"path": "Audio/Sounds/" + n, "priority": "Low" if n in low else "Normal"}
+              for n in names("Sounds")]
+             + [{"path": "Audio/Voices/{language}/" + n, "priority": "High"}
+                for n in names("Voices/En")],
+}
+with open(os.path.join(root, "manifest.json"), "w", encoding="utf-8") as out:
+    json.dump(manifest, out, ensure_ascii=False, indent=2)
+    out.write("\n")
+PY
+  echo "manifest: $out/manifest.json"
+}
+
+for part in "${parts[@]}"; do
+  case $part in
+    music) make_music ;;
+    sounds) make_sounds ;;
+    voices) make_voices ;;
+    *) echo "make_audio.sh: unknown part '$part' (music, sounds, voices)" >&2; exit 2 ;;
+  esac
+done
+make_manifest
