@@ -1,0 +1,826 @@
+#!/usr/bin/env python3
+"""Writes the window templates of the game (data/UI/<Folder>/<Window>.json).
+
+Run from the repository root: python3 scripts/make_windows.py
+The templates are plain data; this script only keeps their many rectangles,
+colours and fonts consistent. Every window is laid out for the 1080 x 1920
+reference screen. Texts are placeholders until a window's own code fills them.
+Sprites come from scripts/make_window_art.py (data/Sprites/Windows).
+"""
+import json
+import os
+
+DATA = os.path.join(os.path.dirname(__file__), "..", "data")
+
+# The palette, shared by every window.
+INK = "#181A21"          # deepest background
+NIGHT = "#1D1830"        # story backgrounds
+PANEL = "#252A36"        # cards and sheets
+PANEL_HI = "#2E3546"     # rows on cards
+LINE = "#3A4257"         # separators and tracks
+TEXT = "#E8EAF0"         # text on dark
+MUTED = "#8A93A6"        # secondary text on dark
+DARK_TEXT = "#1E2230"    # text on light
+ROSE = "#FF5C8A"         # the game's accent: main actions
+ROSE_DARK = "#C23A66"
+GOLD = "#FFC94A"         # crystals and rewards
+MINT = "#5CE08A"         # confirmations
+SKY = "#4FA3FF"          # links
+DANGER = "#FF6B6B"
+FEMALE = "#E0409A"
+SPRITES = "Sprites/Windows/"
+
+# The kind, drawing order and flags of each window, written into its template.
+#   kind: Persistent, Dialog, Overlay or Screen
+#   order: within its group (dialogs and screens share one), smaller is in front
+SETTINGS = {
+    "LoadingScreen": dict(kind="Overlay", order=0, cached=True, closedOutside=False, autoClose=False),
+    "TermsOfUseScreen": dict(kind="Overlay", order=1, cached=True, closedOutside=False, autoClose=False),
+    "FadeScreen": dict(kind="Overlay", order=2, cached=True, closedOutside=False, autoClose=False),
+    "GuiInterface": dict(kind="Persistent", order=0, cached=True, closedOutside=False, autoClose=False),
+    "MessageScreen": dict(kind="Dialog", order=0, cached=True, closedOutside=False, autoClose=False),
+    "TapToContinueScreen": dict(kind="Dialog", order=1, cached=True, closedOutside=False, autoClose=False),
+    "SettingsScreen": dict(kind="Dialog", order=2, cached=True, closedOutside=True, autoClose=True),
+    "NameWindow": dict(kind="Dialog", order=3, cached=False, closedOutside=False, autoClose=False),
+    "ChoiceBubblesContainer": dict(kind="Dialog", order=5, cached=False, closedOutside=False, autoClose=False),
+    "DialogView": dict(kind="Dialog", order=6, cached=False, closedOutside=False, autoClose=False),
+    "Narration": dict(kind="Dialog", order=7, cached=False, closedOutside=False, autoClose=False),
+    "CustomizationScreen": dict(kind="Screen", order=10, cached=False, closedOutside=False, autoClose=True),
+    "ThankForPlayScreen": dict(kind="Screen", order=11, cached=False, closedOutside=False, autoClose=True),
+    "StoryInfoScreen": dict(kind="Screen", order=12, cached=False, closedOutside=False, autoClose=True),
+}
+
+
+# The window component of each template: the view of its row of the window table.
+VIEW_KINDS = {"GuiInterface": "MainScreen", "Narration": "NarrationView"}
+
+
+def view_settings(name):
+    s = SETTINGS[name]
+    return {"type": "UIViewSettings", "viewType": s["kind"], "order": s["order"],
+            "isCached": s["cached"], "isClosedOutside": s["closedOutside"], "autoClose": s["autoClose"]}
+
+
+# --- building blocks ---------------------------------------------------------------
+
+def rect(x, y, w, h, anchor=(0.5, 1), pivot=None, **extra):
+    r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "pivot": list(pivot if pivot is not None else anchor), "size": [w, h], "position": [x, y]}
+    r.update(extra)
+    return r
+
+
+def stretch(left=0, right=0, bottom=0, top=0):
+    """Fills the parent, inset by the given margins."""
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "size": [-(left + right), -(top + bottom)], "position": [(left - right) / 2, (bottom - top) / 2]}
+
+
+def band(height, y=0, edge="bottom", inset=0):
+    """A full-width band at the top or bottom edge of its parent."""
+    a = 0 if edge == "bottom" else 1
+    return {"type": "RectTransform", "anchorMin": [0, a], "anchorMax": [1, a], "pivot": [0.5, a],
+            "size": [-2 * inset, height], "position": [0, y]}
+
+
+def flow():
+    """A child placed by its parent's layout group."""
+    return {"type": "RectTransform", "size": [0, 0]}
+
+
+def text(value, size=40, color=TEXT, align="MiddleCenter", **extra):
+    t = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
+         "raycastTarget": False}
+    t.update(extra)
+    return t
+
+
+def image(sprite=None, color="#FFFFFF", sliced=False, **extra):
+    i = {"type": "Image", "color": color}
+    if sprite:
+        i["sprite"] = SPRITES + sprite
+    if sliced:
+        i["imageType"] = "Sliced"
+    i.update(extra)
+    return i
+
+
+def quiet(component):
+    """A picture that lets pointer events through to what lies behind it."""
+    component["raycastTarget"] = False
+    return component
+
+
+def obj(name, components, children=None, **extra):
+    o = {"name": name, "components": components}
+    if children:
+        o["children"] = children
+    o.update(extra)
+    return o
+
+
+def layout_element(**sizes):
+    e = {"type": "LayoutElement"}
+    e.update(sizes)
+    return e
+
+
+def vertical(padding=(0, 0, 0, 0), spacing=0, align="UpperCenter", expand_height=False, **extra):
+    g = {"type": "VerticalLayoutGroup", "padding": list(padding), "spacing": spacing,
+         "childAlignment": align, "childForceExpandHeight": expand_height}
+    g.update(extra)
+    return g
+
+
+def horizontal(padding=(0, 0, 0, 0), spacing=0, align="MiddleCenter", **extra):
+    g = {"type": "HorizontalLayoutGroup", "padding": list(padding), "spacing": spacing,
+         "childAlignment": align, "childControlWidth": False, "childControlHeight": False,
+         "childForceExpandWidth": False, "childForceExpandHeight": False}
+    g.update(extra)
+    return g
+
+
+def shadow(spread=30, drop=14, alpha="8C"):
+    """A soft shadow under the card it is the first child of."""
+    return obj("Shadow", [stretch(-spread, -spread, -spread - drop, -spread + drop),
+                          layout_element(ignoreLayout=True),
+                          quiet(image("Shadow", "#000000" + alpha, sliced=True))])
+
+
+def face(color, sprite="Rounded", blocks=False):
+    """The visible panel of an element whose first child is its shadow."""
+    i = image(sprite, color, sliced=True)
+    if not blocks:
+        quiet(i)
+    return obj("Face", [stretch(), layout_element(ignoreLayout=True), i])
+
+
+def button(name, label, color=ROSE, w=760, h=150, x=0, y=0, anchor=(0.5, 0.5), size=48,
+           label_color="#FFFFFF", icon=None, sprite="Rounded", extra_children=None, flat=False):
+    # a see-through button would show its own shadow through its face
+    translucent = len(color) == 9 and color[-2:].upper() != "FF"
+    children = [] if flat or translucent else [shadow(18, 10, "70")]
+    children.append(face(color, sprite, blocks=True))
+    if icon:
+        children.append(obj("Icon", [rect(56, 0, 64, 64, (0, 0.5), (0, 0.5)), quiet(image(icon, label_color))]))
+    children.append(obj("Label", [stretch(left=96 if icon else 0), text(label, size, label_color, bold=True)]))
+    children += extra_children or []
+    return obj(name, [rect(x, y, w, h, anchor), {"type": "Button"}], children)
+
+
+def card(name, components, children, color=PANEL, sprite="Rounded"):
+    """A panel with a soft shadow: the shadow and the face are its first children."""
+    return obj(name, components, [shadow(), face(color, sprite, blocks=True)] + children)
+
+
+def round_button(name, icon, x, y, anchor=(0.5, 0.5), d=120, color="#00000066", icon_color=TEXT, ring=True):
+    children = [obj("Icon", [rect(0, 0, d * 0.5, d * 0.5, (0.5, 0.5)), quiet(image(icon, icon_color))])]
+    if ring:
+        children.insert(0, obj("Ring", [stretch(), quiet(image("Ring", "#FFFFFF40"))]))
+    return obj(name, [rect(x, y, d, d, anchor),
+                      image("Disc", color),
+                      {"type": "Button", "colors": {"pressed": "#B0B0B0FF"}}], children)
+
+
+def dim(name="Dim", color="#000000A6", blocks=True):
+    c = image(None, color)
+    if not blocks:
+        quiet(c)
+    return obj(name, [stretch(), c])
+
+
+def crystal_counter(name, amount, x=0, y=0, anchor=(0.5, 0.5), w=240, h=96):
+    return obj(name, [rect(x, y, w, h, anchor),
+                      quiet(image("Pill", "#0000008C", sliced=True))], [
+        obj("Icon", [rect(12, 0, 76, 76, (0, 0.5), (0, 0.5)), quiet(image("Crystal"))]),
+        obj("Text", [rect(-26, 0, w - 110, h, (1, 0.5), (1, 0.5)),
+                     text(amount, 44, "#FFFFFF", "MiddleRight", bold=True)]),
+    ])
+
+
+def animator(states, default, parameters=(), transitions=()):
+    return {"type": "Animator", "controller": {
+        "parameters": list(parameters),
+        "layers": [{"name": "Base", "defaultState": default, "states": states,
+                    "transitions": list(transitions)}]}}
+
+
+def state(name, length, tracks=(), loop=False, behaviours=None):
+    s = {"name": name, "length": length, "loop": loop, "tracks": list(tracks)}
+    if behaviours:
+        s["behaviours"] = behaviours
+    return s
+
+
+def track(path, prop, keys):
+    return {"path": path, "property": prop, "keys": keys}
+
+
+def window(name, components, children):
+    """The root of a window: it fills the UI root, and carries its view and its settings."""
+    view = {"type": VIEW_KINDS.get(name, name)}
+    return obj(name, [stretch(), {"type": "CanvasGroup"}] + components + [view_settings(name), view],
+               children, layer="UI")
+
+
+def appearing(states, part="", default=None, pop=False, transitions=(), parameters=()):
+    """An animator whose "Appear" and "Disappear" states the window's show animator
+    plays when it is shown and hidden: a quick fade, and for cards a small pop.
+    The other states are the window's own; the first of them is the resting pose."""
+    appear = [track("", "alpha", [[0, 0], [0.2, 1]])]
+    disappear = [track("", "alpha", [[0, 1], [0.18, 0]])]
+    if pop:
+        appear.append(track(part, "scale", [[0, 0.92, 0.92], [0.16, 1.02, 1.02], [0.24, 1, 1]]))
+        disappear.append(track(part, "scale", [[0, 1, 1], [0.18, 0.94, 0.94]]))
+    rest = states[0]["name"] if states else "Shown"
+    own = list(states) if states else [state("Shown", 1, loop=True)]
+    all_states = own + [state("Appear", 0.24, appear), state("Disappear", 0.18, disappear)]
+    back = [{"from": "Appear", "to": default or rest, "exitTime": 1}]
+    return [animator(all_states, default or rest, parameters, back + list(transitions)),
+            {"type": "ShowAnimator", "showState": "Appear", "hideState": "Disappear"}]
+
+
+# --- speech and choice bubbles -------------------------------------------------------
+
+UNFOLD_HOOK = [{"type": "WaitForUnfoldMachineBeh"}]
+DIRECTIONS = ["Up", "Left", "Right", "Down", "Middle"]
+
+
+def bubble_controller(bubble, placeholder, placeholder_y, tail, left_x, right_x):
+    """The bubble's state machine: one bool per side the speaker stands on, an
+    unfold state that starts the typing when it ends, "instantInst" to open
+    without the animation and "out" to close."""
+    params = [{"name": d, "type": "bool"} for d in DIRECTIONS]
+    params += [{"name": "instantInst", "type": "trigger"}, {"name": "out", "type": "trigger"}]
+    unfold = [track(bubble, "scale", [[0, 0.86, 0.86], [0.18, 1.03, 1.03], [0.3, 1, 1]]),
+              track(bubble, "alpha", [[0, 0], [0.12, 1]])]
+    side = lambda x: [track(placeholder, "position", [[0, x, placeholder_y]]),
+                      track(tail, "position", [[0, x, -6]])]
+    states = [
+        state("Idle", 1, loop=True),
+        state("UnfoldLeft", 0.3, unfold + side(left_x), behaviours=UNFOLD_HOOK),
+        state("UnfoldRight", 0.3, unfold + side(right_x), behaviours=UNFOLD_HOOK),
+        state("InstantLeft", 0.02, side(left_x), behaviours=UNFOLD_HOOK),
+        state("InstantRight", 0.02, side(right_x), behaviours=UNFOLD_HOOK),
+        state("ShownLeft", 1, side(left_x), loop=True),
+        state("ShownRight", 1, side(right_x), loop=True),
+        state("Out", 0.3, [track(bubble, "scale", [[0, 1, 1], [0.3, 0.9, 0.9]]),
+                           track(bubble, "alpha", [[0, 1], [0.3, 0]])]),
+    ]
+    transitions = []
+    for d in DIRECTIONS:
+        s = "Right" if d == "Right" else "Left"
+        transitions.append({"from": "Idle", "to": "Instant" + s,
+                            "conditions": [{"param": d, "is": True}, {"param": "instantInst"}]})
+    for d in DIRECTIONS:
+        s = "Right" if d == "Right" else "Left"
+        transitions.append({"from": "Idle", "to": "Unfold" + s, "conditions": [{"param": d, "is": True}]})
+    for s in ("Left", "Right"):
+        transitions.append({"from": "Unfold" + s, "to": "Shown" + s, "exitTime": 1})
+        transitions.append({"from": "Instant" + s, "to": "Shown" + s, "exitTime": 1})
+    transitions.append({"from": "Any", "to": "Out", "conditions": [{"param": "out"}]})
+    return animator(states, "Idle", params, transitions)
+
+
+def name_plate(name="Alice", color=FEMALE):
+    return obj("NamePlate", [rect(44, 0, 270, 84, (0, 1), (0, 0.5)),
+                             layout_element(ignoreLayout=True),
+                             quiet(image("Pill", color, sliced=True))], [
+        obj("Name", [stretch(24, 24), text(name, 40, "#FFFFFF", bold=True)]),
+    ])
+
+
+def speech_bubble(name, phrase, y, tail_x, min_height=300, extra=None):
+    children = [
+        shadow(),
+        face("#FFFFFF"),
+        obj("Tail", [rect(tail_x, -6, 96, 120, (0.5, 1), (0.5, 0)), layout_element(ignoreLayout=True),
+                     quiet(image("TailOutloud"))]),
+        name_plate(),
+        obj("Text", [flow(), text(phrase, 44, DARK_TEXT, "UpperLeft", lineSpacing=1.15)]),
+    ] + (extra or [])
+    return obj(name, [rect(0, y, 1000, 0, (0.5, 0), (0.5, 0)),
+                      vertical((64, 64, 76, 64), align="UpperLeft", childForceExpandHeight=False),
+                      {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"},
+                      layout_element(minHeight=min_height)], children)
+
+
+def dialog_view():
+    bubble = speech_bubble("Bubble", "I never thought the last train would be this quiet… "
+                           "Do you hear that? Someone is walking in the next carriage.", 96, -150, extra=[
+        obj("Next", [rect(-44, 34, 44, 44, (1, 0), (0.5, 0.5)), layout_element(ignoreLayout=True),
+                     quiet(image("IconDown", ROSE))]),
+    ])
+    return window("DialogView", [
+        bubble_controller("Bubble", "AvatarPlaceHolder", 470, "Bubble/Tail", -150, 250),
+    ], [
+        obj("Button", [stretch(), image(None, "#00000001"), {"type": "Button"}]),
+        obj("Shade", [band(900), quiet(image("Gradient", "#000000B3"))]),
+        obj("AvatarPlaceHolder", [rect(-250, 470, 560, 900, (0.5, 0), (0.5, 0))]),
+        bubble,
+    ])
+
+
+def answer(name, label, cost=None):
+    premium = cost is not None
+    children = [shadow(16, 10, "66"), face("#FFE3A3" if premium else "#FFFFFF", blocks=True),
+                obj("Text", [stretch(48, 200 if premium else 48),
+                             text(label, 42, DARK_TEXT, "MiddleCenter" if not premium else "MiddleLeft")])]
+    if premium:
+        children.append(obj("Cost", [rect(-28, 0, 150, 84, (1, 0.5), (1, 0.5)),
+                                     quiet(image("Pill", "#1E2230E6", sliced=True))], [
+            obj("Icon", [rect(10, 0, 64, 64, (0, 0.5), (0, 0.5)), quiet(image("Crystal"))]),
+            obj("Amount", [rect(-18, 0, 70, 84, (1, 0.5), (1, 0.5)), text(str(cost), 40, GOLD, "MiddleRight", bold=True)]),
+        ]))
+    return obj(name, [flow(), layout_element(preferredHeight=140), {"type": "Button"}], children)
+
+
+def choice_container():
+    question = speech_bubble("Bubble", "Who are you? And why are you following me?", 660, -150, 240)
+    return window("ChoiceBubblesContainer", [
+        bubble_controller("Bubble", "AvatarPlaceHolder", 980, "Bubble/Tail", -150, 250),
+    ], [
+        obj("Blocker", [stretch(), image(None, "#00000001")]),
+        obj("Shade", [band(1300), quiet(image("Gradient", "#000000C0"))]),
+        obj("AvatarPlaceHolder", [rect(-250, 980, 560, 900, (0.5, 0), (0.5, 0))]),
+        question,
+        obj("Choices", [rect(0, 90, 920, 0, (0.5, 0), (0.5, 0)),
+                        vertical(spacing=28, align="LowerCenter"),
+                        {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+            answer("SampleAnswer1", "“I'm the conductor. Your ticket, please.”"),
+            answer("SampleAnswer2", "Say nothing and walk away."),
+            answer("SampleAnswer3", "“I know your secret, Alice.”", cost=15),
+        ]),
+    ])
+
+
+def choice_bubble():
+    """One answer, made by the choice window for each answer of a question."""
+    a = answer("ChoiceBubble", "An answer", cost=15)
+    a["components"][0] = rect(0, 0, 920, 140, (0.5, 0.5))
+    a["layer"] = "UI"
+    return a
+
+
+def narration():
+    panel = obj("Panel", [rect(0, 140, 980, 0, (0.5, 0), (0.5, 0)),
+                          vertical((70, 70, 64, 64), align="UpperCenter"),
+                          {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"},
+                          layout_element(minHeight=220)], [
+        shadow(),
+        face("#14121EE6"),
+        obj("Frame", [stretch(10, 10, 10, 10), layout_element(ignoreLayout=True),
+                      quiet(image("Outline", "#FFC94A40", sliced=True))]),
+        obj("Ornament", [rect(0, -10, 120, 40, (0.5, 1), (0.5, 0.5)), layout_element(ignoreLayout=True),
+                         quiet(image(None, "#14121E"))], [
+            obj("Glint", [rect(0, 0, 44, 44, (0.5, 0.5)), quiet(image("Sparkle", GOLD))]),
+        ]),
+        obj("Text", [flow(), text("<i>The train rattled on through the night. Somewhere behind, "
+                                  "a door slid open and closed again.</i>", 44, "#F3EBDD", "UpperCenter",
+                                  lineSpacing=1.2)]),
+        obj("Next", [rect(-60, 50, 40, 40, (1, 0), (0.5, 0.5)), layout_element(ignoreLayout=True),
+                     quiet(image("IconDown", GOLD))]),
+    ])
+    params = [{"name": "out", "type": "trigger"}]
+    states = [
+        state("Unfold", 0.3, [track("Panel", "scale", [[0, 0.92, 0.92], [0.3, 1, 1]]),
+                              track("Panel", "alpha", [[0, 0.7], [0.15, 1]])], behaviours=UNFOLD_HOOK),
+        state("Shown", 1, loop=True),
+        state("Out", 0.3, [track("Panel", "alpha", [[0, 1], [0.3, 0]])]),
+    ]
+    transitions = [{"from": "Unfold", "to": "Shown", "exitTime": 1},
+                   {"from": "Any", "to": "Out", "conditions": [{"param": "out"}]}]
+    return window("Narration", [animator(states, "Unfold", params, transitions)], [
+        obj("Button", [stretch(), image(None, "#00000001"), {"type": "Button"}]),
+        obj("Shade", [band(700), quiet(image("Gradient", "#00000099"))]),
+        panel,
+    ])
+
+
+# --- start-up windows ------------------------------------------------------------------
+
+def logo(y, size=360):
+    return obj("Logo", [rect(0, y, 700, size + 220, (0.5, 1))], [
+        obj("Glow", [rect(0, -size / 2, size * 2.2, size * 2.2, (0.5, 1), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A38"))]),
+        obj("Emblem", [rect(0, 0, size, size, (0.5, 1)), quiet(image("Emblem"))]),
+        obj("Wordmark", [rect(0, -size - 10, 700, 120, (0.5, 1)), text("HALCYRA", 104, "#FFFFFF", bold=True)]),
+        obj("Tagline", [rect(0, -size - 120, 700, 60, (0.5, 1)), text("interactive stories", 40, "#C9B8E8", italic=True)]),
+    ])
+
+
+def loading_screen():
+    states = [
+        state("IN", 0.6, [track("", "alpha", [[0, 0], [0.4, 1]]),
+                          track("Logo", "scale", [[0, 0.92, 0.92], [0.6, 1, 1]])]),
+        state("Shown", 1, loop=True),
+        state("OUT", 0.5, [track("", "alpha", [[0, 1], [0.5, 0]])]),
+    ]
+    return window("LoadingScreen", [animator(states, "Shown",
+                                             transitions=[{"from": "IN", "to": "Shown", "exitTime": 1}])], [
+        obj("Background", [stretch(), image(None, NIGHT)]),
+        obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
+        logo(-430),
+        obj("Progress", [rect(0, 560, 240, 240, (0.5, 0))], [
+            obj("Track", [stretch(), quiet(image("Ring", "#FFFFFF26"))]),
+            obj("Fill", [stretch(), quiet(image("Ring", GOLD, imageType="Filled", fillMethod="Radial360",
+                                                fillOrigin=2, fillAmount=0.64))]),
+            obj("Percent", [stretch(), text("64%", 52, "#FFFFFF", bold=True)]),
+        ]),
+        obj("Hint", [rect(0, 200, 900, 240, (0.5, 0)),
+                     text("Every choice matters. Some doors close for good — choose with your heart.",
+                          38, "#B9B3CC", "UpperCenter", italic=True, lineSpacing=1.2)]),
+        obj("HintTitle", [rect(0, 440, 600, 60, (0.5, 0)), text("<b>TIP</b>", 34, GOLD)]),
+    ])
+
+
+def document_panel(prefix, title, body):
+    return obj(prefix + "Panel", [stretch(), image(None, INK)], [
+        obj("Header", [band(200, edge="top"), image(None, PANEL)], [
+            round_button("Back", "IconBack", 100, 0, (0, 0.5), 110, "#00000000", TEXT, ring=False),
+            obj("Title", [stretch(220, 220), text(title, 56, "#FFFFFF", bold=True)]),
+        ]),
+        obj("Scroll", [stretch(60, 60, 80, 240), {"type": "ScrollRect", "horizontal": False,
+                                                   "content": {"ref": prefix + "Panel/Scroll/Viewport/Content"},
+                                                   "viewport": {"ref": prefix + "Panel/Scroll/Viewport"}}], [
+            obj("Viewport", [stretch(), {"type": "RectMask2D"}, image(None, "#00000001")], [
+                obj("Content", [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
+                                 "pivot": [0.5, 1], "size": [0, 0], "position": [0, 0]},
+                                vertical(spacing=30),
+                                {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+                    obj("Text", [flow(), text(body, 38, "#C8CEDB", "UpperLeft", lineSpacing=1.25)]),
+                ]),
+            ]),
+        ]),
+    ])
+
+
+def doc_row(name, title, address, y):
+    return obj(name, [rect(0, y, 780, 150, (0.5, 1)), image("Rounded", PANEL_HI, sliced=True),
+                      {"type": "Button"}], [
+        obj("Title", [rect(48, 22, 560, 60, (0, 0.5), (0, 0.5)), text(title, 44, "#FFFFFF", "MiddleLeft", bold=True)]),
+        obj("Link", [rect(48, -32, 560, 44, (0, 0.5), (0, 0.5)),
+                     text(address, 30, SKY, "MiddleLeft")]),
+        round_button("Open", "IconShare", -70, 0, (1, 0.5), 96, "#FFFFFF14", SKY, ring=False),
+    ])
+
+
+def terms_screen():
+    terms = ("<b>1. Your account.</b> The game keeps your progress on this device only.\n\n"
+             "<b>2. Purchases.</b> Crystals are earned in the stories and have no value outside the game.\n\n"
+             "<b>3. Fair play.</b> Please do not change the game's files to gain crystals.\n\n"
+             "<b>4. Changes.</b> When these terms change, the game asks you to read them again.")
+    policy = ("<b>What we collect.</b> Anonymous play events: which story you start, which scene "
+              "you reach and which choices you make.\n\n<b>Why.</b> To learn which stories players "
+              "enjoy and to make better ones.\n\n<b>What we never collect.</b> Your name stays on your "
+              "device and is never sent anywhere.")
+
+    def slide(panel, start, end):
+        return [track(panel, "position", [[0, start, 0], [0.35, end, 0]])]
+    states = [state("Idle", 1, loop=True),
+              state("TermsIn", 0.35, slide("TermsPanel", 1080, 0)),
+              state("TermsOut", 0.35, slide("TermsPanel", 0, 1080)),
+              state("PolicyIn", 0.35, slide("PolicyPanel", 1080, 0)),
+              state("PolicyOut", 0.35, slide("PolicyPanel", 0, 1080))]
+    tp = document_panel("Terms", "Terms of Use", terms)
+    pp = document_panel("Policy", "Privacy Policy", policy)
+    for p in (tp, pp):
+        p["components"][0] = dict(stretch(), position=[1080, 0])
+    return window("TermsOfUseScreen", [animator(states, "Idle")], [
+        obj("Background", [stretch(), image(None, NIGHT)]),
+        obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
+        obj("Emblem", [rect(0, -250, 220, 220, (0.5, 1)), quiet(image("Emblem"))]),
+        card("Card", [rect(0, -540, 920, 1050, (0.5, 1))], [
+            obj("Title", [rect(0, -70, 800, 90, (0.5, 1)), text("Before we begin", 64, "#FFFFFF", bold=True)]),
+            obj("Body", [rect(0, -190, 780, 220, (0.5, 1)),
+                         text("To play, please read and accept our Terms of Use and Privacy Policy. "
+                              "They explain what the game keeps and why.", 40, "#C8CEDB", lineSpacing=1.2)]),
+            doc_row("TermsRow", "Terms of Use", "example.com/terms", -460),
+            doc_row("PolicyRow", "Privacy Policy", "example.com/privacy", -640),
+            button("Accept", "Accept and play", MINT, 780, 160, 0, 80, (0.5, 0), 50, DARK_TEXT),
+        ]),
+        tp, pp,
+    ])
+
+
+def fade_screen():
+    states = [state("IN", 1, [track("Image", "alpha", [[0, 0], [1, 1]])]),
+              state("Shown", 1, loop=True),
+              state("OUT", 1, [track("Image", "alpha", [[0, 1], [1, 0]])])]
+    return window("FadeScreen", [animator(states, "Shown", transitions=[{"from": "IN", "to": "Shown", "exitTime": 1}])], [
+        obj("Image", [stretch(), image(None, "#000000")]),
+    ])
+
+
+# --- the persistent layer and the home window ---------------------------------------------
+
+def main_screen():
+    names = ["Start", "Scene", "SceneStatic", "Customization", "Credits", "ThankForPlay", "ThankForPlayStatic"]
+    shown = {  # which parts of the layer each state shows: home, sound, counters
+        "Start": (False, True, True), "Scene": (True, True, True), "SceneStatic": (True, True, True),
+        "Customization": (False, False, True), "Credits": (False, False, False),
+        "ThankForPlay": (False, True, True), "ThankForPlayStatic": (False, True, True),
+    }
+    states = []
+    for n in names:
+        home, sound, counters = shown[n]
+        states.append(state(n, 0.25, [
+            track("Bar/Buttons/Home", "active", [[0, home]]),
+            track("Bar/Buttons/Sound", "active", [[0, sound]]),
+            track("Bar/Panels", "active", [[0, counters]]),
+        ]))
+    return window("GuiInterface", [animator(states, "Start")], [
+        obj("Bar", [band(220, edge="top"), {"type": "CanvasGroup"}], [
+            obj("Shade", [stretch(bottom=-80), quiet(image("GradientUp", "#000000A0"))]),
+            obj("Buttons", [rect(40, -10, 600, 120, (0, 0.5), (0, 0.5)), horizontal(spacing=24, align="MiddleLeft")], [
+                round_button("Home", "IconHome", 0, 0, ring=False),
+                round_button("Sound", "IconSound", 0, 0, ring=False),
+            ]),
+            obj("Panels", [rect(-40, -10, 600, 100, (1, 0.5), (1, 0.5)), horizontal(spacing=20, align="MiddleRight")], [
+                crystal_counter("crystals", "120"),
+            ]),
+        ]),
+    ])
+
+
+def resource_panel():
+    p = crystal_counter("ResourcePanel", "0")
+    p["layer"] = "UI"
+    return p
+
+
+def story_info_screen():
+    confirm = obj("AreYouSure", [stretch()], [
+        obj("Dim", [stretch(), image(None, "#000000B3"), {"type": "Button"}]),
+        card("Card", [rect(0, 0, 900, 640, (0.5, 0.5))], [
+            obj("Title", [rect(0, -70, 800, 80, (0.5, 1)), text("Start again?", 60, "#FFFFFF", bold=True)]),
+            obj("Body", [rect(0, -170, 780, 160, (0.5, 1)),
+                         text("Your progress in this story will be lost, and your choices forgotten.",
+                              40, "#C8CEDB", lineSpacing=1.2)]),
+            button("Restart", "Start again", ROSE, 370, 140, -200, 80, (0.5, 0), 44),
+            button("Cancel", "Keep playing", PANEL_HI, 370, 140, 200, 80, (0.5, 0), 44),
+        ]),
+    ], active=False)
+    return window("StoryInfoScreen", appearing([state("Hide", 0.3), state("Open", 0.3)]), [
+        obj("Icon", [stretch(), image("Cover")]),
+        obj("Shade", [band(1100), quiet(image("Gradient", "#05040BE6"))]),
+        obj("Genre", [rect(80, 930, 380, 72, (0, 0), (0, 0)), quiet(image("Pill", "#FF5C8A33", sliced=True))], [
+            obj("Text", [stretch(), text("MYSTERY · ROMANCE", 30, "#FFB3C8", bold=True)]),
+        ]),
+        obj("Name", [rect(80, 795, 920, 130, (0, 0), (0, 0)), text("The Last Train", 96, "#FFFFFF", "MiddleLeft", bold=True)]),
+        obj("Desc", [rect(80, 575, 920, 210, (0, 0), (0, 0)),
+                     text("A night train, a stranger in a red coat, and a ticket you don't remember "
+                          "buying. By morning you must decide whom to trust.", 42, "#D7D2E6", "UpperLeft",
+                          lineSpacing=1.2)]),
+        obj("Progress", [rect(80, 535, 920, 16, (0, 0), (0, 0)), quiet(image("Pill", "#FFFFFF26", sliced=True))], [
+            obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "pivot": [0, 0.5],
+                          "size": [0, 0], "position": [0, 0]}, quiet(image("Pill", GOLD, sliced=True))]),
+        ]),
+        obj("ProgressLabel", [rect(80, 470, 920, 50, (0, 0), (0, 0)), text("Chapter 2 of 4", 32, MUTED, "MiddleLeft")]),
+        button("Play", "", ROSE, 920, 170, 0, 270, (0.5, 0), extra_children=[
+            obj("FirstPlay", [stretch(), text("Play", 56, "#FFFFFF", bold=True)], active=False),
+            obj("ContinuePlay", [stretch(), text("Continue", 56, "#FFFFFF", bold=True)]),
+            obj("PlayIcon", [rect(70, 0, 64, 64, (0, 0.5), (0, 0.5)), quiet(image("IconPlay"))]),
+        ]),
+        button("StartAgain", "Start again", "#FFFFFF1F", 440, 130, -240, 100, (0.5, 0), 42, icon="IconReplay",
+               flat=True),
+        round_button("Settings", "IconGear", 120, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
+        round_button("Chat", "IconChat", 260, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
+        round_button("Social", "IconHeart", 400, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
+        confirm,
+    ])
+
+
+# --- settings and the small windows -------------------------------------------------------
+
+def switch(name, on, y):
+    return obj(name, [rect(-60, y, 180, 96, (1, 1), (1, 0.5)),
+                      {"type": "Slider", "value": 1 if on else 0, "wholeNumbers": True,
+                       "fillRect": {"ref": f"Card/{name}/Fill"},
+                       "handleRect": {"ref": f"Card/{name}/HandleArea/Handle"},
+                       "targetGraphic": {"ref": f"Card/{name}/HandleArea/Handle"}}], [
+        obj("Track", [stretch(), image("Pill", LINE, sliced=True)]),
+        obj("Fill", [stretch(), quiet(image("Pill", MINT, sliced=True))]),
+        obj("HandleArea", [stretch(48, 48)], [
+            obj("Handle", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1], "size": [80, -16]},
+                           {"type": "Image", "sprite": "Sprites/Circle", "color": "#FFFFFF"}]),
+        ]),
+    ])
+
+
+def setting_row(name, label, icon, y):
+    return [obj(name + "Icon", [rect(70, y, 72, 72, (0, 1), (0, 0.5)), quiet(image(icon, MUTED))]),
+            obj(name + "Label", [rect(170, y, 400, 80, (0, 1), (0, 0.5)), text(label, 46, "#FFFFFF", "MiddleLeft")])]
+
+
+def settings_screen():
+    rows = []
+    for i, (name, label, icon, on) in enumerate((("Music", "Music", "IconMusic", True),
+                                                 ("Sound", "Sound", "IconSound", True),
+                                                 ("Notifications", "Notifications", "IconBell", False))):
+        y = -280 - i * 150
+        rows += setting_row(name, label, icon, y)
+        rows.append(switch(name + "Slider", on, y))
+        if i < 2:
+            rows.append(obj(name + "Line", [rect(0, y - 75, 780, 2, (0.5, 1)), quiet(image(None, LINE))]))
+    return window("SettingsScreen", appearing([], "Card", pop=True), [
+        obj("Shelter", [stretch(), image(None, "#000000A6"), {"type": "Button"}]),
+        card("Card", [rect(0, 60, 900, 800, (0.5, 0.5))], [
+            obj("Title", [rect(70, -60, 600, 100, (0, 1), (0, 1)), text("Settings", 64, "#FFFFFF", "MiddleLeft", bold=True)]),
+            round_button("Close", "IconClose", -50, -50, (1, 1), 110, PANEL_HI, TEXT, ring=False),
+        ] + rows + [
+            obj("Version", [rect(0, 50, 800, 50, (0.5, 0)), text("Halcyra · version 1.0", 30, MUTED)]),
+        ]),
+    ])
+
+
+def message(name, body, active=True):
+    return obj(name, [flow(), layout_element(preferredHeight=120), {"type": "CanvasGroup"}], [
+        shadow(14, 8, "60"),
+        face("#39425CF5", "Pill"),
+        obj("Accent", [rect(36, 0, 20, 20, (0, 0.5), (0, 0.5)), {"type": "Image", "sprite": "Sprites/Circle",
+                                                                  "color": MINT, "raycastTarget": False}]),
+        obj("Message", [stretch(80, 50), text(body, 40, "#FFFFFF", "MiddleLeft")]),
+    ], active=active)
+
+
+def image_message():
+    return obj("ImageMessage", [flow(), layout_element(preferredHeight=360), {"type": "CanvasGroup"}], [
+        shadow(14, 8, "60"),
+        face("#39425CF5"),
+        obj("Title", [rect(0, -40, 800, 70, (0.5, 1)), text("You found crystals!", 46, GOLD, bold=True)]),
+        obj("Message", [rect(0, -110, 800, 0, (0.5, 1)), text("", 36, "#FFFFFF")]),
+        obj("Image", [rect(0, 40, 200, 200, (0.5, 0)), quiet(image("Crystal"))]),
+    ], active=False)
+
+
+def message_screen():
+    return window("MessageScreen", [], [
+        obj("Container", [rect(0, -250, 900, 0, (0.5, 1)), vertical(spacing=20),
+                          {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+            message("SingleMessage", "Your name is saved"),
+            image_message(),
+        ]),
+    ])
+
+
+def tap_to_continue():
+    states = [state("Pulse", 1.6, [track("Prompt", "alpha", [[0, 1], [0.8, 0.45], [1.6, 1]])], loop=True)]
+    return window("TapToContinueScreen", appearing(states), [
+        obj("Dim", [stretch(), image(None, "#00000073")]),
+        obj("Prompt", [rect(0, 260, 640, 120, (0.5, 0)), {"type": "CanvasGroup"},
+                       quiet(image("Pill", "#FFFFFF24", sliced=True))], [
+            obj("Ring", [rect(50, 0, 72, 72, (0, 0.5), (0, 0.5)), quiet(image("Ring", "#FFFFFFB0"))], [
+                obj("Dot", [rect(0, 0, 30, 30, (0.5, 0.5)), quiet(image("Disc", "#FFFFFF"))]),
+            ]),
+            obj("Label", [stretch(140, 50), text("Tap to continue", 46, "#FFFFFF", "MiddleLeft", bold=True)]),
+        ]),
+    ])
+
+
+def name_window():
+    return window("NameWindow", appearing([], "Card", pop=True), [
+        obj("Dim", [stretch(), image(None, "#000000B3")]),
+        card("Card", [rect(0, -420, 920, 680, (0.5, 1))], [
+            obj("Badge", [rect(0, 0, 170, 170, (0.5, 1), (0.5, 0.5)), quiet(image("Disc", ROSE))], [
+                obj("Icon", [rect(0, 0, 84, 84, (0.5, 0.5)), quiet(image("IconPencil"))]),
+            ]),
+            obj("Title", [rect(0, -130, 820, 90, (0.5, 1)), text("What is your name?", 62, "#FFFFFF", bold=True)]),
+            obj("Body", [rect(0, -230, 780, 60, (0.5, 1)),
+                         text("The others will call you by this name.", 40, "#C8CEDB")]),
+            obj("InputField", [rect(0, -340, 780, 140, (0.5, 1)), image("Rounded", "#F4F1FA", sliced=True),
+                               {"type": "InputField", "characterLimit": 16,
+                                "textComponent": {"ref": "Card/InputField/Text"},
+                                "placeholder": {"ref": "Card/InputField/Placeholder"}},
+                               {"type": "EventTrigger"}], [
+                obj("Placeholder", [stretch(48, 48), text("<i>Enter a name…</i>", 46, "#9A94AC", "MiddleLeft")]),
+                obj("Text", [stretch(48, 48), text("", 46, DARK_TEXT, "MiddleLeft", rich=False)]),
+            ]),
+            obj("ShortNameMessage", [rect(0, -500, 780, 60, (0.5, 1))], [
+                obj("Text", [stretch(), text("The name is too short", 38, DANGER, bold=True)]),
+            ], active=False),
+            obj("Hint", [rect(0, 60, 780, 60, (0.5, 0)), text("Press Done on the keyboard when you are ready", 32, MUTED)]),
+        ]),
+    ])
+
+
+def thank_for_play():
+    credits = [("Story", "Mira Velasco"), ("Art", "Jonas Ek"), ("Music", "Ada Okafor"),
+               ("Code", "The Halcyra team"), ("Voices", "Lena Hart"), ("Thanks", "Everyone who played")]
+    credit_rows = []
+    for i, (role, who) in enumerate(credits, start=1):
+        credit_rows.append(obj(f"Credits{i}", [flow(), layout_element(preferredHeight=130), {"type": "Button"},
+                                               image("Rounded", PANEL_HI, sliced=True)], [
+            obj("Role", [rect(48, 22, 600, 50, (0, 0.5), (0, 0.5)), text(role.upper(), 30, GOLD, "MiddleLeft", bold=True)]),
+            obj("Name", [rect(48, -26, 780, 56, (0, 0.5), (0, 0.5)), text(who, 42, "#FFFFFF", "MiddleLeft")]),
+        ]))
+    creds = obj("CredsScreen", [stretch()], [
+        obj("Title", [rect(0, -300, 900, 100, (0.5, 1)), text("Credits", 72, "#FFFFFF", bold=True)]),
+        obj("List", [rect(0, -440, 880, 0, (0.5, 1)), vertical(spacing=18),
+                     {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], credit_rows),
+        button("BackCred", "Back", PANEL_HI, 520, 140, 0, 150, (0.5, 0), 46, icon="IconBack"),
+    ], active=False)
+    bounty = obj("BountyScreen", [rect(0, 680, 880, 380, (0.5, 0)),
+                                  animator([state("ShowBonus", 0.4, [track("", "scale", [[0, 0.8, 0.8], [0.25, 1.04, 1.04], [0.4, 1, 1]])]),
+                                            state("HideBonus", 0.3, [track("", "scale", [[0, 1, 1], [0.3, 0, 0]])])], "ShowBonus")], [
+        shadow(),
+        face("#2A2346", blocks=True),
+        obj("Frame", [stretch(), quiet(image("Outline", "#FFC94A80", sliced=True))]),
+        obj("Title", [rect(0, -30, 800, 60, (0.5, 1)), text("Your reward", 40, "#D7D2E6")]),
+        obj("Crystal", [rect(-110, 20, 130, 130, (0.5, 0.5)), quiet(image("Crystal"))]),
+        obj("BountySize", [rect(95, 20, 260, 110, (0.5, 0.5)), text("x 50", 72, GOLD, "MiddleLeft", bold=True)]),
+        button("GetBounty", "Collect", MINT, 360, 100, 0, 36, (0.5, 0), 44, DARK_TEXT),
+    ])
+    main = obj("MainScreen", [stretch()], [
+        obj("Logo", [rect(0, -280, 240, 240, (0.5, 1)), quiet(image("Emblem"))]),
+        obj("Title", [rect(0, -560, 960, 220, (0.5, 1)),
+                      text("Thank you\nfor playing!", 84, "#FFFFFF", bold=True, lineSpacing=1.05)]),
+        obj("Subtitle", [rect(0, -790, 900, 110, (0.5, 1)),
+                         text("The next chapter is on its way.", 40, "#D7D2E6", lineSpacing=1.2)]),
+        bounty,
+        button("Replay", "Play again", ROSE, 880, 160, 0, 450, (0.5, 0), 52, icon="IconReplay"),
+        button("Cred", "Credits", "#FFFFFF1F", 420, 130, -230, 260, (0.5, 0), 44),
+        button("Social", "Follow us", "#FFFFFF1F", 420, 130, 230, 260, (0.5, 0), 44, icon="IconHeart"),
+    ])
+    return window("ThankForPlayScreen", appearing([]), [
+        obj("Background", [stretch(), image(None, NIGHT)]),
+        obj("Sky", [band(1200, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
+        obj("Glow", [rect(0, -400, 900, 900, (0.5, 1), (0.5, 0.5)), quiet(image("Glow", "#FFC94A30"))]),
+        obj("Confetti", [stretch()], [
+            obj(f"Star{i}", [rect(x, y, s, s, (0.5, 1), (0.5, 0.5)),
+                             quiet(image("Sparkle", c))])
+            for i, (x, y, s, c) in enumerate(((-400, -240, 70, "#FFC94ACC"), (380, -330, 56, "#FF5C8ACC"),
+                                               (-330, -520, 40, "#FFFFFF99"), (420, -620, 44, "#FFC94A99"),
+                                               (-440, -760, 34, "#FF5C8A99")))
+        ]),
+        main,
+        creds,
+    ])
+
+
+def customization_screen():
+    items = []
+    swatches = (("#FBE0CB", None, False), ("#F2C7A5", None, False), ("#C98E64", None, True),
+                ("#8A5A3C", 20, False), ("#5A3A28", 20, False))
+    for i, (colour, price, selected) in enumerate(swatches):
+        children = [obj("Swatch", [rect(0, 20, 170, 170, (0.5, 0.5)), quiet(image("Disc", colour))])]
+        if selected:
+            children.insert(0, obj("Selected", [rect(0, 20, 210, 210, (0.5, 0.5)), quiet(image("Ring", ROSE))]))
+        if price:
+            children.append(obj("PriceTag", [rect(0, -120, 150, 66, (0.5, 0.5)), quiet(image("Pill", "#1E2230E6", sliced=True))], [
+                obj("Icon", [rect(8, 0, 52, 52, (0, 0.5), (0, 0.5)), quiet(image("Crystal"))]),
+                obj("Price", [rect(-18, 0, 80, 66, (1, 0.5), (1, 0.5)), text(str(price), 36, GOLD, "MiddleRight", bold=True)]),
+            ]))
+        items.append(obj(f"SampleItem{i + 1}", [rect((i - 2) * 320, 0, 260, 300, (0.5, 0.5)),
+                                                 {"type": "Toggle", "isOn": selected}], children))
+    return window("CustomizationScreen", appearing([]), [
+        obj("Background", [stretch(), image(None, NIGHT)]),
+        obj("Sky", [band(1300, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
+        obj("ModeLabel", [rect(0, -250, 900, 100, (0.5, 1)), text("Skin tone", 66, "#FFFFFF", bold=True)]),
+        obj("ModeHint", [rect(0, -340, 900, 60, (0.5, 1)), text("Swipe to try a look, then choose it", 36, "#C9B8E8")]),
+        obj("Pedestal", [rect(0, 700, 760, 200, (0.5, 0)), quiet(image("Glow", "#FF5C8A55"))]),
+        obj("AvatarPlaceHolder", [rect(0, 760, 700, 900, (0.5, 0))]),
+        obj("Strip", [rect(0, 380, 1080, 320, (0.5, 0)), quiet(image(None, "#FFFFFF0A"))]),
+        obj("Carousel", [rect(0, 380, 1080, 320, (0.5, 0)), {"type": "RectMask2D"}, image(None, "#00000001")], [
+            obj("Container", [stretch()], items),
+        ]),
+        obj("ArrowLeft", [rect(20, 560, 72, 72, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFFB0"))]),
+        obj("ArrowRight", [rect(-20, 560, 72, 72, (1, 0), (1, 0.5)), quiet(image("IconChevronRight", "#FFFFFFB0"))]),
+        button("Accept", "", ROSE, 620, 160, 70, 160, (0.5, 0), extra_children=[
+            obj("ChooseLabel", [stretch(), text("Choose", 54, "#FFFFFF", bold=True)]),
+        ]),
+        round_button("Back", "IconBack", -380, 170, (0.5, 0), 140, "#FFFFFF1F", ring=False),
+    ])
+
+
+WINDOWS = {
+    "Loading/LoadingScreen": loading_screen,
+    "Loading/TermsOfUseScreen": terms_screen,
+    "Start/GuiInterface": main_screen,
+    "Start/ResourcePanel": resource_panel,
+    "Start/StoryInfoScreen": story_info_screen,
+    "Settings/SettingsScreen": settings_screen,
+    "Customization/CustomizationScreen": customization_screen,
+    "Fade/FadeScreen": fade_screen,
+    "Message/MessageScreen": message_screen,
+    "Narration/Narration": narration,
+    "Choice/ChoiceBubblesContainer": choice_container,
+    "Choice/ChoiceBubble": choice_bubble,
+    "ThankForPlay/ThankForPlayScreen": thank_for_play,
+    "TapToContinue/TapToContinueScreen": tap_to_continue,
+    "Speech/DialogView": dialog_view,
+    "Name/NameWindow": name_window,
+}
+
+
+def main():
+    for path, make in WINDOWS.items():
+        out = os.path.join(DATA, "UI", path + ".json")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "w", encoding="utf-8") as f:
+            json.dump(make(), f, ensure_ascii=False, indent=1)
+            f.write("\n")
+        print("written", os.path.normpath(out))
+
+
+if __name__ == "__main__":
+    main()
