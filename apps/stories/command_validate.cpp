@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
+#include "locale_keys.h"
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
 #include "scheme/SchemeReader.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 
-int RunValidate(const std::string& file) {
+int RunValidate(const std::string& file, const std::string& locales) {
     // Read into pages of its own, handed back as the scenes are read: the text of a
     // long document would otherwise stay resident beside its records.
     auto document = Stories::Scheme::StoryDocumentFile::Open(file);
@@ -39,6 +40,23 @@ int RunValidate(const std::string& file) {
     for (const auto& error : result.errors) {
         std::cerr << error << "\n";
     }
+    bool localesOk = true;
+    if (!locales.empty()) {
+        auto missing = StoriesTool::MissingLocaleKeys(
+            StoriesTool::CollectLocaleKeys(*settings), locales,
+            [&]() -> std::string_view {
+                // The pages handed back while reading are read again only to place
+                // what is missing.
+                document->Restore();
+                auto text = document->Text();
+                return {text.data(), text.size()};
+            },
+            file);
+        for (const auto& line : missing) {
+            std::cerr << line << "\n";
+        }
+        localesOk = missing.empty();
+    }
     for (const auto& summary : result.valid) {
         std::cout << Stories::Scheme::FormatSummary(summary) << "\n";
     }
@@ -46,7 +64,7 @@ int RunValidate(const std::string& file) {
         std::cerr << file << ": the document has no stories\n";
         return StoriesTool::kExitFailed;
     }
-    return result.Ok() ? StoriesTool::kExitOk : StoriesTool::kExitFailed;
+    return result.Ok() && localesOk ? StoriesTool::kExitOk : StoriesTool::kExitFailed;
 }
 
 StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
@@ -56,15 +74,22 @@ StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
         "scene start and make every link's transition");
     auto file = std::make_shared<std::string>();
     command->add_option("FILE", *file, "the story document (JSON)")->required();
+    auto locales = std::make_shared<std::string>();
+    command
+        ->add_option("--locales", *locales,
+                     "also check that every locale key of the stories has a text in the locale "
+                     "files En.json and Ru.json of this folder (the game's is data/Locales)")
+        ->check(CLI::ExistingDirectory);
     command->footer(
         "Each problem is printed on its own line to standard error as\n"
         "  FILE:LINE:COLUMN: what is wrong (at /json/pointer)\n"
-        "naming the story, scene and node involved. When the document is valid, one line per\n"
+        "naming the story, scene and node involved (with --locales, also each locale key that\n"
+        "a locale file lacks). When the document is valid, one line per\n"
         "story is printed to standard output:\n"
         "  story ID: N scenes, N nodes, N links, N characters\n"
         "Exit codes: 0 valid; 1 not valid (or no stories); 2 bad command line or FILE cannot "
         "be opened.");
-    return [file] { return RunValidate(*file); };
+    return [file, locales] { return RunValidate(*file, *locales); };
 }
 
 const bool registered = StoriesTool::RegisterCommand("validate", &AddValidate);

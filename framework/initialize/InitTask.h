@@ -87,6 +87,9 @@ protected:
     virtual void Done() { _progress = 1; }
     virtual void DoStart() = 0;
     void SetProgress(float progress) { _progress = progress; }
+    // Reports a failure that arose outside DoStart (in the completion of a load
+    // the task started), so that start-up stops with it instead of waiting.
+    void Fail(Failure failure) { _error.Invoke(std::move(failure)); }
 
 private:
     Engine::Event<Failure> _error;
