@@ -48,13 +48,17 @@ data_seeds() {
     config) echo data/Config/config.json ;;
     template) echo data/UI/Gallery.json ;;
     audio) echo data/Audio/manifest.json ;;
+    locale) echo data/Locales/En.json data/Locales/Ru.json ;;
+    languages) echo data/Locales/languages.json ;;
   esac
 }
 
 # The tokens each target's reader knows (fuzz/dicts), which mutations then insert.
 dictionary() {
   case $1 in
-    story | save | config | preferences | template | animator | audio) echo fuzz/dicts/json.dict ;;
+    story | save | config | preferences | template | animator | audio | locale | languages \
+      | remoteconfig)
+        echo fuzz/dicts/json.dict ;;
     richtext) echo fuzz/dicts/richtext.dict ;;
     format | placeholders) echo fuzz/dicts/format.dict ;;
   esac

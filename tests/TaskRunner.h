@@ -2,9 +2,11 @@
 // Runs start-up tasks as the game does: strictly in order on a queue initializer
 // in a world, one frame at a time, and tells how the run ended.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,7 +24,8 @@ struct Run {
 // `contexts`: a task, then the tasks it reads.
 inline Run RunTasks(Engine::World& world, const std::vector<Vesk::Initialize::InitTaskPtr>& tasks,
                     Vesk::Initialize::IInitDependencies::DependencyList contexts = {},
-                    int maxFrames = 600) {
+                    int maxFrames = 600,
+                    std::chrono::milliseconds frameSleep = std::chrono::milliseconds(0)) {
     using namespace Vesk::Initialize;
     Run run;
     QueueInitializer initializer(world);
@@ -43,6 +46,9 @@ inline Run RunTasks(Engine::World& world, const std::vector<Vesk::Initialize::In
     while (!run.done && !run.error && run.frames < maxFrames) {
         world.Frame();
         ++run.frames;
+        if (frameSleep.count() > 0) {
+            std::this_thread::sleep_for(frameSleep);
+        }
     }
     return run;
 }

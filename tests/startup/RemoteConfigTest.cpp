@@ -1,0 +1,269 @@
+// The remote override of the configuration: the remote configuration service
+// against a loopback server (answering, never answering, refusing), the values
+// it keeps for the next start, and the A/B test task that applies them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "../TaskRunner.h"
+#include "../support/LoopbackHttpServer.h"
+#include "framework/common/FrameEventProvider.h"
+#include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/InitABTesting.h"
+#include "framework/startup/Services.h"
+#include "platform/core/Files.h"
+#include "platform/core/JsonReader.h"
+#include "platform/core/Log.h"
+#include "platform/core/RemoteConfig.h"
+#include "platform/core/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Engine::RemoteConfigService;
+using Reply = Tests::LoopbackHttpServer::Reply;
+using Stories::Startup::CreateServicesTask;
+using Stories::Startup::InitABTesting;
+
+class LogCapture {
+public:
+    LogCapture() {
+        _token = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& text) {
+            lines.push_back({level, text});
+        });
+    }
+    bool Has(Engine::LogLevel level, std::string_view part) const {
+        for (const auto& [l, text] : lines) {
+            if (l == level && text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string All() const {
+        std::string out;
+        for (const auto& [l, text] : lines) {
+            out += std::string(Engine::ToString(l)) + ": " + text + "\n";
+        }
+        return out;
+    }
+    std::vector<std::pair<Engine::LogLevel, std::string>> lines;
+
+private:
+    Engine::Subscription _token;
+};
+
+constexpr const char* kLocalConfig = R"({"statePath": "s_{0}.json", "stateVersion": 1,
+    "speechAsound": false, "maxBatchCommands": 3, "sleepTime": 60})";
+
+// A start-up over a world with the hub, a container with the local
+// configuration, and the remote service of the address given.
+class RemoteOverrideTest : public ::testing::Test {
+protected:
+    RemoteOverrideTest() {
+        folder = fs::temp_directory_path() /
+                 ("stories-remote-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        fs::create_directories(folder);
+        hub =
+            &world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        services.SetCommon(*hub);
+        services.SetConfig(Stories::Configuration::Config::FromJson(kLocalConfig, "config"));
+    }
+    ~RemoteOverrideTest() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path Kept() const { return folder / std::string(RemoteConfigService::kKeptValuesFile); }
+
+    std::unique_ptr<RemoteConfigService> Remote(std::string url,
+                                                std::chrono::milliseconds timeout = 10s) {
+        RemoteConfigService::Options options;
+        options.url = std::move(url);
+        options.keptValues = Kept();
+        options.timeout = timeout;
+        return std::make_unique<RemoteConfigService>(std::move(options),
+                                                     Stories::Startup::PostThroughHub(*hub));
+    }
+
+    TestTasks::Run Start(RemoteConfigService& remote, std::chrono::milliseconds wait = 5s) {
+        auto create = std::make_shared<CreateServicesTask>(services);
+        auto ab = std::make_shared<InitABTesting>(remote, wait);
+        return TestTasks::RunTasks(world, {create, ab}, {{ab, {create}}}, 4000, 2ms);
+    }
+
+    static inline int count = 0;
+    fs::path folder;
+    // The container outlives the world it serves.
+    Stories::Startup::Services services;
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(1.0 / 60)};
+    Vesk::Common::FrameEventProvider* hub = nullptr;
+    Tests::LoopbackHttpServer server;
+};
+
+TEST_F(RemoteOverrideTest, AnAnsweringServerOverridesTheKeysItNames) {
+    server.Serve("/ab.json",
+                 R"({"speechAsoundOverride": "{\"speechAsound\": true, \"sleepTime\": 5}",
+                     "other": 3})");
+    auto remote = Remote(server.Url("/ab.json"));
+    LogCapture log;
+    auto run = Start(*remote);
+    ASSERT_TRUE(run.done) << run.error.value_or("") << log.All();
+    EXPECT_TRUE(services.Config().SpeechAsound);
+    EXPECT_EQ(services.Config().sleepTime, 5.0f);
+    EXPECT_EQ(services.Config().MaxBatchCommands, 3) << "a key the override does not name";
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Debug,
+                        "REMOTE CONFIG --------- activated:   {\"speechAsound\": true, "
+                        "\"sleepTime\": 5}"))
+        << log.All();
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Debug, "REMOTE CONFIG appended"));
+    EXPECT_EQ(remote->GetString("other"), "3") << "a value that is no text reads as its JSON";
+    EXPECT_TRUE(fs::exists(Kept()));
+}
+
+TEST_F(RemoteOverrideTest, AnOverrideGivenAsAnObjectIsAppendedToo) {
+    server.Serve("/ab.json", R"({"speechAsoundOverride": {"speechAsound": true}})");
+    auto remote = Remote(server.Url("/ab.json"));
+    ASSERT_TRUE(Start(*remote).done);
+    EXPECT_TRUE(services.Config().SpeechAsound);
+}
+
+TEST_F(RemoteOverrideTest, AnEmptyValueChangesNothingAndLogsOnlyTheActivatedLine) {
+    server.Serve("/ab.json", R"({"speechAsoundOverride": ""})");
+    auto remote = Remote(server.Url("/ab.json"));
+    LogCapture log;
+    ASSERT_TRUE(Start(*remote).done);
+    EXPECT_FALSE(services.Config().SpeechAsound);
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Debug, "REMOTE CONFIG --------- activated:   "));
+    EXPECT_FALSE(log.Has(Engine::LogLevel::Debug, "REMOTE CONFIG appended"));
+}
+
+TEST_F(RemoteOverrideTest, NoAddressCompletesAtOnceWithNoValues) {
+    auto remote = Remote("");
+    LogCapture log;
+    auto run = Start(*remote);
+    ASSERT_TRUE(run.done);
+    EXPECT_LE(run.frames, 5);
+    EXPECT_FALSE(services.Config().SpeechAsound);
+    EXPECT_FALSE(fs::exists(Kept()));
+}
+
+// The fault: a fetch that never answers would hold start-up on the loading
+// screen. The task ends after its bounded wait, with a warning.
+TEST_F(RemoteOverrideTest, AServerThatNeverAnswersEndsTheTaskAfterTheBoundedWait) {
+    server.Serve("/hang", "", Reply::NeverAnswer);
+    auto remote = Remote(server.Url("/hang"), 3s);
+    LogCapture log;
+    auto began = std::chrono::steady_clock::now();
+    auto run = Start(*remote, 300ms);
+    auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(run.done) << log.All();
+    EXPECT_LT(took, 2500ms) << "the bounded wait, not the HTTP client's own";
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Warning,
+                        "REMOTE CONFIG no answer within 300 ms; start-up goes on with the "
+                        "local configuration"))
+        << log.All();
+    EXPECT_FALSE(services.Config().SpeechAsound);
+    server.Stop();  // the service's worker ends with the closed connection
+}
+
+// The fault: an override with a value that does not fit its key, met in the
+// completion of the fetch, would leave the task waiting forever.
+TEST_F(RemoteOverrideTest, AValueThatDoesNotConvertIsLoggedWithSourceAndKeyAndStartUpGoesOn) {
+    server.Serve(
+        "/ab.json",
+        R"({"speechAsoundOverride": "{\"sleepTime\": 7, \"saveFlags\": \"Nope\", \"speechAsound\": true}"})");
+    auto remote = Remote(server.Url("/ab.json"));
+    LogCapture log;
+    auto run = Start(*remote);
+    ASSERT_TRUE(run.done) << run.error.value_or("") << log.All();
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Error, "remote configuration \"speechAsoundOverride\""))
+        << log.All();
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Error, "/saveFlags")) << log.All();
+    EXPECT_EQ(services.Config().sleepTime, 7.0f) << "the keys before the bad one stay applied";
+    EXPECT_FALSE(services.Config().SpeechAsound) << "the append stops at the bad one";
+}
+
+TEST_F(RemoteOverrideTest, TheKeptValuesServeTheNextStartWithoutNetwork) {
+    server.Serve("/ab.json", R"({"speechAsoundOverride": "{\"speechAsound\": true}"})");
+    {
+        auto remote = Remote(server.Url("/ab.json"));
+        ASSERT_TRUE(Start(*remote).done);
+    }
+    server.Stop();
+    // The next start: nothing listens at the address any more.
+    services.SetConfig(Stories::Configuration::Config::FromJson(kLocalConfig, "config"));
+    auto remote = Remote(server.Url("/ab.json"), 2s);
+    LogCapture log;
+    auto run = Start(*remote);
+    ASSERT_TRUE(run.done) << log.All();
+    EXPECT_TRUE(services.Config().SpeechAsound) << log.All();
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Warning, "Remote configuration: no answer from"));
+}
+
+TEST_F(RemoteOverrideTest, WithNoNetworkAndNothingKeptTheLocalValuesStay) {
+    server.Stop();
+    auto remote = Remote(server.Url("/ab.json"), 2s);
+    auto run = Start(*remote);
+    ASSERT_TRUE(run.done);
+    EXPECT_FALSE(services.Config().SpeechAsound);
+    EXPECT_FALSE(fs::exists(Kept()));
+}
+
+TEST_F(RemoteOverrideTest, ABadAnswerIsNotKeptAndTheOldKeptValuesServe) {
+    Engine::WriteFileAtomically(Kept(), R"({"speechAsoundOverride": "{\"speechAsound\": true}"})");
+    server.Serve("/ab.json", "{\"speechAsoundOverride\": ");
+    auto remote = Remote(server.Url("/ab.json"));
+    LogCapture log;
+    ASSERT_TRUE(Start(*remote).done);
+    EXPECT_TRUE(services.Config().SpeechAsound);
+    EXPECT_TRUE(log.Has(Engine::LogLevel::Warning, "the answer is not used")) << log.All();
+    EXPECT_EQ(Engine::ReadFile(Kept()).value_or(""),
+              R"({"speechAsoundOverride": "{\"speechAsound\": true}"})");
+}
+
+TEST_F(RemoteOverrideTest, AnErrorStatusIsNoAnswer) {
+    server.Serve("/ab.json", R"({"speechAsoundOverride": "{\"speechAsound\": true}"})",
+                 Reply::Complete, 500);
+    auto remote = Remote(server.Url("/ab.json"));
+    ASSERT_TRUE(Start(*remote).done);
+    EXPECT_FALSE(services.Config().SpeechAsound);
+    EXPECT_FALSE(fs::exists(Kept()));
+}
+
+TEST(RemoteConfigAddressTest, OnlyHttpAndHttpsAreFetched) {
+    auto post = [](std::function<void()>) {};
+    for (const char* bad : {"file:///etc/passwd", "ftp://example.org/x", "example.org/x", "http://",
+                            "http://exa mple.org/"}) {
+        RemoteConfigService::Options options;
+        options.url = bad;
+        EXPECT_THROW(RemoteConfigService(options, post), std::invalid_argument) << bad;
+    }
+    RemoteConfigService::Options options;
+    options.url = "https://example.org/ab.json";
+    EXPECT_NO_THROW(RemoteConfigService(options, post));
+}
+
+TEST(RemoteConfigValuesTest, AnythingButAnObjectIsRefusedWithItsPlace) {
+    try {
+        RemoteConfigService::ParseValues("[1]", "http://x/ab.json");
+        FAIL();
+    } catch (const Engine::JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("http://x/ab.json:1:1: expected an object"),
+                  std::string::npos)
+            << e.what();
+    }
+    auto values = RemoteConfigService::ParseValues(R"({"a": "x", "b": true, "c": null})", "v");
+    EXPECT_EQ(values.at("a"), "x");
+    EXPECT_EQ(values.at("b"), "true");
+    EXPECT_EQ(values.at("c"), "null");
+}
+
+}  // namespace
