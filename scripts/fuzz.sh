@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # Targets: story save config preferences template animator richtext format
-# placeholders audio (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
+# placeholders audio audioclip (all by default). Each target's corpus grows in build/fuzz-corpus/TARGET,
 # started from the bundled data, fuzz/seeds/TARGET and fuzz/regressions/TARGET;
 # mutations also insert the tokens its reader knows (fuzz/dicts). What a target
 # finds (crash-*, timeout-*, oom-*, leak-*) is written to build/fuzz-findings/TARGET.
@@ -22,7 +22,7 @@ if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-all=(story save config preferences template animator richtext format placeholders audio)
+all=(story save config preferences template animator richtext format placeholders audio audioclip)
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=("${all[@]}")
@@ -61,6 +61,7 @@ dictionary() {
         echo fuzz/dicts/json.dict ;;
     richtext) echo fuzz/dicts/richtext.dict ;;
     format | placeholders) echo fuzz/dicts/format.dict ;;
+    audioclip) echo fuzz/dicts/audioclip.dict ;;
   esac
 }
 

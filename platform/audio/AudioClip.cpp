@@ -17,7 +17,7 @@ namespace Engine {
 namespace {
 
 [[noreturn]] void Fail(std::string_view origin, const std::string& reason) {
-    throw AudioClipError("Audio clip " + std::string(origin) + ": " + reason);
+    throw AudioClipError("Audio clip " + std::string(origin) + " " + reason);
 }
 
 std::uint32_t U32(const unsigned char* p) {
@@ -297,7 +297,11 @@ AudioClipPtr DecodeOgg(std::string_view bytes, std::string name, std::string_vie
         if (static_cast<std::size_t>(total) > maxFrames) {
             TooLong(origin);
         }
-        samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
+        // The length comes from the last page's header, which a damaged file may
+        // overstate: what is reserved at once stays in proportion to the file.
+        samples.reserve(
+            std::min(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels),
+                     bytes.size() * 64));
     }
     int section = 0;
     while (true) {

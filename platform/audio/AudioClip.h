@@ -28,9 +28,9 @@ struct AudioFormat {
 // Limits no honest clip reaches; past them decoding stops with a message.
 struct AudioClipLimits {
     static constexpr std::size_t MaxBytes = 256u << 20;  // the encoded file
-    static constexpr double MaxSeconds = 20 * 60;        // the decoded length
+    static constexpr double MaxSeconds = 10 * 60;        // the decoded length
     static constexpr int MinSampleRate = 8000;
-    static constexpr int MaxSampleRate = 192000;
+    static constexpr int MaxSampleRate = 96000;
 };
 
 // A clip that cannot be decoded: the message names the clip and what is wrong.

@@ -94,6 +94,19 @@ std::vector<BadClip> BadClips() {
     surround[32] = 12;  // and the frame size to match
     std::string adpcm = wav;
     adpcm[20] = 2;
+    // Eleven minutes of 8 kHz 8-bit mono: past the ten minutes a clip may last.
+    std::string eleven = TestClips::Wav16({}, 8000, 1);
+    eleven[34] = 8;  // 8 bits
+    eleven[32] = 1;  // one byte per frame
+    std::string body(660u * 8000u, '\x80');
+    for (int i = 0; i < 4; ++i) {
+        eleven[40 + i] = static_cast<char>((body.size() >> (8 * i)) & 0xFF);
+    }
+    eleven += body;
+    std::string slow = wav;
+    slow[24] = static_cast<char>(0xA0);  // 4000 Hz
+    slow[25] = 0x0F;
+    slow[26] = 0;
     return {
         {"a text file", "This is not a sound, it is a note.", "is not audio"},
         {"a PNG picture", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'),
@@ -107,6 +120,8 @@ std::vector<BadClip> BadClips() {
         {"a WAV cut in its header", Truncated(wav, 30), "is truncated"},
         {"a WAV of six channels", surround, "6 channels"},
         {"a compressed WAV", adpcm, "compressed"},
+        {"a WAV longer than ten minutes", eleven, "is longer than 10 minutes"},
+        {"a WAV at 4000 Hz", slow, "sample rate of 4000 Hz"},
     };
 }
 
