@@ -193,6 +193,27 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file,
     return sprite;
 }
 
+std::shared_ptr<Sprite> ResourceTraits<Sprite>::Decode(std::string_view bytes,
+                                                       const std::string& path,
+                                                       const std::string* sidecar,
+                                                       const std::string& origin) {
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (!loaded) {
+        throw std::runtime_error(origin + ": not a readable picture (" + IMG_GetError() + ")");
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        throw std::runtime_error(origin + ": cannot be converted (" + SDL_GetError() + ")");
+    }
+    auto sprite = std::make_shared<Sprite>(path, std::make_shared<Picture>(rgba));
+    if (sidecar) {
+        ReadSpriteSidecar(*sprite, *sidecar, origin + " (settings)");
+    }
+    return sprite;
+}
+
 // ---- ResourceCache --------------------------------------------------------------
 
 ResourceCache& ResourceCache::Of(World& world) {
@@ -218,6 +239,13 @@ void ResourceCache::StoreErased(std::type_index type, std::string_view path,
         it->second = std::move(asset);
     } else {
         _assets.emplace(Key{type, std::string(path)}, std::move(asset));
+    }
+}
+
+void ResourceCache::EraseErased(std::type_index type, std::string_view path) {
+    auto it = _assets.find(KeyView{type, path});
+    if (it != _assets.end()) {
+        _assets.erase(it);
     }
 }
 

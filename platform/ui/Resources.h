@@ -122,6 +122,10 @@ struct ResourceTraits<Sprite> {
     static std::vector<std::string> Extensions() { return {".png"}; }
     // A sidecar "<name>.sprite.json" may set "pivot", "border" and "pixelsPerUnit".
     static std::shared_ptr<Sprite> Read(const std::filesystem::path& file, const std::string& path);
+    // The same from a picture file's bytes (taken out of a container), with the
+    // sidecar's text when there is one; `origin` names it in messages.
+    static std::shared_ptr<Sprite> Decode(std::string_view bytes, const std::string& path,
+                                          const std::string* sidecar, const std::string& origin);
 };
 
 // The outcome of an asynchronous load; done in a later frame.
@@ -153,6 +157,11 @@ public:
     void Store(std::string_view path, std::shared_ptr<T> asset) {
         StoreErased(typeid(T), path, std::move(asset));
     }
+    // Forgets one asset (the container it came from was released).
+    template <class T>
+    void Erase(std::string_view path) {
+        EraseErased(typeid(T), path);
+    }
     // Drops the assets nobody else holds.
     void UnloadUnused();
     void Clear() { _assets.clear(); }
@@ -177,6 +186,7 @@ private:
     };
     std::shared_ptr<void> FindErased(std::type_index type, std::string_view path) const;
     void StoreErased(std::type_index type, std::string_view path, std::shared_ptr<void> asset);
+    void EraseErased(std::type_index type, std::string_view path);
 
     std::optional<std::filesystem::path> _root;
     std::map<Key, std::shared_ptr<void>, KeyLess> _assets;
