@@ -134,33 +134,50 @@ void AudioSource::MixInto(float* mix, std::size_t frames) {
         return;
     }
     const float slope = (target - start) / static_cast<float>(frames);
+    const bool loop = _loop;
+    const auto channels = static_cast<std::size_t>(clip.Channels());
+    // Sample `k` of channel `c`, with what lies past either end: the other end
+    // of a loop, else silence.
+    auto at = [&](std::ptrdiff_t k, std::size_t c) -> float {
+        auto n = static_cast<std::ptrdiff_t>(length);
+        if (k < 0 || k >= n) {
+            if (!loop) {
+                return 0.0f;
+            }
+            k = ((k % n) + n) % n;
+        }
+        return samples[static_cast<std::size_t>(k) * channels + c];
+    };
+    // Four-point cubic (Catmull-Rom) between samples: a clip at another rate, or
+    // at another pitch, keeps its tone without the images a straight line leaves
+    // above the original's highest frequency. On a sample it gives that sample.
+    auto cubic = [](float ym1, float y0, float y1, float y2, float f) {
+        float c1 = 0.5f * (y1 - ym1);
+        float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return ((c3 * f + c2) * f + c1) * f + y0;
+    };
     double position = _position;
     for (std::size_t i = 0; i < frames; ++i) {
-        auto index = static_cast<std::size_t>(position);
+        auto index = static_cast<std::ptrdiff_t>(position);
         auto fraction = static_cast<float>(position - static_cast<double>(index));
-        std::size_t next = index + 1;
-        bool hasNext = next < length || _loop;
-        if (next >= length) {
-            next = 0;
-        }
         float gain = start + slope * static_cast<float>(i + 1);
         float left, right;
-        if (stereo) {
-            float l0 = samples[2 * index], r0 = samples[2 * index + 1];
-            float l1 = hasNext ? samples[2 * next] : 0.0f;
-            float r1 = hasNext ? samples[2 * next + 1] : 0.0f;
-            left = l0 + (l1 - l0) * fraction;
-            right = r0 + (r1 - r0) * fraction;
+        if (fraction == 0.0f) {
+            left = samples[static_cast<std::size_t>(index) * channels];
+            right = stereo ? samples[static_cast<std::size_t>(index) * channels + 1] : left;
         } else {
-            float s0 = samples[index];
-            float s1 = hasNext ? samples[next] : 0.0f;
-            left = right = s0 + (s1 - s0) * fraction;
+            left =
+                cubic(at(index - 1, 0), at(index, 0), at(index + 1, 0), at(index + 2, 0), fraction);
+            right = stereo ? cubic(at(index - 1, 1), at(index, 1), at(index + 1, 1),
+                                   at(index + 2, 1), fraction)
+                           : left;
         }
         mix[2 * i] += gain * left;
         mix[2 * i + 1] += gain * right;
         position += step;
         if (position >= static_cast<double>(length)) {
-            if (!_loop) {
+            if (!loop) {
                 Stop();
                 return;
             }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -188,6 +189,32 @@ TEST(AudioMixer, AClipAtAnotherRateIsPlayedAtItsOwnSpeed) {
     EXPECT_TRUE(s.IsPlaying());
     h.world.Frame();
     EXPECT_FALSE(s.IsPlaying());
+}
+
+// The power of `hz` in the left channel of `samples` (interleaved stereo).
+double Power(const std::vector<float>& samples, double hz) {
+    double re = 0, im = 0;
+    std::size_t frames = samples.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        double a = 2 * std::numbers::pi * hz * static_cast<double>(i) / Rate;
+        re += samples[2 * i] * std::cos(a);
+        im += samples[2 * i] * std::sin(a);
+    }
+    return (re * re + im * im) / (static_cast<double>(frames) * frames);
+}
+
+TEST(AudioMixer, AClipAtAnotherRateKeepsItsToneWithoutImages) {
+    // A 3 kHz tone recorded at 22.05 kHz, played at 48 kHz: its mirror image at
+    // 22.05 - 3 = 19.05 kHz must stay far below the tone.
+    Headless h;
+    auto clip =
+        std::make_shared<const AudioClip>("tone", 22050, 1, TestClips::Sine(2, 3000, 0.5f, 22050));
+    h.Source(clip).Play();
+    h.world.RunFrames(60);
+    double tone = Power(h.capture->Samples(), 3000);
+    double image = Power(h.capture->Samples(), 19050);
+    EXPECT_NEAR(std::sqrt(tone), 0.25, 0.01);  // a sine of amplitude a shows a/2
+    EXPECT_LT(10 * std::log10(image / tone), -40.0);
 }
 
 TEST(AudioMixer, PauseHoldsThePositionAndStopRewinds) {
