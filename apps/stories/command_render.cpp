@@ -16,6 +16,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
+#include "ui/views/WindowKinds.h"
 
 namespace StoriesTool {
 namespace {
@@ -117,6 +118,8 @@ int RunRender(const RenderOptions& o) {
     int code = kExitOk;
     {
         Engine::World world;
+        // Window templates hold the windows' own kinds.
+        Stories::UI::RegisterWindowKinds(world);
         Engine::HeadlessDisplay display(world, width, height);
         auto root = Engine::CreateUIRoot(world);
         try {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ class FakeUI final : public Stories::UI::IUIService {
 public:
     FakeUI(Freed& freed, std::string name) : _freed(freed), _name(std::move(name)) {}
     ~FakeUI() override { _freed.names.push_back(_name); }
+
+    Engine::Subscription AddViewShown(ShownHandler) override { return {}; }
+    Engine::Subscription AddViewHidden(HiddenHandler) override { return {}; }
+    Vesk::UI::IUIFacade& Interface() override { throw std::logic_error("no facade"); }
+    int GetTotalUICount() override { return 0; }
+    void SetEnable(bool) override {}
+    bool IsViewShown(const Vesk::UI::TypeId&) override { return false; }
+    bool IsShown(const Vesk::UI::TypeId&) override { return false; }
+    bool TryBackAllPersistent() override { return false; }
+    bool TryBackCurentScreen() override { return false; }
+    bool TryBackCurentOverlay() override { return false; }
+    void ReturnToFirstScreen() override {}
 
 private:
     Freed& _freed;
