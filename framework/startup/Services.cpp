@@ -44,6 +44,19 @@ void Services::SetUIResources(std::unique_ptr<UIResourcesTable> uiResources) {
 }
 void Services::SetAudioController(std::unique_ptr<AudioControllerService> audioController) {
     _audioController = std::move(audioController);
+    _audioControllerRef = nullptr;
+    _audioControllerAlive.Reset();
+    _audioControllerIsObject = false;
+}
+void Services::SetAudioController(AudioControllerService& audioController) {
+    _audioController.reset();
+    _audioControllerRef = &audioController;
+    _audioControllerAlive.Reset();
+    _audioControllerIsObject = false;
+    if (auto* object = dynamic_cast<Engine::Object*>(&audioController)) {
+        _audioControllerAlive = Engine::Object::HandleTo(*object);
+        _audioControllerIsObject = true;
+    }
 }
 void Services::SetConfig(ConfigRecord config) {
     if (_config) {
@@ -102,6 +115,12 @@ SceneInitializerService& Services::SceneInitializer() {
     return Required(_sceneInitializer, "SceneInitializer", "SetSceneInitializer");
 }
 AudioControllerService& Services::AudioController() {
+    if (_audioControllerRef) {
+        if (_audioControllerIsObject && !_audioControllerAlive.IsAlive()) {
+            throw std::logic_error("Services: AudioController is gone: its object was destroyed");
+        }
+        return *_audioControllerRef;
+    }
     return Required(_audioController, "AudioController", "SetAudioController");
 }
 StatisticsService& Services::Statistics() {

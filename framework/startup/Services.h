@@ -42,6 +42,10 @@ public:
     void SetResources(std::unique_ptr<ResourceService> resources);
     void SetUIResources(std::unique_ptr<UIResourcesTable> uiResources);
     void SetAudioController(std::unique_ptr<AudioControllerService> audioController);
+    // The game's audio controller is a component that its world owns (it lives
+    // across scene loads): the container refers to it, as to the hub, and
+    // reports it unset once its object is destroyed.
+    void SetAudioController(AudioControllerService& audioController);
     void SetConfig(ConfigRecord config);
     void SetStatistics(std::unique_ptr<StatisticsService> statistics);
     // Wraps `logic` in a new logic facade on the configuration set before, whose
@@ -83,6 +87,9 @@ private:
     std::unique_ptr<CameraService> _cameras;
     std::unique_ptr<UIService> _ui;
     std::unique_ptr<AudioControllerService> _audioController;
+    AudioControllerService* _audioControllerRef = nullptr;
+    Engine::Handle<Engine::Object> _audioControllerAlive;
+    bool _audioControllerIsObject = false;
     std::unique_ptr<StatisticsService> _statistics;
     std::unique_ptr<LogicService> _logic;
     std::unique_ptr<SceneInitializerService> _sceneInitializer;
