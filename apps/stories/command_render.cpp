@@ -10,6 +10,8 @@
 #include <regex>
 
 #include "commands.h"
+#include "localization/game/InitLocaleTask.h"
+#include "localization/game/StaticLocalizer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
@@ -27,6 +29,7 @@ struct RenderOptions {
     std::string size = "1080x1920";
     std::string out;
     std::string assets;
+    std::string lang;
 };
 
 // Any JSON object reads as a template of one empty object, so another document
@@ -121,6 +124,17 @@ int RunRender(const RenderOptions& o) {
         // Window templates hold the windows' own kinds.
         Stories::UI::RegisterWindowKinds(world);
         Engine::HeadlessDisplay display(world, width, height);
+        // Labels a template localizes show the texts of the run's language.
+        Stories::Localization::SetLanguageOverride(
+            Stories::Localization::ParseLanguageOption(o.lang));
+        Stories::Localization::RegisterStaticLocalizers(world);
+        try {
+            Stories::Localization::LoadLocalization(
+                Stories::Localization::BundledTextLoader(world));
+        } catch (const std::exception& e) {
+            std::cerr << "render: " << e.what() << "\n";
+            return kExitFailed;
+        }
         auto root = Engine::CreateUIRoot(world);
         try {
             Engine::ShowTemplate(world, *source, root);
@@ -156,6 +170,11 @@ CommandRunner AddRender(CLI::App& tool) {
     cmd->add_option("--out", options->out, "The PNG file to write")->required();
     cmd->add_option("--assets", options->assets,
                     "The bundled data folder (default: the build's data/)");
+    cmd->add_option("--lang", options->lang,
+                    "The language of the texts: en or ru (default: the system's; Russian gives "
+                    "ru, any other en)")
+        ->envname("STORIES_LANG")
+        ->check(CLI::IsMember({"en", "ru"}, CLI::ignore_case));
     cmd->footer(
         "Exit codes: 0 written; 1 the template does not read, is no template or names what "
         "the bundled data lacks; 2 bad command line, a missing folder or template, or FILE "

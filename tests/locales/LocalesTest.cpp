@@ -21,12 +21,16 @@
 #include "localization/game/LanguageChanger.h"
 #include "localization/game/LocaleDeserializer.h"
 #include "localization/game/LocaleFiles.h"
+#include "localization/game/StaticLocalizer.h"
 #include "localization/game/SubstitutionLocale.h"
 #include "localization/game/TranslationsDictionary.h"
 #include "logic/SaveFile.h"
 #include "platform/core/Files.h"
 #include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/Template.h"
+#include "platform/ui/Text.h"
 #include "scheme/StoryScheme.h"
 
 namespace {
@@ -541,3 +545,51 @@ TEST(LanguageOptionTest, ReadsEnAndRuInAnyCase) {
 }
 
 }  // namespace
+
+// ---- static localizers in templates ------------------------------------------------
+
+namespace {
+
+constexpr const char* kLocalizedTemplate = R"({
+ "name": "Screen",
+ "components": [
+  {"type": "RectTransform"},
+  {"type": "StaticLocalizer", "set": "UI",
+   "texts": [{"label": {"ref": "Welcome"}, "id": 13}, {"label": {"ref": "Kept"}, "id": 25}]},
+  {"type": "StaticLocalizerRich", "set": "Name",
+   "texts": [{"label": {"ref": "Speaker"}, "id": 6}]}
+ ],
+ "children": [
+  {"name": "Welcome", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "as authored"}]},
+  {"name": "Kept", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "as authored"}]},
+  {"name": "Speaker", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "?"}]}
+ ]
+})";
+
+std::string LabelText(Engine::GameObject& root, const std::string& name) {
+    for (const auto& child : root.Children()) {
+        if (child->Name() == name) {
+            return child->GetComponent<Engine::Text>()->GetText();
+        }
+    }
+    return "<none>";
+}
+
+}  // namespace
+
+TEST_F(LocalesTest, StaticLocalizersLabelTheirTextsOnTheFirstFrameInTheRunsLanguage) {
+    FakeData data;
+    data.files["Locales/languages"] = kTwoLanguages;
+    data.files["Locales/En"] = Bundled("En.json");
+    data.files["Locales/Ru"] = Bundled("Ru.json");
+    SetLanguageOverride(Language::Ru);
+    LoadLocalization(data.Loader());
+    Engine::World world;
+    RegisterStaticLocalizers(world);
+    auto source = Engine::Template::Parse(kLocalizedTemplate, "Screen.json");
+    auto& root = Engine::Instantiate(world, *source);
+    world.Frame();
+    EXPECT_EQ(LabelText(root, "Welcome"), "Добро пожаловать!");
+    EXPECT_EQ(LabelText(root, "Kept"), "as authored") << "25 is no number of the UI set";
+    EXPECT_EQ(LabelText(root, "Speaker"), "Кристиан");
+}
