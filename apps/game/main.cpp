@@ -17,16 +17,25 @@
 
 #include "framework/common/FrameEventProvider.h"
 #include "framework/execution/Executor.h"
+#include "framework/initialize/Initializer.h"
+#include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/InitABTesting.h"
+#include "framework/startup/InitConfigTask.h"
 #include "framework/startup/Services.h"
+#include "localization/Localization.h"
+#include "localization/game/InitLocaleTask.h"
+#include "localization/game/StaticLocalizer.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/core/RemoteConfig.h"
 #include "platform/core/World.h"
 #include "platform/sdl/DesktopWindow.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
+#include "resources/ResourceService.h"
 
 namespace {
 
@@ -40,6 +49,8 @@ struct Options {
     std::string click;
     int clickFrame = 10;
     std::string screenshot;
+    std::string lang;
+    std::string remoteConfig;
     std::string audioOut;
 };
 
@@ -103,6 +114,92 @@ void BuildServices(Stories::Startup::Services& services, Engine::World& world) {
         Vesk::Execution::ExecuteCreator::Create<Stories::Startup::Services>(hub, services));
 }
 
+// The start-up steps built so far, run by the initialisation queue in the first
+// frames while the template shows: the localization (the run's language), the
+// configuration (the built-in document through the resource service, then the
+// append file) and its remote override. A step that fails ends start-up with
+// the error; the template stays on screen.
+class GameStartup {
+public:
+    GameStartup(Stories::Startup::Services& services, Engine::World& world, const Options& o) {
+        Stories::Localization::SetLanguageOverride(
+            Stories::Localization::ParseLanguageOption(o.lang));
+        Stories::Localization::RegisterStaticLocalizers(world);
+        auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&services.UpdateProvider());
+        services.SetResources(MakeResources(*hub));
+        Engine::RemoteConfigService::Options remote;
+        remote.url = o.remoteConfig;
+        remote.keptValues = Engine::PersistentDataPath() /
+                            std::string(Engine::RemoteConfigService::kKeptValuesFile);
+        _remote = std::make_unique<Engine::RemoteConfigService>(
+            std::move(remote), Stories::Startup::PostThroughHub(*hub));
+
+        auto create = std::make_shared<Stories::Startup::CreateServicesTask>(services);
+        auto locale = std::make_shared<Stories::Localization::InitLocaleTask>(
+            Stories::Localization::BundledTextLoader(world));
+        auto config =
+            std::make_shared<Stories::Startup::InitConfigTask>(Engine::PersistentDataPath());
+        auto ab = std::make_shared<Stories::Startup::InitABTesting>(*_remote);
+        _initializer = std::make_unique<Vesk::Initialize::QueueInitializer>(world);
+        _done = _initializer->AddDone([](Vesk::Common::IEnvironmental*) {
+            Engine::Log::Debug(std::string("Start-up done: language ") +
+                               (Vesk::Localization::Localization::CurrentLanguage() ==
+                                        Vesk::Localization::Language::Ru
+                                    ? "Ru"
+                                    : "En") +
+                               ", configuration loaded");
+        });
+        _error = _initializer->AddError(
+            [](Vesk::Initialize::IInitTask& task, Vesk::Initialize::Failure failure) {
+                std::string what = "an unknown error";
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& e) {
+                    what = e.what();
+                } catch (...) {
+                }
+                Engine::Log::Error("Initializations failed on " + TaskName(task) + ": " + what);
+            });
+        Vesk::Initialize::InitDependencies dependencies;
+        dependencies.Order() = {create, locale, config, ab};
+        dependencies.Dependencies() = {{config, {create}}, {ab, {create}}};
+        _initializer->Start(dependencies);
+    }
+
+private:
+    static std::string TaskName(Vesk::Initialize::IInitTask& task) {
+        if (dynamic_cast<Stories::Localization::InitLocaleTask*>(&task)) {
+            return "InitLocaleTask";
+        }
+        if (dynamic_cast<Stories::Startup::InitConfigTask*>(&task)) {
+            return "InitConfigTask";
+        }
+        if (dynamic_cast<Stories::Startup::InitABTesting*>(&task)) {
+            return "InitABTesting";
+        }
+        return "CreateServicesTask";
+    }
+
+    // The bundled data's resource manifest when it has one; without one the
+    // service still serves the built-in data files by path.
+    static std::unique_ptr<Stories::Resources::ResourceService> MakeResources(
+        Vesk::Common::FrameEventProvider& hub) {
+        try {
+            return Stories::Resources::ResourceService::FromManifest(hub, Engine::AssetsPath());
+        } catch (const std::exception& e) {
+            Engine::Log::Warning(std::string("Resources: ") + e.what() +
+                                 "; only the built-in data files are served");
+        }
+        return std::make_unique<Stories::Resources::ResourceService>(
+            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, Engine::AssetsPath());
+    }
+
+    std::unique_ptr<Engine::RemoteConfigService> _remote;
+    std::unique_ptr<Vesk::Initialize::QueueInitializer> _initializer;
+    Engine::Subscription _done;
+    Engine::Subscription _error;
+};
+
 int Run(const Options& o) {
     int width = 0, height = 0;
     if (!ParsePair(o.size, 'x', width, height) || width <= 0 || height <= 0) {
@@ -161,6 +258,7 @@ int Run(const Options& o) {
         Stories::Startup::Services services;
         Engine::World world;
         BuildServices(services, world);
+        GameStartup startup(services, world, o);
         Engine::WavFileOutput* recording = nullptr;
         if (!o.audioOut.empty()) {
             try {
@@ -219,6 +317,7 @@ int Run(const Options& o) {
         return 1;
     }
     BuildServices(services, world);
+    GameStartup startup(services, world, o);
     auto root = Engine::CreateUIRoot(world);
     Engine::CreateEventSystem(world);
     Engine::ShowTemplate(world, *source, root);
@@ -277,6 +376,20 @@ int main(int argc, char** argv) {
     app.add_option("--click", o.click, "Send a left click at window point X,Y (origin top left)");
     app.add_option("--click-frame", o.clickFrame, "The frame of --click (default 10)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame drawn as PNG");
+    app.add_option("--lang", o.lang,
+                   "The language of the texts: en or ru (default: the system's; Russian gives ru, "
+                   "any other en)")
+        ->envname("STORIES_LANG")
+        ->check(CLI::IsMember({"en", "ru"}, CLI::ignore_case));
+    app.add_option("--remote-config", o.remoteConfig,
+                   "An http or https address answering a JSON object of remote configuration "
+                   "values (default: none)")
+        ->envname("STORIES_REMOTE_CONFIG")
+        ->check([](const std::string& url) {
+            return Engine::IsRemoteConfigAddress(url)
+                       ? std::string()
+                       : "the remote configuration address must be http:// or https://";
+        });
     app.add_option("--audio-out", o.audioOut,
                    "With --headless: write the sound of the run as a WAV file");
     try {
