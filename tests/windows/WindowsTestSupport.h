@@ -176,6 +176,7 @@ inline std::string ToJson(const WindowSpec& s) {
 class UIWorld : public ::testing::Test {
 protected:
     UIWorld() {
+        Engine::SetAssetsPath(STORIES_DATA_DIR);
         CurrentJournal() = &journal;
         Stories::UI::RegisterWindowKinds(world);
         auto& kinds = Engine::ComponentRegistry::Of(world);
@@ -202,7 +203,10 @@ protected:
             logged.push_back(std::string(Engine::ToString(level)) + ": " + text);
         });
     }
-    ~UIWorld() override { CurrentJournal() = nullptr; }
+    ~UIWorld() override {
+        CurrentJournal() = nullptr;
+        Engine::SetAssetsPath({});
+    }
 
     void AddTemplate(const std::string& path, const std::string& json) {
         Engine::ResourceCache::Of(world).Store<Engine::Template>(
