@@ -1,15 +1,20 @@
 // The story document on the path to the first screen: load and bind of generated
 // documents against simdjson's raw parse of the same text, peak and retained memory
-// against the file size, and the node search on a long branching story against one
-// plain walk over the same graph. Ratios to the baselines are printed at the end.
+// against the file size (and the validate tool's whole process), and the node search on a long
+// branching story against one plain walk over the same graph. Ratios to the baselines are printed
+// at the end.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -312,7 +317,156 @@ double MeasureInChild(std::int64_t nodes, int what) {
     return result;
 }
 
+// Runs the tool from a small process forked first thing in main: a child's peak
+// resident size counts the memory of the process it was forked from, which here
+// holds every generated document.
+struct Spawner {
+    int requests = -1;
+    int answers = -1;
+};
+Spawner spawner;
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+bool ReadAll(int fd, void* data, std::size_t size) {
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, out, size);
+        if (got <= 0) {
+            return false;
+        }
+        out += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// In the spawner: runs each request (arguments separated by NUL, ended by an empty
+// one) and answers with the peak in MB, or -1.
+[[noreturn]] void Spawn(int requests, int answers) {
+    std::string request;
+    char c;
+    while (ReadAll(requests, &c, 1)) {
+        request += c;
+        if (request.size() < 2 || request[request.size() - 1] != '\0' ||
+            request[request.size() - 2] != '\0') {
+            continue;
+        }
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at + 1 < request.size();) {
+            const std::size_t end = request.find('\0', at);
+            args.push_back(request.substr(at, end - at));
+            at = end + 1;
+        }
+        request.clear();
+        double peak = -1;
+#ifdef STORIES_TOOL
+        pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(STORIES_TOOL));
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(STORIES_TOOL, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+            WEXITSTATUS(status) != 127) {
+            peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        }
+#endif
+        if (!WriteAll(answers, &peak, sizeof peak)) {
+            break;
+        }
+    }
+    _exit(0);
+}
+
+void StartSpawner() {
+    int requests[2];
+    int answers[2];
+    if (pipe(requests) != 0 || pipe(answers) != 0) {
+        return;
+    }
+    if (fork() == 0) {
+        close(requests[1]);
+        close(answers[0]);
+        Spawn(requests[0], answers[1]);
+    }
+    close(requests[0]);
+    close(answers[1]);
+    spawner.requests = requests[1];
+    spawner.answers = answers[0];
+}
+
+// The peak resident size of a whole `stories` process run with `args` (its output
+// thrown away), in MB; -1 where the tool is not built.
+double ToolPeakMb(const std::vector<std::string>& args) {
+    std::string request;
+    for (const std::string& arg : args) {
+        request += arg;
+        request += '\0';
+    }
+    request += '\0';
+    double peak = -1;
+    if (spawner.requests < 0 || !WriteAll(spawner.requests, request.data(), request.size()) ||
+        !ReadAll(spawner.answers, &peak, sizeof peak)) {
+        return -1;
+    }
+    return peak;
+}
+
+struct ProcessFigures {
+    double fileMb = 0;
+    double validateMb = 0;  // peak of `stories validate FILE`
+    double emptyMb = 0;     // peak of `stories --version`: the process without a document
+};
+
 std::map<std::int64_t, MemoryFigures> memory;
+std::map<std::int64_t, ProcessFigures> processes;
+
+// `stories validate` of the document as a file, as an author runs it: its peak
+// counts the text read as well as the records.
+void BM_ValidateProcessMemory(benchmark::State& state) {
+    const std::int64_t nodes = state.range(0);
+    const auto& text = Document(nodes);
+    ProcessFigures figures;
+    figures.fileMb = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("bench_scheme_" + std::to_string(getpid()) + "_" + std::to_string(nodes) + ".json");
+    std::ofstream(file, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (auto _ : state) {
+        figures.validateMb = ToolPeakMb({"validate", file.string()});
+        figures.emptyMb = ToolPeakMb({"--version"});
+    }
+    std::filesystem::remove(file);
+    if (figures.validateMb < 0 || figures.emptyMb < 0) {
+        state.SkipWithError("the stories tool could not be run");
+        return;
+    }
+    state.counters["file_MB"] = figures.fileMb;
+    state.counters["process_peak_MB"] = figures.validateMb;
+    state.counters["process_per_file"] = figures.validateMb / figures.fileMb;
+    state.counters["above_empty_per_file"] =
+        (figures.validateMb - figures.emptyMb) / figures.fileMb;
+    processes[nodes] = figures;
+}
+BENCHMARK(BM_ValidateProcessMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryAgainstFileSize(benchmark::State& state) {
     const std::int64_t nodes = state.range(0);
@@ -357,6 +511,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartSpawner();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -396,6 +551,14 @@ int main(int argc, char** argv) {
             static_cast<long long>(nodes), m.validatePeakMb, m.validatePeakMb / m.fileMb, m.peakMb,
             m.peakMb / m.fileMb);
     }
+    for (const auto& [nodes, p] : processes) {
+        std::printf(
+            "memory, %lld nodes: stories validate peak %.1f MB (%.2fx file, target <= 3x); "
+            "above the empty process (%.1f MB) %.1f MB (%.2fx file)\n",
+            static_cast<long long>(nodes), p.validateMb, p.validateMb / p.fileMb, p.emptyMb,
+            p.validateMb - p.emptyMb, (p.validateMb - p.emptyMb) / p.fileMb);
+    }
     benchmark::Shutdown();
+    close(spawner.requests);  // the spawner ends
     return 0;
 }
