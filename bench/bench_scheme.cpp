@@ -263,58 +263,39 @@ struct MemoryFigures {
     double validatePeakMb = 0;  // peak resident growth of load, bind and validation
 };
 
-// Measured in a child process each, so that nothing else is resident.
-double MeasureInChild(std::int64_t nodes, int what) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return -1;
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        const auto& text = Document(nodes);
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak resident size
-        long before = StatusKilobytes("VmRSS:");
-        double result = 0;
-        if (what == 0) {
-            simdjson::dom::parser parser;
-            simdjson::dom::element root;
-            if (parser.parse(text).get(root) != simdjson::SUCCESS) {
-                _exit(1);
-            }
-            result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
-        } else {
-            auto settings = SchemeReader::Read(text, "generated.json");
-            BindAll(*settings);
-            if (what == 3) {
-                const AnyTransitions transitions;
-                auto checked = Stories::Scheme::ValidateGameSettings(
-                    *settings, std::string_view(text.data(), text.size()), "generated.json",
-                    transitions);
-                benchmark::DoNotOptimize(checked.errors.size());
-                result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
-            } else if (what == 1) {
-                result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
-            } else {
-                malloc_trim(0);
-                result = static_cast<double>(StatusKilobytes("VmRSS:") - before);
-            }
-        }
-        result /= 1024.0;
-        if (write(pipeEnds[1], &result, sizeof result) != sizeof result) {
+// Measured in a process of its own each (see MeasureInChild), so that nothing else
+// is resident: the growth of the peak resident size over what the process had.
+double MeasureHere(std::int64_t nodes, int what) {
+    const auto& text = Document(nodes);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak resident size
+    long before = StatusKilobytes("VmRSS:");
+    double result = 0;
+    if (what == 0) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root) != simdjson::SUCCESS) {
             _exit(1);
         }
-        _exit(0);
+        result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+    } else {
+        auto settings = SchemeReader::Read(text, "generated.json");
+        BindAll(*settings);
+        if (what == 3) {
+            const AnyTransitions transitions;
+            auto checked = Stories::Scheme::ValidateGameSettings(
+                *settings, std::string_view(text.data(), text.size()), "generated.json",
+                transitions);
+            benchmark::DoNotOptimize(checked.errors.size());
+            result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+        } else if (what == 1) {
+            result = static_cast<double>(StatusKilobytes("VmHWM:") - before);
+        } else {
+            malloc_trim(0);
+            result = static_cast<double>(StatusKilobytes("VmRSS:") - before);
+        }
     }
-    close(pipeEnds[1]);
-    double result = -1;
-    if (read(pipeEnds[0], &result, sizeof result) != sizeof result) {
-        result = -1;
-    }
-    close(pipeEnds[0]);
-    waitpid(child, nullptr, 0);
-    return result;
+    return result / 1024.0;
 }
 
 // Runs the tool from a small process forked first thing in main: a child's peak
@@ -342,8 +323,8 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
-// In the spawner: runs each request (arguments separated by NUL, ended by an empty
-// one) and answers with the peak in MB, or -1.
+// In the spawner: runs each request (the program and its arguments, each ended by
+// NUL, then an empty one) and answers with its peak in MB, or -1.
 [[noreturn]] void Spawn(int requests, int answers) {
     std::string request;
     char c;
@@ -361,19 +342,17 @@ bool ReadAll(int fd, void* data, std::size_t size) {
         }
         request.clear();
         double peak = -1;
-#ifdef STORIES_TOOL
         pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(STORIES_TOOL));
             for (std::string& arg : args) {
                 argv.push_back(arg.data());
             }
             argv.push_back(nullptr);
-            execv(STORIES_TOOL, argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         int status = 0;
@@ -382,7 +361,6 @@ bool ReadAll(int fd, void* data, std::size_t size) {
             WEXITSTATUS(status) != 127) {
             peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
         }
-#endif
         if (!WriteAll(answers, &peak, sizeof peak)) {
             break;
         }
@@ -407,9 +385,9 @@ void StartSpawner() {
     spawner.answers = answers[0];
 }
 
-// The peak resident size of a whole `stories` process run with `args` (its output
-// thrown away), in MB; -1 where the tool is not built.
-double ToolPeakMb(const std::vector<std::string>& args) {
+// The peak resident size of the program run with `args` (the program first, its
+// output thrown away) as a whole process, in MB; -1 when it could not be run.
+double PeakMb(const std::vector<std::string>& args) {
     std::string request;
     for (const std::string& arg : args) {
         request += arg;
@@ -422,6 +400,32 @@ double ToolPeakMb(const std::vector<std::string>& args) {
         return -1;
     }
     return peak;
+}
+
+// The same for the `stories` tool; -1 where it is not built.
+double ToolPeakMb(std::vector<std::string> args) {
+#ifdef STORIES_TOOL
+    args.insert(args.begin(), STORIES_TOOL);
+    return PeakMb(args);
+#else
+    (void)args;
+    return -1;
+#endif
+}
+
+// MeasureHere in a new process running this benchmark (see main), which writes the
+// figure into a file.
+double MeasureInChild(std::int64_t nodes, int what) {
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() /
+        ("bench_scheme_" + std::to_string(getpid()) + "_measured.txt");
+    double result = -1;
+    if (PeakMb({"/proc/self/exe", "--measure-memory", std::to_string(what), std::to_string(nodes),
+                out.string()}) >= 0) {
+        std::ifstream(out) >> result;
+    }
+    std::filesystem::remove(out);
+    return result;
 }
 
 struct ProcessFigures {
@@ -511,6 +515,11 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "--measure-memory") {
+        const double result = MeasureHere(std::atoll(argv[3]), std::atoi(argv[2]));
+        std::ofstream(argv[4]) << result;
+        return 0;
+    }
     StartSpawner();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
