@@ -90,6 +90,11 @@ void AudioController::OnDestroy() {
     }
 }
 
+void AudioController::Init(Stories::IResourceService& storage, AudioLibrary library,
+                           std::shared_ptr<Device::IDeviceProvider> device) {
+    Init(ResourceClipLoader(storage), std::move(library), std::move(device));
+}
+
 void AudioController::Init(ClipLoader loader, AudioLibrary library,
                            std::shared_ptr<Device::IDeviceProvider> device) {
     _library = std::move(library);
@@ -312,16 +317,23 @@ void RegisterAudioComponents(Engine::World& world) {
         });
 }
 
-AudioController& FindOrCreateAudioController(Engine::World& world) {
+AudioController& FindOrCreateAudioController(Engine::World& world,
+                                             Stories::IResourceService* resources) {
     if (auto* found = world.FindObjectOfType<AudioController>()) {
         return *found;
     }
     RegisterAudioComponents(world);
     std::string path(AudioController::kTemplate);
-    auto source = Engine::Resources::Load<Engine::Template>(world, path);
+    std::shared_ptr<Engine::Template> source;
+    if (resources) {
+        resources->Get<Engine::Template>(path, [&source](std::shared_ptr<Engine::Template> loaded) {
+            source = std::move(loaded);
+        });
+    } else {
+        source = Engine::Resources::Load<Engine::Template>(world, path);
+    }
     if (!source) {
-        throw std::runtime_error("The template " + path + " is missing from the data folder " +
-                                 Engine::ResourceCache::Of(world).Root().string());
+        throw std::runtime_error("The template " + path + " is missing from the bundled data");
     }
     Engine::GameObject& object = Engine::Instantiate(world, *source);
     world.DontDestroyOnLoad(object);
@@ -333,15 +345,23 @@ AudioController& FindOrCreateAudioController(Engine::World& world) {
     return *controller;
 }
 
-AudioLibrary LoadBundledLibrary(Engine::World& world) {
+AudioLibrary LoadAudioLibrary(Stories::IResourceService& resources) {
     std::string path(AudioController::kManifest);
-    auto text = Engine::Resources::Load<Engine::TextAsset>(world, path);
+    std::shared_ptr<Engine::TextAsset> text;
+    resources.Get<Engine::TextAsset>(
+        path, [&text](std::shared_ptr<Engine::TextAsset> loaded) { text = std::move(loaded); });
     if (!text) {
-        throw std::runtime_error("The audio manifest " + path +
-                                 " is missing from the data folder " +
-                                 Engine::ResourceCache::Of(world).Root().string());
+        throw std::runtime_error("The audio manifest " + path + " is missing");
     }
     return AudioLibrary::FromJson(text->Text(), path + ".json");
+}
+
+AudioController& InitAudio(Engine::World& world, Stories::IResourceService& resources,
+                           std::shared_ptr<Device::IDeviceProvider> device) {
+    AudioLibrary library = LoadAudioLibrary(resources);
+    AudioController& controller = FindOrCreateAudioController(world, &resources);
+    controller.Init(resources, std::move(library), std::move(device));
+    return controller;
 }
 
 }  // namespace Stories::Audio

@@ -59,6 +59,8 @@ public:
 
     // Takes the library, the device and where clips come from; every system gets
     // the loader, and each type's stored volume is put back.
+    void Init(Stories::IResourceService& storage, AudioLibrary library,
+              std::shared_ptr<Device::IDeviceProvider> device = nullptr);
     void Init(ClipLoader loader, AudioLibrary library,
               std::shared_ptr<Device::IDeviceProvider> device = nullptr);
 
@@ -113,12 +115,22 @@ private:
 void RegisterAudioComponents(Engine::World& world);
 
 // The audio controller of the loaded scenes, or a new one from the template
-// "Audio/AudioController", kept across scene loads. Throws std::runtime_error
-// naming the template when it is missing or holds no controller.
-AudioController& FindOrCreateAudioController(Engine::World& world);
+// "Audio/AudioController" (through `resources` when given, else the world's
+// bundled data), kept across scene loads. Throws std::runtime_error naming the
+// template when it is missing or holds no controller.
+AudioController& FindOrCreateAudioController(Engine::World& world,
+                                             Stories::IResourceService* resources = nullptr);
 
-// Reads the manifest text "Audio/manifest" of the bundled data of `world` and
-// builds the library; throws Engine::JsonError naming the file and the place.
-AudioLibrary LoadBundledLibrary(Engine::World& world);
+// Reads the manifest text "Audio/manifest" through the resource service and
+// builds the library. A missing manifest throws std::runtime_error; a malformed
+// one Engine::JsonError naming the file and the place.
+AudioLibrary LoadAudioLibrary(Stories::IResourceService& resources);
+
+// The audio start-up: the library from the manifest, the controller of the
+// loaded scenes or a new one from the template, initialised with the resource
+// service, the library and the device. Throws as LoadAudioLibrary and
+// FindOrCreateAudioController do.
+AudioController& InitAudio(Engine::World& world, Stories::IResourceService& resources,
+                           std::shared_ptr<Device::IDeviceProvider> device = nullptr);
 
 }  // namespace Stories::Audio

@@ -1,28 +1,42 @@
 #include "audio/AudioSystem.h"
 
-#include <map>
+#include <list>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
-#include "platform/ui/Resources.h"
 
 namespace Stories::Audio {
 
-ClipLoader BundledClipLoader(Engine::World& world) {
-    auto cache = std::make_shared<std::map<std::string, Engine::AudioClipPtr>>();
-    Engine::World* w = &world;
-    return [cache, w](const std::string& path) -> Engine::AudioClipPtr {
-        if (auto found = cache->find(path); found != cache->end()) {
-            return found->second;
+ClipLoader ResourceClipLoader(Stories::IResourceService& resources, std::size_t budgetBytes) {
+    // Most recently used first.
+    struct Cache {
+        std::list<std::pair<std::string, Engine::AudioClipPtr>> clips;
+        std::size_t bytes = 0;
+    };
+    auto cache = std::make_shared<Cache>();
+    Stories::IResourceService* service = &resources;
+    return [cache, service, budgetBytes](const std::string& path) -> Engine::AudioClipPtr {
+        auto& clips = cache->clips;
+        for (auto it = clips.begin(); it != clips.end(); ++it) {
+            if (it->first == path) {
+                clips.splice(clips.begin(), clips, it);
+                return clips.front().second;
+            }
         }
-        auto file = Engine::Resources::Resolve(Engine::ResourceCache::Of(*w).Root(), path,
-                                               {".ogg", ".wav"});
-        if (!file) {
+        Engine::AudioClipPtr clip;
+        service->Get<Engine::AudioClip>(
+            path, [&clip](std::shared_ptr<Engine::AudioClip> loaded) { clip = std::move(loaded); });
+        if (!clip) {
             return nullptr;
         }
-        Engine::AudioClipPtr clip = Engine::LoadAudioClipFile(*file);
-        if (clip) {
-            cache->emplace(path, clip);
+        std::size_t size = clip->Samples().size() * sizeof(float);
+        if (size <= budgetBytes) {
+            clips.emplace_front(path, clip);
+            cache->bytes += size;
+            while (cache->bytes > budgetBytes) {
+                cache->bytes -= clips.back().second->Samples().size() * sizeof(float);
+                clips.pop_back();
+            }
         }
         return clip;
     };

@@ -10,6 +10,7 @@
 #include "audio/IAudioController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/World.h"
+#include "resources/IResourceService.h"
 
 namespace Stories::Audio {
 
@@ -17,9 +18,11 @@ namespace Stories::Audio {
 // none or it is not audio (the reason is logged by whoever decoded it).
 using ClipLoader = std::function<Engine::AudioClipPtr(const std::string& path)>;
 
-// A loader of the bundled data folder of `world`: OGG or WAV files, each decoded
-// once and kept.
-ClipLoader BundledClipLoader(Engine::World& world);
+// Clips through the game's resource service (the bundled data), keeping the
+// most recently used decoded clips up to `budgetBytes` of samples, so that a
+// track played again is not decoded again. The service must outlive the loader.
+ClipLoader ResourceClipLoader(Stories::IResourceService& resources,
+                              std::size_t budgetBytes = std::size_t{64} << 20);
 
 // The base of the music and sound systems: a component on its own scene object,
 // whose speakers' sources live on that object and are heard through the

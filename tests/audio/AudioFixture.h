@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "audio/AudioController.h"
+#include "framework/common/FrameEventProvider.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Resources.h"
+#include "resources/ResourceService.h"
 #include "tests/mixer/Clips.h"
 
 namespace AudioTest {
@@ -69,6 +71,7 @@ protected:
     }
     void TearDown() override {
         _world.reset();
+        _resources.reset();
         fs::remove_all(_root);
     }
 
@@ -89,21 +92,28 @@ protected:
     // controller made from the template and initialised with `manifest`.
     AudioController& Start(const std::string& manifest) {
         _world.reset();
+        _resources.reset();
         _world = std::make_unique<Engine::World>(std::make_unique<Engine::FixedStepClock>(kStep));
         Engine::ResourceCache::Of(*_world).SetRoot(_root);
         _world->SetPreferencesFile(_root / "prefs.json");
+        auto& hub =
+            _world->CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        _resources = std::make_unique<Stories::Resources::ResourceService>(
+            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, _root, _root / "downloads");
         auto capture = std::make_unique<Engine::AudioCapture>();
         _capture = capture.get();
         _world->Service<Engine::AudioMixer>().SetOutput(std::move(capture));
-        AudioController& controller = FindOrCreateAudioController(*_world);
-        controller.Init(BundledClipLoader(*_world), AudioLibrary::FromJson(manifest, "manifest"));
+        AudioController& controller = FindOrCreateAudioController(*_world, _resources.get());
+        controller.Init(*_resources, AudioLibrary::FromJson(manifest, "manifest"));
         _controller = &controller;
         return controller;
     }
+    Stories::IResourceService& Resources() { return *_resources; }
     // Ends the world as the game does when it quits (the preferences are saved).
     void Quit() {
         _world->NotifyQuitting();
         _world.reset();
+        _resources.reset();
         _controller = nullptr;
         _capture = nullptr;
     }
@@ -130,6 +140,7 @@ protected:
 
 private:
     fs::path _root;
+    std::unique_ptr<Stories::Resources::ResourceService> _resources;
     std::unique_ptr<Engine::World> _world;
     AudioController* _controller = nullptr;
     Engine::AudioCapture* _capture = nullptr;

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "audio/AudioActions.h"
+#include "audio/InitAudioTask.h"
 #include "localization/Localization.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/Template.h"
 #include "scheme/StoryScheme.h"
+#include "tests/TaskRunner.h"
 #include "tests/audio/AudioFixture.h"
 
 namespace AudioTest {
@@ -118,7 +120,7 @@ TEST_F(Controllers, EachTypesVolumeIsStoredUnderItsOwnKeyAndComesBackAfterAResta
 TEST_F(Controllers, TheDeviceVolumeIsNotAvailableOnTheDesktop) {
     AudioController& controller = Start(kManifest);
     EXPECT_EQ(controller.GetDeviceVolume(), -1.0f);
-    controller.Init(BundledClipLoader(World()), AudioLibrary::FromJson(kManifest, "manifest"),
+    controller.Init(Resources(), AudioLibrary::FromJson(kManifest, "manifest"),
                     std::make_shared<Stories::Device::UnavailableDeviceProvider>());
     EXPECT_EQ(controller.GetDeviceVolume(), -1.0f);
 }
@@ -143,10 +145,13 @@ protected:
         _settings =
             Stories::Logic::Settings::ParseGameSettings(Engine::ReadFile(file).value_or(""), file);
         _world = std::make_unique<Engine::World>(std::make_unique<Engine::FixedStepClock>(kStep));
-        Engine::ResourceCache::Of(*_world).SetRoot(STORIES_DATA_DIR);
         _world->SetPreferencesFile(fs::temp_directory_path() / "stories-audio-story-prefs.json");
-        _controller = &FindOrCreateAudioController(*_world);
-        _controller->Init(BundledClipLoader(*_world), LoadBundledLibrary(*_world));
+        auto& hub =
+            _world->CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        _resources = std::make_unique<Stories::Resources::ResourceService>(
+            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, STORIES_DATA_DIR,
+            fs::temp_directory_path() / "stories-audio-downloads");
+        _controller = &InitAudio(*_world, *_resources);
     }
     const Stories::Logic::Settings::AudioData& AudioOf(std::string_view node) {
         auto& graph = _settings->FindStory(Stories::Logic::Data::StoryId("last_train"))
@@ -160,6 +165,7 @@ protected:
         return *found->Audio();
     }
     std::unique_ptr<Stories::Logic::Settings::GameSettings> _settings;
+    std::unique_ptr<Stories::Resources::ResourceService> _resources;
     std::unique_ptr<Engine::World> _world;
     AudioController* _controller = nullptr;
 };
@@ -211,12 +217,16 @@ TEST_F(Controllers, LeavingASceneFadesTheSoundsAndEndsTheMusic) {
 TEST(BundledAudio, EveryClipOfTheManifestLoadsInBothLanguages) {
     for (auto language : {Vesk::Localization::Language::En, Vesk::Localization::Language::Ru}) {
         Vesk::Localization::Localization::SetCurrentLanguage(language);
+        std::unique_ptr<Stories::Resources::ResourceService> resources;
         Engine::World world(std::make_unique<Engine::FixedStepClock>(kStep));
-        Engine::ResourceCache::Of(world).SetRoot(STORIES_DATA_DIR);
         world.SetPreferencesFile(fs::temp_directory_path() / "stories-audio-bundled-prefs.json");
+        auto& hub =
+            world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        resources = std::make_unique<Stories::Resources::ResourceService>(
+            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, STORIES_DATA_DIR,
+            fs::temp_directory_path() / "stories-audio-downloads");
         LogLines log;
-        AudioController& controller = FindOrCreateAudioController(world);
-        controller.Init(BundledClipLoader(world), LoadBundledLibrary(world));
+        AudioController& controller = InitAudio(world, *resources);
         for (const auto& [id, element] : controller.Library().Audios()) {
             bool loaded = false;
             controller.Load(id, false,
@@ -227,6 +237,55 @@ TEST(BundledAudio, EveryClipOfTheManifestLoadsInBothLanguages) {
         EXPECT_FALSE(log.Has("No Ru clip"));
     }
     Vesk::Localization::Localization::SetCurrentLanguage(Vesk::Localization::Language::En);
+}
+
+// ---- start-up -----------------------------------------------------------------
+
+class StartUp : public AudioWorld {
+protected:
+    TestTasks::Run RunStartUp() {
+        auto& hub =
+            world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        services.SetCommon(hub);
+        services.SetResources(std::make_unique<Stories::Resources::ResourceService>(
+            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, Root(), Root() / "downloads"));
+        auto create = std::make_shared<Stories::Startup::CreateServicesTask>(services);
+        auto audio = std::make_shared<InitAudioTask>();
+        return TestTasks::RunTasks(world, {create, audio}, {{audio, {create}}});
+    }
+    // The container outlives the world it serves.
+    Stories::Startup::Services services;
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(kStep)};
+};
+
+TEST_F(StartUp, TheAudioTaskPutsTheControllerOfTheTemplateIntoTheContainer) {
+    MakeClip("Audio/Music/theme", 1, 262);
+    WriteFile("Audio/manifest.json", kManifest);
+    world.SetPreferencesFile(Root() / "prefs.json");
+    auto run = RunStartUp();
+    ASSERT_TRUE(run.done) << run.error.value_or("");
+    auto* controller = dynamic_cast<AudioController*>(&services.AudioController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(world.Service<AudioControllerProvider>().Controller(), controller);
+    EXPECT_EQ(controller->Library().Size(), 3u);
+    EXPECT_NE(controller->Play(AudioId("theme"), false, 0, 0), nullptr);
+    controller->GetGameObject().Destroy();
+    EXPECT_THROW(services.AudioController(), std::logic_error) << "gone with its object";
+}
+
+TEST_F(StartUp, AManifestWithAnUnknownTypeFailsTheTaskNamingThePlace) {
+    WriteFile("Audio/manifest.json", "{\"Music\": [],\n  \"Voice\": []}");
+    auto run = RunStartUp();
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.error.value_or(""),
+              "Audio/manifest.json:2:12: \"Voice\" is no audio type (None, Music, Sound, Effect, "
+              "All) (at /Voice)");
+}
+
+TEST_F(StartUp, AMissingManifestFailsTheTask) {
+    auto run = RunStartUp();
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.error.value_or(""), "The audio manifest Audio/manifest is missing");
 }
 
 }  // namespace

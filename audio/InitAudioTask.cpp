@@ -1,0 +1,22 @@
+#include "audio/InitAudioTask.h"
+
+#include <stdexcept>
+
+#include "audio/AudioController.h"
+
+namespace Stories::Audio {
+
+void InitAudioTask::DoStart() {
+    if (!_services) {
+        throw std::logic_error("InitAudioTask: no service container (CreateServicesTask)");
+    }
+    auto* hub = dynamic_cast<Engine::Component*>(&_services->UpdateProvider());
+    if (!hub) {
+        throw std::logic_error("InitAudioTask: the update provider is in no world");
+    }
+    AudioController& controller = InitAudio(hub->GetWorld(), _services->Resources(), _device);
+    _services->SetAudioController(controller);
+    Done();
+}
+
+}  // namespace Stories::Audio

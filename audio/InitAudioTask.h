@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "device/IDeviceProvider.h"
+#include "framework/initialize/InitTask.h"
+#include "framework/startup/CreateServicesTask.h"
+
+namespace Stories::Audio {
+
+// Start-up: reads "Audio/manifest" through the container's resource service,
+// takes the audio controller of the loaded scenes or makes one from the template
+// "Audio/AudioController" in the hub's world, initialises it with the resource
+// service, the library and the device, and puts it into the container. A
+// missing or malformed manifest, or a missing template, fails the task.
+class InitAudioTask final : public Vesk::Initialize::InitTask,
+                            public Vesk::Initialize::Contexts<Startup::CreateServicesTask> {
+public:
+    explicit InitAudioTask(std::shared_ptr<Device::IDeviceProvider> device = nullptr)
+        : _device(std::move(device)) {}
+
+    int Weight() override { return 2; }
+    void SetContext(Startup::CreateServicesTask& context) override {
+        _services = &context.Services();
+    }
+    using Contexts<Startup::CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    std::shared_ptr<Device::IDeviceProvider> _device;
+    Startup::Services* _services = nullptr;
+};
+
+}  // namespace Stories::Audio
