@@ -166,6 +166,15 @@ void AudioSource::MixInto(float* mix, std::size_t frames) {
         if (fraction == 0.0f) {
             left = samples[static_cast<std::size_t>(index) * channels];
             right = stereo ? samples[static_cast<std::size_t>(index) * channels + 1] : left;
+        } else if (index >= 1 && static_cast<std::size_t>(index) + 2 < length) {
+            // Away from the ends, the four samples are side by side.
+            const float* p = samples + (static_cast<std::size_t>(index) - 1) * channels;
+            if (stereo) {
+                left = cubic(p[0], p[2], p[4], p[6], fraction);
+                right = cubic(p[1], p[3], p[5], p[7], fraction);
+            } else {
+                left = right = cubic(p[0], p[1], p[2], p[3], fraction);
+            }
         } else {
             left =
                 cubic(at(index - 1, 0), at(index, 0), at(index + 1, 0), at(index + 2, 0), fraction);
