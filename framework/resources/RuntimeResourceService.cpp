@@ -238,9 +238,13 @@ private:
     static Engine::Routine Run(LoaderContext* context, ResourceInfo info, AssetType type,
                                std::shared_ptr<ResourceRequestBase> request) {
         auto result = std::make_shared<BundleResult>();
-        co_await LoadBundle(
-            context, info.ContainerPath,
-            [request](float p) { request->Progress().SetValue(p * 0.9f); }, result);
+        // The nested routine is made first: temporaries inside a co_await
+        // expression are destroyed twice by g++ 12.
+        std::function<void(float)> progress = [request](float p) {
+            request->Progress().SetValue(p * 0.9f);
+        };
+        Engine::Routine bundle = LoadBundle(context, info.ContainerPath, progress, result);
+        co_await std::move(bundle);
         request->Progress().SetValue(0.9f);
         request->Error().SetValue(result->error);
         if (!result->container) {
@@ -271,9 +275,13 @@ private:
     static Engine::Routine Run(LoaderContext* context, ResourceInfo info,
                                std::shared_ptr<SceneRequest> request) {
         auto result = std::make_shared<BundleResult>();
-        co_await LoadBundle(
-            context, info.ContainerPath,
-            [request](float p) { request->Progress().SetValue(p * 0.9f); }, result);
+        // The nested routine is made first: temporaries inside a co_await
+        // expression are destroyed twice by g++ 12.
+        std::function<void(float)> progress = [request](float p) {
+            request->Progress().SetValue(p * 0.9f);
+        };
+        Engine::Routine bundle = LoadBundle(context, info.ContainerPath, progress, result);
+        co_await std::move(bundle);
         request->Progress().SetValue(0.9f);
         request->Error().SetValue(result->error);
         if (result->container) {

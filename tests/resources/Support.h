@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/common/FrameEventProvider.h"
@@ -77,14 +79,20 @@ public:
     Testing::TempDir downloads;
     Testing::LogCapture log;
 
-    // Frames until `done()` holds, at most `frames`; true when it held.
+    // Frames until `done()` holds, at most `frames`; true when it held. With
+    // `realPause`, each frame also waits that long, for work on other threads
+    // (a download).
     template <class F>
-    bool RunUntil(F done, int frames = 200) {
+    bool RunUntil(F done, int frames = 200,
+                  std::chrono::milliseconds realPause = std::chrono::milliseconds(0)) {
         for (int i = 0; i < frames; ++i) {
             if (done()) {
                 return true;
             }
             world.Frame();
+            if (realPause.count() > 0) {
+                std::this_thread::sleep_for(realPause);
+            }
         }
         return done();
     }
