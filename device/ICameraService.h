@@ -1,12 +1,20 @@
 #pragma once
 
+namespace Engine {
+class Camera;
+}
+
 namespace Stories::Cameras {
 
-// The UI camera and the current scene camera, held by the service container. Its
-// operations come with the device services.
+// The UI camera and the current scene camera, held by the service container. The
+// rest of its operations come with the device services.
 class ICameraService {
 public:
     virtual ~ICameraService() = default;
+    // The camera of the stage scene that plays now (null: none). Set by the scene
+    // initializer when it initializes a loaded stage scene.
+    virtual void SetSceneCamera(Engine::Camera* camera) = 0;
+    virtual Engine::Camera* SceneCamera() const = 0;
 };
 
 }  // namespace Stories::Cameras

@@ -55,6 +55,11 @@ public:
     virtual std::shared_ptr<Vesk::ResourceSystem::SceneRequest> LoadSceneData(
         std::string_view sceneName) = 0;
 
+    // Releases, with everything loaded from them, the open containers of which
+    // every asset name contains "Scene" (a container of scenes alone counts):
+    // called before stage scenes are unloaded.
+    virtual void ReleaseSceneContainers() {}
+
     // The untyped forms behind Get and LoadAssetAsync.
     virtual std::shared_ptr<void> GetErased(std::string_view path,
                                             const Vesk::ResourceSystem::AssetType& type) = 0;

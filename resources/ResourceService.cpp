@@ -1,5 +1,6 @@
 #include "resources/ResourceService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/resources/AssetFormats.h"
@@ -44,6 +45,19 @@ std::optional<ResourceInfo> ResourceService::GetResourceInfo(std::string_view as
 
 std::shared_ptr<SceneRequest> ResourceService::LoadSceneData(std::string_view sceneName) {
     return _runtime.LoadSceneData(sceneName);
+}
+
+void ResourceService::ReleaseSceneContainers() {
+    auto& containers = _runtime.Containers();
+    auto open = containers.All();
+    for (const auto& container : open) {
+        const auto& names = container->AssetNames();
+        if (std::all_of(names.begin(), names.end(), [](const std::string& name) {
+                return name.find("Scene") != std::string::npos;
+            })) {
+            containers.Release(container);
+        }
+    }
 }
 
 std::shared_ptr<void> ResourceService::GetErased(std::string_view path, const AssetType& type) {

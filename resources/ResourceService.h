@@ -33,6 +33,7 @@ public:
         std::string_view assetName) override;
     std::shared_ptr<Vesk::ResourceSystem::SceneRequest> LoadSceneData(
         std::string_view sceneName) override;
+    void ReleaseSceneContainers() override;
     std::shared_ptr<void> GetErased(std::string_view path,
                                     const Vesk::ResourceSystem::AssetType& type) override;
     std::shared_ptr<Vesk::ResourceSystem::ResourceRequestBase> LoadAssetErased(

@@ -4,6 +4,7 @@
 // frames, and the description of an asset type that lets one loader serve every
 // type (text, sprites, templates, clips).
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,11 @@ class RuntimeSceneData final : public ISceneData {
 public:
     explicit RuntimeSceneData(std::string name, std::function<void()> onLoaded = {},
                               std::shared_ptr<Container> container = nullptr);
+    // A scene of the bundled data: the template at `templatePath` below `root`,
+    // registered with the world under the scene's name when the world has no
+    // scene of that name yet.
+    static std::shared_ptr<RuntimeSceneData> BuiltIn(std::string name, std::string templatePath,
+                                                     std::filesystem::path root);
     const std::string& Name() const override { return _name; }
     Engine::AsyncOperationPtr Load(Engine::World& world, Engine::LoadSceneMode mode) override;
 
@@ -81,6 +87,8 @@ private:
     std::function<void()> _onLoaded;
     std::shared_ptr<Container> _container;
     std::function<void()> _releaseHook;
+    std::string _templatePath;
+    std::filesystem::path _root;
 };
 
 // How the bytes of one asset type are found and decoded.

@@ -213,13 +213,19 @@ private:
 
 class LocalSceneLoader final : public ISceneLoader {
 public:
+    explicit LocalSceneLoader(LoaderContext& context) : _context(context) {}
     std::shared_ptr<SceneRequest> Load(const ResourceInfo& info) override {
         auto request = std::make_shared<SceneRequest>();
         request->Progress().SetValue(1.0f);
-        request->Asset().SetValue(std::make_shared<RuntimeSceneData>(info.ResourceName));
+        request->Asset().SetValue(RuntimeSceneData::BuiltIn(
+            info.ResourceName, JoinPrefix(info.ContainerPath, info.ResourceName),
+            _context.builtIn));
         request->IsDone().SetValue(true);
         return request;
     }
+
+private:
+    LoaderContext& _context;
 };
 
 // ---- Bundle (downloaded) -----------------------------------------------------------
@@ -445,7 +451,7 @@ RuntimeResourceService::RuntimeResourceService(const std::vector<ResourceInfo>& 
     _assetLoaders[ResourceStorageType::Bundle] = std::make_unique<BundleResourceLoader>(*_context);
     _assetLoaders[ResourceStorageType::EmbedBundle] =
         std::make_unique<StreamingAssetsResourceLoader>(*_context);
-    _sceneLoaders[ResourceStorageType::Local] = std::make_unique<LocalSceneLoader>();
+    _sceneLoaders[ResourceStorageType::Local] = std::make_unique<LocalSceneLoader>(*_context);
     _sceneLoaders[ResourceStorageType::Bundle] = std::make_unique<BundleSceneLoader>(*_context);
     _sceneLoaders[ResourceStorageType::EmbedBundle] =
         std::make_unique<StreamingAssetsSceneLoader>(*_context);
@@ -504,7 +510,29 @@ RuntimeSceneData::RuntimeSceneData(std::string name, std::function<void()> onLoa
                                    std::shared_ptr<Container> container)
     : _name(std::move(name)), _onLoaded(std::move(onLoaded)), _container(std::move(container)) {}
 
+std::shared_ptr<RuntimeSceneData> RuntimeSceneData::BuiltIn(std::string name,
+                                                            std::string templatePath,
+                                                            fs::path root) {
+    auto data = std::make_shared<RuntimeSceneData>(std::move(name));
+    data->_templatePath = std::move(templatePath);
+    data->_root = std::move(root);
+    return data;
+}
+
 Engine::AsyncOperationPtr RuntimeSceneData::Load(Engine::World& world, Engine::LoadSceneMode mode) {
+    if (!_container && !_templatePath.empty() && !world.HasScene(_name) &&
+        Engine::Resources::Resolve(_root, _templatePath, {".json"})) {
+        std::string path = _templatePath;
+        fs::path root = _root;
+        world.RegisterScene(_name, [path, root](Engine::World& w, Engine::Scene&) {
+            auto source = std::static_pointer_cast<Engine::Template>(
+                ReadBuiltInAsset(root, path, AssetType::Of<Engine::Template>()));
+            if (!source) {
+                throw std::runtime_error("The bundled data has no stage template \"" + path + "\"");
+            }
+            Engine::InstantiateAll(w, *source, nullptr);
+        });
+    }
     if (_container) {
         if (auto entry = _container->FindScene(_name)) {
             std::weak_ptr<Container> weak = _container;

@@ -124,3 +124,34 @@ TEST_F(ResourceServiceTest, TheManifestIsReadFromTheBundledData) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Vesk::ResourceSystem;
+using Stories::Resources::ResourceService;
+
+// The bundled manifest reads and every entry finds its asset in the bundled data;
+// a bundled stage loads as a scene of the world.
+TEST(BundledResourcesTest, EveryManifestEntryIsThereAndAStageLoads) {
+    ResourceTesting::WorldFixture f;
+    auto service = ResourceService::FromManifest(f.hub, STORIES_DATA_DIR, f.downloads.Path());
+    ASSERT_FALSE(service->Entries().empty());
+    for (const auto& entry : service->Entries()) {
+        ASSERT_EQ(entry.Storage, ResourceStorageType::Local) << entry.ResourceName;
+        std::string path = entry.ContainerPath + "/" + entry.ResourceName;
+        std::shared_ptr<Engine::Template> source;
+        service->Get<Engine::Template>(path, [&](auto t) { source = t; });
+        EXPECT_TRUE(source) << path;
+    }
+    auto request = service->LoadSceneData("Stage_Station");
+    ASSERT_TRUE(request->Asset().Value());
+    auto operation = request->Asset().Value()->Load(f.world, Engine::LoadSceneMode::Additive);
+    ASSERT_TRUE(operation);
+    ASSERT_TRUE(f.RunUntil([&] { return operation->IsDone(); }));
+    Engine::Scene* stage = f.world.GetScene("Stage_Station");
+    ASSERT_TRUE(stage);
+    EXPECT_TRUE(stage->Find("Backdrop"));
+    EXPECT_EQ(f.log.Count(Engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
