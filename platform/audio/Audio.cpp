@@ -73,9 +73,11 @@ void AudioSource::Play() {
         Stop();
         return;
     }
+    if (_playing) {
+        _position = 0;  // a restart; a stopped source starts where SetTime put it
+    }
     _playing = true;
     _paused = false;
-    _position = 0;
     _lastGain = -1.0f;  // the first mix starts at the volume of that moment
 }
 

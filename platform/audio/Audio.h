@@ -98,8 +98,9 @@ public:
     void SetMute(bool mute) { _mute = mute; }
     bool Mute() const { return _mute; }
 
-    // Plays the clip from the start (also when it was already playing or paused).
-    // Without a clip nothing plays.
+    // Plays the clip: a playing or paused source starts again from the start, a
+    // stopped one from where SetTime put it (the start, unless set). Without a
+    // clip nothing plays.
     void Play();
     void Stop();
     // Holds the position; UnPause goes on from it. A paused source is not playing.
@@ -108,7 +109,8 @@ public:
     // Playing and not paused. A clip that is not looped stops at its end.
     bool IsPlaying() const { return _playing && !_paused; }
     bool IsPaused() const { return _playing && _paused; }
-    // The position in the clip, in seconds.
+    // The position in the clip, in seconds. Stopping (or the clip's end) goes
+    // back to the start.
     double Time() const;
     void SetTime(double seconds);
 

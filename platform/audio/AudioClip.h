@@ -65,9 +65,10 @@ private:
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 // Decodes the bytes of an OGG Vorbis or a WAV file (told apart by their first
-// bytes, not by a name). Throws AudioClipError naming `origin` (the file or
-// resource path; `name` when empty) for bytes that are not audio, a truncated or
-// damaged stream, a format the mixer does not play, or a clip past the limits.
+// bytes, not by a name). It touches nothing shared, so a loader may decode on
+// another thread (a three-minute track takes a good part of a second). Throws AudioClipError naming
+// `origin` (the file or resource path; `name` when empty) for bytes that are not audio, a truncated
+// or damaged stream, a format the mixer does not play, or a clip past the limits.
 AudioClipPtr DecodeAudioClip(std::string_view bytes, std::string name,
                              std::string_view origin = {});
 

@@ -236,6 +236,22 @@ TEST(AudioMixer, PauseHoldsThePositionAndStopRewinds) {
     EXPECT_EQ(s.Time(), 0.0);
 }
 
+TEST(AudioMixer, PlayStartsWhereSetTimePutAStoppedSource) {
+    Headless h;
+    std::vector<float> ramp(4800);
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<float>(i) / 4800.0f;
+    }
+    auto& s = h.Source(std::make_shared<const AudioClip>("ramp", Rate, 1, ramp));
+    s.SetTime(0.05);  // frame 2400
+    s.Play();
+    h.world.Frame();
+    EXPECT_FLOAT_EQ(h.Left(0), 0.5f);
+    s.Play();  // playing: starts again from the start
+    h.world.Frame();
+    EXPECT_FLOAT_EQ(h.Left(800), 0.0f);
+}
+
 TEST(AudioMixer, MutedSourcesGoOnSilently) {
     Headless h;
     auto& s = h.Source(Level(0.5f, 1000));
