@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "localization/LocaleImage.h"
 #include "localization/LocaleString.h"
@@ -18,6 +19,14 @@ namespace Stories::Localization {
 
 using LocaleStringPtr = std::shared_ptr<const Vesk::Localization::ILocaleString>;
 using LocaleImagePtr = std::shared_ptr<const Vesk::Localization::ILocaleImage>;
+
+// Data that names its own locale keys (for tools that generate locale files).
+class ILocaleGenerateData {
+public:
+    virtual ~ILocaleGenerateData() = default;
+    virtual const std::string& Id() const = 0;
+    virtual std::vector<std::string> Locales() const = 0;
+};
 
 // One member of a key set: its name in code and its key.
 struct KeySetMember {

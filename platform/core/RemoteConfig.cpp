@@ -17,6 +17,8 @@ struct RemoteConfigService::Shared {
     std::optional<Values> fetched;
     std::atomic<bool> cancel{false};
     bool alive = true;
+    // Which fetch is the current one: a completion of an older one is dropped.
+    std::atomic<unsigned> generation{0};
 };
 
 RemoteConfigService::Fetcher DefaultRemoteConfigFetcher(std::chrono::milliseconds timeout,
@@ -89,7 +91,7 @@ std::optional<RemoteConfigService::Values> RemoteConfigService::ReadKept() const
     }
 }
 
-void RemoteConfigService::Work(std::shared_ptr<Shared> shared,
+void RemoteConfigService::Work(std::shared_ptr<Shared> shared, unsigned generation,
                                std::function<void(FetchStatus)> onComplete) {
     FetchStatus status = FetchStatus::NoValues;
     std::optional<Values> values;
@@ -128,9 +130,9 @@ void RemoteConfigService::Work(std::shared_ptr<Shared> shared,
         shared->fetched = std::move(values);
     }
     std::weak_ptr<Shared> weak = shared;
-    _post([weak, status, onComplete = std::move(onComplete)] {
+    _post([weak, status, generation, onComplete = std::move(onComplete)] {
         auto alive = weak.lock();
-        if (alive && onComplete) {
+        if (alive && alive->generation.load() == generation && onComplete) {
             onComplete(status);
         }
     });
@@ -145,10 +147,12 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration,
         _worker.join();
         _shared->cancel.store(false);
     }
+    const unsigned generation = ++_shared->generation;
     if (fresh) {
         std::weak_ptr<Shared> weak = _shared;
-        _post([weak, onComplete = std::move(onComplete)] {
-            if (weak.lock() && onComplete) {
+        _post([weak, generation, onComplete = std::move(onComplete)] {
+            auto alive = weak.lock();
+            if (alive && alive->generation.load() == generation && onComplete) {
                 onComplete(FetchStatus::Fetched);
             }
         });
@@ -157,9 +161,10 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration,
     _lastFetch = now;
     // The worker holds the shared part, not the service: the service waits for it
     // when destroyed, and a completion posted after that finds nothing alive.
-    _worker = std::thread([this, shared = _shared, onComplete = std::move(onComplete)]() mutable {
-        Work(std::move(shared), std::move(onComplete));
-    });
+    _worker = std::thread(
+        [this, shared = _shared, generation, onComplete = std::move(onComplete)]() mutable {
+            Work(std::move(shared), generation, std::move(onComplete));
+        });
 }
 
 bool RemoteConfigService::Activate() {

@@ -67,7 +67,8 @@ public:
 
     // Starts a fetch; `onComplete` runs through `post` once it ends. Values
     // fetched less than `cacheExpiration` ago are not fetched again (0: always
-    // fetch). A fetch asked while one runs replaces its completion.
+    // fetch). A fetch asked while one runs cancels it: only the later one
+    // completes.
     void FetchAsync(std::chrono::seconds cacheExpiration,
                     std::function<void(FetchStatus)> onComplete);
     // Makes the values of the last completed fetch the active ones. True when
@@ -87,7 +88,8 @@ public:
 private:
     using Values = std::map<std::string, std::string, std::less<>>;
     struct Shared;
-    void Work(std::shared_ptr<Shared> shared, std::function<void(FetchStatus)> onComplete);
+    void Work(std::shared_ptr<Shared> shared, unsigned generation,
+              std::function<void(FetchStatus)> onComplete);
     std::optional<Values> ReadKept() const;
 
     Options _options;

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -264,6 +267,74 @@ TEST(RemoteConfigValuesTest, AnythingButAnObjectIsRefusedWithItsPlace) {
     EXPECT_EQ(values.at("a"), "x");
     EXPECT_EQ(values.at("b"), "true");
     EXPECT_EQ(values.at("c"), "null");
+}
+
+}  // namespace
+
+namespace {
+
+// Completions run when the test drains them, as the hub's queue would.
+struct ManualQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> actions;
+    Engine::RemoteConfigService::Post Post() {
+        return [this](std::function<void()> action) {
+            std::lock_guard lock(mutex);
+            actions.push_back(std::move(action));
+        };
+    }
+    std::size_t Drain() {
+        std::vector<std::function<void()>> taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(actions);
+        }
+        for (auto& action : taken) {
+            action();
+        }
+        return taken.size();
+    }
+};
+
+TEST(RemoteConfigServiceTest, ALaterFetchReplacesOneUnderWayAndOnlyItCompletes) {
+    ManualQueue queue;
+    std::atomic<int> calls{0};
+    RemoteConfigService::Options options;
+    options.url = "https://example.org/ab.json";
+    options.fetcher = [&](const std::string&,
+                          const std::atomic<bool>& cancel) -> RemoteConfigService::FetchResult {
+        if (calls++ == 0) {
+            while (!cancel.load()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            return {std::nullopt, "cancelled"};
+        }
+        return {std::string(R"({"speechAsoundOverride": "second"})"), {}};
+    };
+    RemoteConfigService remote(options, queue.Post());
+    std::vector<std::string> completed;
+    remote.FetchAsync(0s, [&](RemoteConfigService::FetchStatus) { completed.push_back("first"); });
+    remote.FetchAsync(0s, [&](RemoteConfigService::FetchStatus) { completed.push_back("second"); });
+    for (int i = 0; i < 2000 && completed.empty(); ++i) {
+        queue.Drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    queue.Drain();
+    EXPECT_EQ(completed, (std::vector<std::string>{"second"}));
+    EXPECT_TRUE(remote.Activate());
+    EXPECT_EQ(remote.GetString("speechAsoundOverride"), "second");
+}
+
+TEST(RemoteConfigServiceTest, ACompletionPostedAfterTheServiceIsGoneDoesNothing) {
+    ManualQueue queue;
+    bool called = false;
+    {
+        RemoteConfigService::Options options;
+        RemoteConfigService remote(options, queue.Post());
+        remote.FetchAsync(0s, [&](RemoteConfigService::FetchStatus) { called = true; });
+    }
+    queue.Drain();  // the worker may or may not have posted before it was stopped
+    EXPECT_FALSE(called);
 }
 
 }  // namespace
