@@ -258,7 +258,9 @@ void AudioMixer::Mix(std::size_t frames, float* out) {
         s->MixInto(out, frames);
     }
     for (std::size_t i = 0; i < 2 * frames; ++i) {
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        float v = out[i];
+        // Written so that a value that is no number comes out as silence.
+        out[i] = v > 1.0f ? 1.0f : (v >= -1.0f ? v : (v < -1.0f ? -1.0f : 0.0f));
     }
     _framesMixed += frames;
 }

@@ -50,6 +50,17 @@ std::size_t MaxFrames(long rate) {
                      " minutes");
 }
 
+// Float samples are meant to lie within [-1, 1] and honest files stay close
+// to it; a damaged one may hold anything, and a sum of huge values would turn
+// into infinities and then into no number at all. What is not a number is
+// silence; the rest is kept within [-8, 8], far past any honest headroom.
+float Sane(float v) {
+    if (!std::isfinite(v)) {
+        return 0.0f;
+    }
+    return std::clamp(v, -8.0f, 8.0f);
+}
+
 // ---- WAV ------------------------------------------------------------------
 
 enum class WavEncoding { Integer, Float };
@@ -76,13 +87,13 @@ float FloatSample(const unsigned char* p, int bytes) {
         std::uint32_t bits = U32(p);
         float f;
         std::memcpy(&f, &bits, 4);
-        return std::isfinite(f) ? f : 0.0f;
+        return Sane(f);
     }
     std::uint64_t bits =
         static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
     double d;
     std::memcpy(&d, &bits, 8);
-    return std::isfinite(d) ? static_cast<float>(d) : 0.0f;
+    return Sane(std::isfinite(d) ? static_cast<float>(std::clamp(d, -8.0, 8.0)) : 0.0f);
 }
 
 AudioClipPtr DecodeWav(std::string_view bytes, std::string name, std::string_view origin) {
@@ -324,7 +335,7 @@ AudioClipPtr DecodeOgg(std::string_view bytes, std::string name, std::string_vie
         for (long i = 0; i < n; ++i) {
             for (int c = 0; c < channels; ++c) {
                 float v = pcm[c][i];
-                samples.push_back(std::isfinite(v) ? v : 0.0f);
+                samples.push_back(Sane(v));
             }
         }
     }

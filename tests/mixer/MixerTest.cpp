@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -109,6 +110,32 @@ TEST(AudioMixer, TwoSourcesAreSummedAndClipped) {
     h.Source(Level(-1.0f, Rate)).Play();
     h.world.Frame();
     EXPECT_FLOAT_EQ(h.Left(1600), -1.0f);  // 1.5 - 3 = -1.5 clipped
+}
+
+TEST(AudioMixer, AFloatClipOfHugeSamplesStaysWithinTheMix) {
+    // A damaged float WAV: numbers far past [-1, 1], infinities and no numbers.
+    std::vector<float> wild = {3e38f,
+                               -3e38f,
+                               1e30f,
+                               std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               -1e20f,
+                               2.5f,
+                               -0.5f};
+    auto clip = Engine::DecodeAudioClip(Engine::EncodeWav(wild, 8000, 1), "wild");
+    for (float v : clip->Samples()) {
+        EXPECT_TRUE(v >= -8.0f && v <= 8.0f) << v;
+    }
+    Headless h;
+    auto& s = h.Source(clip);
+    s.SetPitch(1.17f);
+    s.SetLoop(true);
+    s.Play();
+    h.Source(clip).Play();
+    h.world.RunFrames(2);
+    for (float v : h.capture->Samples()) {
+        ASSERT_TRUE(v >= -1.0f && v <= 1.0f) << v;
+    }
 }
 
 TEST(AudioMixer, AVolumeSetEveryFrameRampsWithoutSteps) {
