@@ -21,6 +21,7 @@
 #include "framework/startup/CreateServicesTask.h"
 #include "framework/startup/InitABTesting.h"
 #include "framework/startup/InitConfigTask.h"
+#include "framework/startup/InitResourcesTask.h"
 #include "framework/startup/Services.h"
 #include "localization/Localization.h"
 #include "localization/game/InitLocaleTask.h"
@@ -126,7 +127,6 @@ public:
             Stories::Localization::ParseLanguageOption(o.lang));
         Stories::Localization::RegisterStaticLocalizers(world);
         auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&services.UpdateProvider());
-        services.SetResources(MakeResources(*hub));
         Engine::RemoteConfigService::Options remote;
         remote.url = o.remoteConfig;
         remote.keptValues = Engine::PersistentDataPath() /
@@ -135,8 +135,15 @@ public:
             std::move(remote), Stories::Startup::PostThroughHub(*hub));
 
         auto create = std::make_shared<Stories::Startup::CreateServicesTask>(services);
+        auto resources =
+            std::make_shared<Stories::Startup::InitResourcesTask>(*hub, Engine::AssetsPath());
+        auto scenes = std::make_shared<Stories::Startup::InitSceneInitializerTask>(*hub, world);
+        Stories::Startup::Services* container = &services;
         auto locale = std::make_shared<Stories::Localization::InitLocaleTask>(
-            Stories::Localization::BundledTextLoader(world));
+            Stories::Localization::BundledTextLoader(world),
+            [container]() -> std::shared_ptr<const Vesk::Localization::IImageGettable> {
+                return Stories::Startup::LoadLocalizedImages(container->Resources());
+            });
         auto config =
             std::make_shared<Stories::Startup::InitConfigTask>(Engine::PersistentDataPath());
         auto ab = std::make_shared<Stories::Startup::InitABTesting>(*_remote);
@@ -161,8 +168,9 @@ public:
                 Engine::Log::Error("Initializations failed on " + TaskName(task) + ": " + what);
             });
         Vesk::Initialize::InitDependencies dependencies;
-        dependencies.Order() = {create, locale, config, ab};
-        dependencies.Dependencies() = {{config, {create}}, {ab, {create}}};
+        dependencies.Order() = {create, resources, scenes, locale, config, ab};
+        dependencies.Dependencies() = {
+            {resources, {create}}, {scenes, {create}}, {config, {create}}, {ab, {create}}};
         _initializer->Start(dependencies);
     }
 
@@ -177,21 +185,13 @@ private:
         if (dynamic_cast<Stories::Startup::InitABTesting*>(&task)) {
             return "InitABTesting";
         }
-        return "CreateServicesTask";
-    }
-
-    // The bundled data's resource manifest when it has one; without one the
-    // service still serves the built-in data files by path.
-    static std::unique_ptr<Stories::Resources::ResourceService> MakeResources(
-        Vesk::Common::FrameEventProvider& hub) {
-        try {
-            return Stories::Resources::ResourceService::FromManifest(hub, Engine::AssetsPath());
-        } catch (const std::exception& e) {
-            Engine::Log::Warning(std::string("Resources: ") + e.what() +
-                                 "; only the built-in data files are served");
+        if (dynamic_cast<Stories::Startup::InitResourcesTask*>(&task)) {
+            return "InitResourcesTask";
         }
-        return std::make_unique<Stories::Resources::ResourceService>(
-            std::vector<Vesk::ResourceSystem::ResourceInfo>{}, hub, Engine::AssetsPath());
+        if (dynamic_cast<Stories::Startup::InitSceneInitializerTask*>(&task)) {
+            return "InitSceneInitializerTask";
+        }
+        return "CreateServicesTask";
     }
 
     std::unique_ptr<Engine::RemoteConfigService> _remote;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Display.h"
+#include "platform/ui/Presentation.h"
 #include "tests/resources/Support.h"
 
 namespace {
@@ -152,6 +154,24 @@ TEST(BundledResourcesTest, EveryManifestEntryIsThereAndAStageLoads) {
     ASSERT_TRUE(stage);
     EXPECT_TRUE(stage->Find("Backdrop"));
     EXPECT_EQ(f.log.Count(Engine::LogLevel::Error), 0u);
+}
+
+// A bundled stage draws its backdrop over the whole screen.
+TEST(BundledResourcesTest, AStageDrawsItsBackdrop) {
+    ResourceTesting::WorldFixture f;
+    Engine::HeadlessDisplay display(f.world, 270, 480);
+    Engine::CreateUIRoot(f.world);
+    auto service = ResourceService::FromManifest(f.hub, STORIES_DATA_DIR, f.downloads.Path());
+    auto request = service->LoadSceneData("Stage_Station");
+    auto operation = request->Asset().Value()->Load(f.world, Engine::LoadSceneMode::Additive);
+    ASSERT_TRUE(f.RunUntil([&] { return operation->IsDone(); }));
+    f.world.Frame();
+    if (const char* out = std::getenv("STORIES_SHOT")) {
+        display.SavePng(out);
+    }
+    Engine::Color centre = display.PixelAt(135, 240);
+    EXPECT_NE(centre, Engine::Color::FromBytes(24, 26, 33));
+    EXPECT_NE(centre, *Engine::Color::Parse("#1B2838"));
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "framework/startup/InitResourcesTask.h"
+
+#include "framework/resources/RuntimeResourceService.h"
+#include "platform/core/Log.h"
+#include "resources/ResourceService.h"
+#include "resources/SceneInitializer.h"
+
+namespace Stories::Startup {
+
+namespace {
+
+Resources::SpriteLoader Sprites(IResourceService& resources) {
+    return [&resources](std::string_view path) {
+        Resources::SpritePtr sprite;
+        resources.Get<Engine::Sprite>(path, [&](Resources::SpritePtr s) { sprite = std::move(s); });
+        return sprite;
+    };
+}
+
+std::shared_ptr<Engine::TextAsset> Text(IResourceService& resources, std::string_view path) {
+    std::shared_ptr<Engine::TextAsset> text;
+    resources.Get<Engine::TextAsset>(path, [&](auto t) { text = std::move(t); });
+    if (!text) {
+        Engine::Log::Error("The bundled data has no " + std::string(path));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Resources::UIResources> LoadUIResources(IResourceService& resources) {
+    auto text = Text(resources, "UI/UIResources");
+    if (!text) {
+        return std::make_unique<Resources::UIResources>();
+    }
+    return Resources::UIResources::Parse(text->Text(), "UI/UIResources.json", Sprites(resources));
+}
+
+std::shared_ptr<Resources::UIResourcesLocalized> LoadLocalizedImages(IResourceService& resources) {
+    auto text = Text(resources, "UI/UIResourcesLocalized");
+    if (!text) {
+        return nullptr;
+    }
+    return Resources::UIResourcesLocalized::Parse(text->Text(), "UI/UIResourcesLocalized.json",
+                                                  Sprites(resources));
+}
+
+InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
+                                     std::filesystem::path dataPath)
+    : InitResourcesTask(routines, std::move(dataPath),
+                        Vesk::ResourceSystem::RuntimeResourceService::DefaultDownloadCache()) {}
+
+InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
+                                     std::filesystem::path dataPath,
+                                     std::filesystem::path downloadCache)
+    : _routines(&routines),
+      _dataPath(std::move(dataPath)),
+      _downloadCache(std::move(downloadCache)) {}
+
+void InitResourcesTask::DoStart() {
+    _services->SetResources(
+        Resources::ResourceService::FromManifest(*_routines, _dataPath, _downloadCache));
+    _services->SetUIResources(LoadUIResources(_services->Resources()));
+    Done();
+}
+
+void InitSceneInitializerTask::DoStart() {
+    auto initializer =
+        std::make_unique<Resources::SceneInitializer>(_services->Resources(), *_routines, *_world);
+    initializer->SetViewServices(*_services);
+    _services->SetSceneInitializer(std::move(initializer));
+    Done();
+}
+
+}  // namespace Stories::Startup

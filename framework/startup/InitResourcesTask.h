@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/common/Interfaces.h"
+#include "framework/startup/CreateServicesTask.h"
+#include "resources/UIResourcesLocalized.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Stories::Startup {
+
+// Start-up: the resources. Reads "Resources/manifest" of the bundled data (a
+// missing manifest fails the task with "Smthg went wrng", a malformed one with
+// its place), puts the resource service over it into the container, with the
+// hub as its routine provider, then reads "UI/UIResources" and puts the UI
+// resource tables in. Missing UI resource tables are logged; views then find
+// nothing in them.
+class InitResourcesTask final : public Vesk::Initialize::InitTask,
+                                public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath);
+    InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath,
+                      std::filesystem::path downloadCache);
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Vesk::Common::IRoutineProvider* _routines;
+    std::filesystem::path _dataPath;
+    std::filesystem::path _downloadCache;
+    Services* _services = nullptr;
+};
+
+// Start-up: the scene initializer, over the container's resource service, with
+// the container's view services for the game scenes it initializes.
+class InitSceneInitializerTask final : public Vesk::Initialize::InitTask,
+                                       public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    InitSceneInitializerTask(Vesk::Common::IRoutineProvider& routines, Engine::World& world)
+        : _routines(&routines), _world(&world) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Vesk::Common::IRoutineProvider* _routines;
+    Engine::World* _world;
+    Services* _services = nullptr;
+};
+
+// The UI resource tables of "UI/UIResources", their pictures found through
+// `resources`; empty tables (logged) when the file is missing.
+std::unique_ptr<Resources::UIResources> LoadUIResources(IResourceService& resources);
+// The localized logos of "UI/UIResourcesLocalized"; none (logged) when missing.
+std::shared_ptr<Resources::UIResourcesLocalized> LoadLocalizedImages(IResourceService& resources);
+
+}  // namespace Stories::Startup
