@@ -79,13 +79,15 @@ void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& trans
             }
             for (std::size_t i = 0; i < node.Links().size(); ++i) {
                 const GameNodeLink& link = node.Links()[i];
-                const std::string linkPointer =
-                    node.DocumentPointer() + "/links/" + std::to_string(i);
+                // Made only for a problem: most links have none.
+                auto linkPointer = [&] {
+                    return node.DocumentPointer() + "/links/" + std::to_string(i);
+                };
                 if (!link.Node()) {
-                    unboundLinks.insert(linkPointer + "/node");
+                    unboundLinks.insert(linkPointer() + "/node");
                     errors.Add(SchemeError(StoryBinder::Where(node) + "the link to \"" +
                                                link.NodeId() + "\" names no node of the story",
-                                           linkPointer + "/node"));
+                                           linkPointer() + "/node"));
                 }
                 try {
                     (void)transitions.Create(link.TransitionType(), link.TransitionValue());
@@ -94,8 +96,8 @@ void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& trans
                                                "the transition of the link to \"" + link.NodeId() +
                                                "\": " + e.what(),
                                            link.TransitionType().empty()
-                                               ? linkPointer + "/transition"
-                                               : linkPointer + "/transition/" +
+                                               ? linkPointer() + "/transition"
+                                               : linkPointer() + "/transition/" +
                                                      EscapePointerSegment(link.TransitionType())));
                 }
             }
