@@ -613,6 +613,7 @@ struct SchemeReader::Impl {
                                         static_cast<std::size_t>(tDocumentEnd +
                                                                  simdjson::SIMDJSON_PADDING -
                                                                  pending.text.data()));
+                                    sceneBytes = pending.text.size();
                                     od::document scene = Take(parser.iterate(text));
                                     od::value value = Take(scene.get_value());
                                     ReadSceneContent(
@@ -631,6 +632,14 @@ struct SchemeReader::Impl {
         }
         pendingScenes.clear();
     }
+    // The size of the text of the scene being read on demand (0 for the DOM), and
+    // what the scenes read so far held per byte and per node.
+    std::size_t sceneBytes = 0;
+    struct {
+        double nodesPerByte = 0;
+        double linksPerNode = 0;
+        double actionsPerNode = 0;
+    } density;
     // Up to this many keys a repeated key is looked for by comparing.
     static constexpr std::size_t kLinearKeys = 16;
 
@@ -1146,17 +1155,30 @@ struct SchemeReader::Impl {
                     sceneTexts = &out._texts;
                     auto nodes = AsArray(value);
                     // Counted (a walk over the array) only where the reader already
-                    // has the count; on demand the arrays grow.
+                    // has the count; on demand the sizes are guessed from the scenes
+                    // read before (scenes of a document are written alike), and the
+                    // arrays grow past a wrong guess.
                     std::size_t count = 0;
+                    std::size_t linkCount = 0;
+                    std::size_t actionCount = 0;
                     if constexpr (std::is_same_v<decltype(nodes), array>) {
                         count = nodes.size();
+                        linkCount = count + count / 4;
+                        actionCount = count;
+                    } else if (density.nodesPerByte > 0) {
+                        count = static_cast<std::size_t>(
+                            static_cast<double>(sceneBytes) * density.nodesPerByte * 1.05 + 8);
+                        linkCount = static_cast<std::size_t>(
+                            static_cast<double>(count) * density.linksPerNode + 8);
+                        actionCount = static_cast<std::size_t>(
+                            static_cast<double>(count) * density.actionsPerNode + 8);
                     }
                     out._nodes.clear();
                     out._nodes.reserve(count);
                     out._links.clear();
-                    out._links.reserve(count + count / 4);
+                    out._links.reserve(linkCount);
                     out._actions.clear();
-                    out._actions.reserve(count);
+                    out._actions.reserve(actionCount);
                     struct Parts {
                         std::size_t firstLink = 0;
                         std::size_t linkCount = 0;
@@ -1170,6 +1192,14 @@ struct SchemeReader::Impl {
                         ReadNode(node, out._nodes.emplace_back(), out._links, p.linkCount,
                                  out._actions, p.action);
                     });
+                    if (sceneBytes > 0 && !out._nodes.empty()) {
+                        const auto nodeCount = static_cast<double>(out._nodes.size());
+                        density.nodesPerByte = nodeCount / static_cast<double>(sceneBytes);
+                        density.linksPerNode =
+                            static_cast<double>(out._links.size()) / nodeCount * 1.02;
+                        density.actionsPerNode =
+                            static_cast<double>(out._actions.size()) / nodeCount * 1.02;
+                    }
                     out._nodes.shrink_to_fit();
                     out._links.shrink_to_fit();
                     out._actions.shrink_to_fit();
