@@ -640,6 +640,11 @@ struct SchemeReader::Impl {
         double linksPerNode = 0;
         double actionsPerNode = 0;
     } density;
+    // The shortest node ({"id":"","links":[]}) and link ({"node":"","transition":{}})
+    // as text, and the most nodes a scene's guess reserves room for.
+    static constexpr std::size_t kLeastNodeBytes = 20;
+    static constexpr std::size_t kLeastLinkBytes = 27;
+    static constexpr std::size_t kMostGuessedNodes = std::size_t{1} << 16;
     // Up to this many keys a repeated key is looked for by comparing.
     static constexpr std::size_t kLinearKeys = 16;
 
@@ -1166,12 +1171,20 @@ struct SchemeReader::Impl {
                         linkCount = count + count / 4;
                         actionCount = count;
                     } else if (density.nodesPerByte > 0) {
-                        count = static_cast<std::size_t>(
-                            static_cast<double>(sceneBytes) * density.nodesPerByte * 1.05 + 8);
-                        linkCount = static_cast<std::size_t>(
-                            static_cast<double>(count) * density.linksPerNode + 8);
-                        actionCount = static_cast<std::size_t>(
-                            static_cast<double>(count) * density.actionsPerNode + 8);
+                        // A guess never asks for more than the text can hold nor more
+                        // than a long scene has: a document whose scenes differ
+                        // cannot make it reserve much more than it reads.
+                        auto guess = [&](double estimate, std::size_t leastBytes,
+                                         std::size_t most) {
+                            return std::min({static_cast<std::size_t>(estimate) + 8,
+                                             sceneBytes / leastBytes, most});
+                        };
+                        count = guess(static_cast<double>(sceneBytes) * density.nodesPerByte * 1.05,
+                                      kLeastNodeBytes, kMostGuessedNodes);
+                        linkCount = guess(static_cast<double>(count) * density.linksPerNode,
+                                          kLeastLinkBytes, kMostGuessedNodes * 4);
+                        actionCount = guess(static_cast<double>(count) * density.actionsPerNode,
+                                            kLeastNodeBytes, count);
                     }
                     out._nodes.clear();
                     out._nodes.reserve(count);

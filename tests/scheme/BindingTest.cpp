@@ -336,4 +336,45 @@ TEST(BindingTest, TheFinalNodeHasNoIdNoLinksAndFlagsUndefined) {
     EXPECT_FALSE(GameNode().IsFinalNode());
 }
 
+// The reader guesses a scene's arrays from the scenes before it: a dense scene, one
+// node with a long text, then a scene of many nodes with two links each must all
+// keep every node and every link with its target.
+TEST(BindingTest, ScenesOfVeryDifferentSizesKeepEveryNodeAndLink) {
+    std::string dense;
+    for (int i = 0; i < 40; ++i) {
+        dense += (i ? "," : "") +
+                 Node("a" + std::to_string(i), Link(i < 39 ? "a" + std::to_string(i + 1) : "b0"));
+    }
+    const std::string sparse = Node("b0", Link("c0") + "," + Link("c1") + "," + Link("c2"),
+                                    "\"animation\":\"" + std::string(20000, 'x') + "\"");
+    std::string many;
+    for (int i = 0; i < 400; ++i) {
+        const std::string next = "c" + std::to_string(std::min(i + 1, 399));
+        many += (i ? "," : "") + Node("c" + std::to_string(i), Link(next) + "," + Link(next));
+    }
+    auto settings = Parse(Document(
+        Scene("a", kHero, dense) + "," + Scene("b", kHero, sparse) + "," + Scene("c", kHero, many),
+        "a0"));
+    (void)settings->FindStory(Stories::Logic::Data::StoryId("s"))->Story().StoryGameNode();
+    Story& story = GraphOf(*settings);
+    ASSERT_EQ(story.Scenes().Size(), 3u);
+    std::vector<std::size_t> sizes;
+    for (const auto& [key, scene] : story.Scenes()) {
+        sizes.push_back(scene.Nodes().size());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{40, 1, 400}));
+    EXPECT_EQ(NodeOf(story, "a39").Links()[0].Node(), &NodeOf(story, "b0"));
+    const GameNode& sparseNode = NodeOf(story, "b0");
+    ASSERT_EQ(sparseNode.Links().size(), 3u);
+    EXPECT_EQ(sparseNode.AnimationName().size(), 20000u);
+    EXPECT_EQ(sparseNode.Links()[2].Node(), &NodeOf(story, "c2"));
+    for (int i = 0; i < 400; ++i) {
+        const GameNode& node = NodeOf(story, "c" + std::to_string(i));
+        ASSERT_EQ(node.Links().size(), 2u) << i;
+        const GameNode* next = &NodeOf(story, "c" + std::to_string(std::min(i + 1, 399)));
+        EXPECT_EQ(node.Links()[0].Node(), next) << i;
+        EXPECT_EQ(node.Links()[1].Node(), next) << i;
+    }
+}
+
 }  // namespace
