@@ -45,7 +45,8 @@ protected:
         // Not audio: a text saved under a clip's name.
         WriteFile("Audio/Music/broken.ogg", "this is no sound at all\n");
         // The first half of an OGG file.
-        std::string ogg = TestClips::Ogg(TestClips::Sine(2.0, 440, 0.5f, 22050), 22050, 1);
+        static const std::string ogg =
+            TestClips::Ogg(TestClips::Sine(2.0, 440, 0.5f, 22050), 22050, 1);
         WriteFile("Audio/Sounds/truncated.ogg", ogg.substr(0, ogg.size() / 2));
     }
 
