@@ -56,6 +56,15 @@ public:
     }
 };
 
+// Something that can be bound to a target of type T (a bubble window to its
+// speaker's portrait).
+template <class T>
+class IBindable {
+public:
+    virtual ~IBindable() = default;
+    virtual void BindTo(T& target) = 0;
+};
+
 // Provides data of type T.
 template <class T>
 class IDataProvider {

@@ -1,0 +1,66 @@
+#pragma once
+
+// The speaker of a dialog: while a phrase is shown, the speaker's portrait talks
+// for a fixed time (or, with voice acting, for the length of the phrase's clip),
+// then its talking animation is stopped. The speech-bubble scenario makes one per
+// dialog, on its own object named "SpeechSpeaker"; it removes itself after the
+// last phrase.
+
+#include <functional>
+#include <memory>
+
+#include "framework/common/Interfaces.h"
+#include "platform/core/Event.h"
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+#include "ui/viewmodels/DialogViewModel.h"
+
+namespace Stories::Scenaries {
+
+class ISpeechController {
+public:
+    virtual ~ISpeechController() = default;
+    virtual void StartSpeech(const Audio::AudioId& audioId) = 0;
+    virtual void StopSpeech(const Audio::AudioId& audioId) = 0;
+    // What stops the talking animation when the speech is over.
+    virtual void SetBreackAnimationAction(std::function<void()> breackAnimationAction) = 0;
+};
+
+// Lets the portrait talk for a fixed number of seconds per phrase; the clip is not used.
+class DefaultSpeechController final : public ISpeechController {
+public:
+    DefaultSpeechController(Vesk::Common::IRoutineProvider& routines, float speechAnimationTime);
+    ~DefaultSpeechController() override;
+
+    void StartSpeech(const Audio::AudioId& audioId) override;
+    void StopSpeech(const Audio::AudioId& audioId) override;
+    void SetBreackAnimationAction(std::function<void()> breackAnimationAction) override;
+
+private:
+    Vesk::Common::IRoutineProvider* _updateProvider;
+    std::shared_ptr<std::function<void()>> _breackAnimationAction;
+    Engine::RoutineHandle _stopAnimationRoutine;
+    bool _started = false;
+    float _speechAnimationTime;
+};
+
+class SpeechSpeaker final : public Engine::Component {
+public:
+    void Initialize(std::shared_ptr<UI::ViewModels::IDialogViewModel> viewModel,
+                    std::unique_ptr<ISpeechController> controller);
+
+    const Audio::AudioId& SpokenClip() const { return _audioId; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnDataChanged(const UI::ViewModels::PhrasePtr& data);
+
+    std::shared_ptr<UI::ViewModels::IDialogViewModel> _viewModel;
+    std::unique_ptr<ISpeechController> _speechSpeaker;
+    Audio::AudioId _audioId;
+    Engine::Subscription _phrase;
+};
+
+}  // namespace Stories::Scenaries
