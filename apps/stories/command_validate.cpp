@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "locale_keys.h"
+#include "resource_ids.h"
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
 #include "scheme/SchemeReader.h"
@@ -17,7 +18,7 @@ namespace {
 
 using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 
-int RunValidate(const std::string& file, const std::string& locales) {
+int RunValidate(const std::string& file, const std::string& locales, const std::string& manifest) {
     // Read into pages of its own, handed back as the scenes are read: the text of a
     // long document would otherwise stay resident beside its records.
     auto document = Stories::Scheme::StoryDocumentFile::Open(file);
@@ -57,6 +58,21 @@ int RunValidate(const std::string& file, const std::string& locales) {
         }
         localesOk = missing.empty();
     }
+    bool resourcesOk = true;
+    if (!manifest.empty()) {
+        auto missing = StoriesTool::MissingResourceIds(
+            StoriesTool::CollectResourceIds(*settings), manifest,
+            [&]() -> std::string_view {
+                document->Restore();
+                auto text = document->Text();
+                return {text.data(), text.size()};
+            },
+            file);
+        for (const auto& line : missing) {
+            std::cerr << line << "\n";
+        }
+        resourcesOk = missing.empty();
+    }
     for (const auto& summary : result.valid) {
         std::cout << Stories::Scheme::FormatSummary(summary) << "\n";
     }
@@ -64,7 +80,8 @@ int RunValidate(const std::string& file, const std::string& locales) {
         std::cerr << file << ": the document has no stories\n";
         return StoriesTool::kExitFailed;
     }
-    return result.Ok() && localesOk ? StoriesTool::kExitOk : StoriesTool::kExitFailed;
+    return result.Ok() && localesOk && resourcesOk ? StoriesTool::kExitOk
+                                                   : StoriesTool::kExitFailed;
 }
 
 StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
@@ -80,16 +97,23 @@ StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
                      "also check that every locale key of the stories has a text in the locale "
                      "files En.json and Ru.json of this folder (the game's is data/Locales)")
         ->check(CLI::ExistingDirectory);
+    auto manifest = std::make_shared<std::string>();
+    command
+        ->add_option("--manifest", *manifest,
+                     "also check that every resource id of the stories (stage scenes, character "
+                     "and avatar templates) is in this resource manifest (the game's is "
+                     "data/Resources/manifest.json)")
+        ->check(CLI::ExistingFile);
     command->footer(
         "Each problem is printed on its own line to standard error as\n"
         "  FILE:LINE:COLUMN: what is wrong (at /json/pointer)\n"
         "naming the story, scene and node involved (with --locales, also each locale key that\n"
-        "a locale file lacks). When the document is valid, one line per\n"
-        "story is printed to standard output:\n"
+        "a locale file lacks; with --manifest, each resource id the manifest lacks).\n"
+        "When the document is valid, one line per story is printed to standard output:\n"
         "  story ID: N scenes, N nodes, N links, N characters\n"
         "Exit codes: 0 valid; 1 not valid (or no stories); 2 bad command line or FILE cannot "
         "be opened.");
-    return [file, locales] { return RunValidate(*file, *locales); };
+    return [file, locales, manifest] { return RunValidate(*file, *locales, *manifest); };
 }
 
 const bool registered = StoriesTool::RegisterCommand("validate", &AddValidate);

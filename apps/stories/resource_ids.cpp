@@ -1,0 +1,78 @@
+#include "resource_ids.h"
+
+#include <set>
+
+#include "framework/resources/ResourceInfo.h"
+#include "platform/core/Files.h"
+#include "platform/core/JsonReader.h"
+#include "scheme/SchemeError.h"
+
+namespace StoriesTool {
+
+using namespace Stories::Logic::Settings;
+using Engine::EscapePointerSegment;
+
+std::vector<ResourceIdUse> CollectResourceIds(const GameSettings& settings) {
+    std::vector<ResourceIdUse> out;
+    for (const auto& [id, story] : settings.StoriesData()) {
+        const std::string base = "/stories/" + EscapePointerSegment(id.Value());
+        const std::string where = "story \"" + id.Value() + "\": ";
+        for (const auto& [sceneId, scene] : story->ScenesRecord().Scenes()) {
+            out.push_back(
+                {scene->Resource(),
+                 base + "/scenes/scenes/" + EscapePointerSegment(sceneId.Value()) + "/resource",
+                 where});
+        }
+        for (const auto& [characterId, character] : story->CharactersRecord().Characters()) {
+            const std::string at =
+                base + "/characters/characters/" + EscapePointerSegment(characterId.Value());
+            out.push_back({character.Resource(), at + "/resource", where});
+            if (character.Avatar()) {
+                out.push_back({*character.Avatar(), at + "/avatar", where});
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> MissingResourceIds(const std::vector<ResourceIdUse>& uses,
+                                            const std::filesystem::path& manifestFile,
+                                            const std::function<std::string_view()>& documentText,
+                                            const std::string& sourceName) {
+    std::vector<std::string> lines;
+    auto text = Engine::ReadFile(manifestFile);
+    if (!text) {
+        lines.push_back(manifestFile.string() + ": the resource manifest cannot be read");
+        return lines;
+    }
+    std::set<std::string, std::less<>> names;
+    try {
+        for (const auto& entry : Vesk::ResourceSystem::ReadManifest(*text, manifestFile.string())) {
+            names.insert(entry.ResourceName);
+        }
+    } catch (const Engine::JsonError& e) {
+        lines.push_back(e.what());
+        return lines;
+    }
+    std::vector<Stories::Scheme::SchemeError> errors;
+    for (const auto& use : uses) {
+        if (use.id.empty()) {
+            continue;  // no resource asked for
+        }
+        if (!names.count(use.id)) {
+            errors.emplace_back(use.where + "the resource \"" + use.id + "\" is not in " +
+                                    manifestFile.filename().string(),
+                                use.pointer);
+        }
+    }
+    if (!errors.empty()) {
+        Stories::Scheme::SchemeError::LocateAll(errors, documentText());
+    }
+    for (auto& error : errors) {
+        error.SetSource(sourceName);
+        lines.push_back(error.what());
+    }
+    return lines;
+}
+
+}  // namespace StoriesTool
