@@ -51,6 +51,14 @@ DeviceAudioOutput::~DeviceAudioOutput() {
     }
 }
 
+double DeviceAudioOutput::QueuedSeconds() const {
+    if (_device == 0) {
+        return 0;
+    }
+    return static_cast<double>(SDL_GetQueuedAudioSize(_device)) / BytesPerFrame /
+           AudioFormat::SampleRate;
+}
+
 void DeviceAudioOutput::QueueSilence(double seconds) {
     std::vector<char> silence(BytesFor(seconds), 0);  // 0.0f is all zero bytes
     SDL_QueueAudio(_device, silence.data(), static_cast<Uint32>(silence.size()));

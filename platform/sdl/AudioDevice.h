@@ -24,6 +24,8 @@ public:
 
     void Write(std::span<const float> samples) override;
     bool Opened() const { return _device != 0; }
+    // Sound handed to the device and not yet played.
+    double QueuedSeconds() const;
 
     // Silence queued ahead of the sound: enough for the longest ordinary frame.
     static constexpr double CushionSeconds = 0.05;
