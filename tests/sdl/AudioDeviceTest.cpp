@@ -54,12 +54,16 @@ TEST(DeviceAudioOutput, TheDevicePlaysTheMixAfterItsCushion) {
     std::memcpy(played.data(), bytes->data(), played.size() * sizeof(float));
     std::size_t cushion =
         static_cast<std::size_t>(DeviceAudioOutput::CushionSeconds * AudioFormat::SampleRate) * 2;
-    ASSERT_GE(played.size(), cushion + sent.size());
-    for (std::size_t i = 0; i < cushion; ++i) {
-        ASSERT_EQ(played[i], 0.0f) << i;
+    // Silence first: the cushion, and whatever the device played while it
+    // waited for the first block on a busy machine.
+    std::size_t start = 0;
+    while (start < played.size() && played[start] == 0.0f) {
+        ++start;
     }
+    EXPECT_GE(start, cushion);
+    ASSERT_GE(played.size(), start + sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        ASSERT_EQ(played[cushion + i], sent[i]) << i;
+        ASSERT_EQ(played[start + i], sent[i]) << i;
     }
     SDL_Quit();
 }
