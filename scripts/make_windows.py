@@ -33,6 +33,9 @@ SPRITES = "Sprites/Windows/"
 # The kind, drawing order and flags of each window, written into its template.
 #   kind: Persistent, Dialog, Overlay or Screen
 #   order: within its group (dialogs and screens share one), smaller is in front
+#   autoClose: closes when another dialog or screen shows. Only the settings
+#   window does: a screen that did would close under the settings opened from it,
+#   a bubble under the tap-to-continue prompt or a pop-up message.
 SETTINGS = {
     "LoadingScreen": dict(kind="Overlay", order=0, cached=True, closedOutside=False, autoClose=False),
     "TermsOfUseScreen": dict(kind="Overlay", order=1, cached=True, closedOutside=False, autoClose=False),
@@ -45,9 +48,9 @@ SETTINGS = {
     "ChoiceBubblesContainer": dict(kind="Dialog", order=5, cached=False, closedOutside=False, autoClose=False),
     "DialogView": dict(kind="Dialog", order=6, cached=False, closedOutside=False, autoClose=False),
     "Narration": dict(kind="Dialog", order=7, cached=False, closedOutside=False, autoClose=False),
-    "CustomizationScreen": dict(kind="Screen", order=10, cached=False, closedOutside=False, autoClose=True),
-    "ThankForPlayScreen": dict(kind="Screen", order=11, cached=False, closedOutside=False, autoClose=True),
-    "StoryInfoScreen": dict(kind="Screen", order=12, cached=False, closedOutside=False, autoClose=True),
+    "CustomizationScreen": dict(kind="Screen", order=10, cached=False, closedOutside=False, autoClose=False),
+    "ThankForPlayScreen": dict(kind="Screen", order=11, cached=False, closedOutside=False, autoClose=False),
+    "StoryInfoScreen": dict(kind="Screen", order=12, cached=False, closedOutside=False, autoClose=False),
 }
 
 

@@ -136,6 +136,8 @@ int RunRender(const RenderOptions& o) {
             return kExitFailed;
         }
         auto root = Engine::CreateUIRoot(world);
+        // Window templates carry the game's window kinds.
+        Stories::UI::RegisterWindowKinds(world);
         try {
             Engine::ShowTemplate(world, *source, root);
         } catch (const std::exception& e) {

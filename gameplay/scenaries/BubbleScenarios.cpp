@@ -64,8 +64,13 @@ void ShowSpeechBubbleScenario::MakeSpeaker() {
     }
     const auto& config = _services->Config();
     std::unique_ptr<ISpeechController> controller;
-    controller = std::make_unique<DefaultSpeechController>(
-        *routines, config.DefaultSpeechAnimationTime);  // VOICE
+    if (config.SpeechAsound) {
+        controller =
+            std::make_unique<VoiceActingSpeechController>(*routines, _services->AudioController());
+    } else {
+        controller =
+            std::make_unique<DefaultSpeechController>(*routines, config.DefaultSpeechAnimationTime);
+    }
     auto& object = hub->GetWorld().CreateObject("SpeechSpeaker");
     _speaker = object.GetHandle();
     object.AddComponent<SpeechSpeaker>().Initialize(_viewModel, std::move(controller));

@@ -1,5 +1,7 @@
 #include "gameplay/scenaries/SpeechSpeaker.h"
 
+#include "audio/AudioSpeaker.h"
+
 namespace Stories::Scenaries {
 
 DefaultSpeechController::DefaultSpeechController(Vesk::Common::IRoutineProvider& routines,
@@ -36,6 +38,63 @@ void DefaultSpeechController::StopSpeech(const Audio::AudioId&) {
 }
 
 void DefaultSpeechController::SetBreackAnimationAction(
+    std::function<void()> breackAnimationAction) {
+    *_breackAnimationAction = std::move(breackAnimationAction);
+}
+
+namespace {
+
+Engine::RoutineHandle StartBreak(Vesk::Common::IRoutineProvider& routines, float seconds,
+                                 std::weak_ptr<std::function<void()>> action) {
+    return routines.StartRoutine(Engine::CallAfter(seconds, [action] {
+        if (auto a = action.lock(); a && *a) {
+            (*a)();
+        }
+    }));
+}
+
+}  // namespace
+
+VoiceActingSpeechController::VoiceActingSpeechController(Vesk::Common::IRoutineProvider& routines,
+                                                         Audio::IAudioController& audioController)
+    : _updateProvider(&routines),
+      _audioController(&audioController),
+      _breackAnimationAction(std::make_shared<std::function<void()>>()) {}
+
+VoiceActingSpeechController::~VoiceActingSpeechController() {
+    if (_started) {
+        _updateProvider->StopRoutine(_stopAnimationRoutine);
+    }
+    *_breackAnimationAction = nullptr;
+}
+
+void VoiceActingSpeechController::StartSpeech(const Audio::AudioId& audioId) {
+    if (audioId.IsEmpty()) {
+        return;
+    }
+    _audioController->Play(audioId, false, 0, 0);
+    std::weak_ptr<float> length = _audioLngth;
+    _audioController->Load(audioId, false, [length](Audio::AudioSpeaker& speaker) {
+        if (auto l = length.lock()) {
+            *l = speaker.AudioClipLength();
+        }
+    });
+    _stopAnimationRoutine = StartBreak(*_updateProvider, *_audioLngth, _breackAnimationAction);
+    _started = true;
+}
+
+void VoiceActingSpeechController::StopSpeech(const Audio::AudioId& audioId) {
+    if (audioId.IsEmpty()) {
+        return;
+    }
+    _audioController->Stop(audioId, kStopFadeTime);
+    if (_started) {
+        _updateProvider->StopRoutine(_stopAnimationRoutine);
+        _started = false;
+    }
+}
+
+void VoiceActingSpeechController::SetBreackAnimationAction(
     std::function<void()> breackAnimationAction) {
     *_breackAnimationAction = std::move(breackAnimationAction);
 }

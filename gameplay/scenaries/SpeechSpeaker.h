@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "audio/IAudioController.h"
 #include "framework/common/Interfaces.h"
 #include "platform/core/Event.h"
 #include "platform/core/Routine.h"
@@ -42,6 +43,34 @@ private:
     Engine::RoutineHandle _stopAnimationRoutine;
     bool _started = false;
     float _speechAnimationTime;
+};
+
+// Plays the phrase's voice clip and lets the portrait talk for the clip's length.
+// A phrase without a clip is neither played nor stopped, and its talking is not
+// cut short.
+class VoiceActingSpeechController final : public ISpeechController {
+public:
+    static constexpr float kStopFadeTime = 0.15f;
+
+    VoiceActingSpeechController(Vesk::Common::IRoutineProvider& routines,
+                                Audio::IAudioController& audioController);
+    ~VoiceActingSpeechController() override;
+
+    void StartSpeech(const Audio::AudioId& audioId) override;
+    void StopSpeech(const Audio::AudioId& audioId) override;
+    void SetBreackAnimationAction(std::function<void()> breackAnimationAction) override;
+
+    // The length of the clip loaded last, in seconds (0 before the first).
+    float AudioLength() const { return *_audioLngth; }
+
+private:
+    Vesk::Common::IRoutineProvider* _updateProvider;
+    Audio::IAudioController* _audioController;
+    std::shared_ptr<std::function<void()>> _breackAnimationAction;
+    Engine::RoutineHandle _stopAnimationRoutine;
+    bool _started = false;
+    // Shared with the load's callback, which may come after the controller is gone.
+    std::shared_ptr<float> _audioLngth = std::make_shared<float>(0.0f);
 };
 
 class SpeechSpeaker final : public Engine::Component {

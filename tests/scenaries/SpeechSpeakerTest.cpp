@@ -1,0 +1,135 @@
+// The speaker of a dialog: how long the portrait talks per phrase, with and
+// without voice acting, and that it goes with the dialog's last phrase.
+
+#include "ScenariesTestSupport.h"
+#include "audio/AudioSpeaker.h"
+#include "gameplay/scenaries/SpeechSpeaker.h"
+
+namespace ScenariesTest {
+namespace {
+
+using Scenaries::DefaultSpeechController;
+using Scenaries::SpeechSpeaker;
+using Scenaries::VoiceActingSpeechController;
+using UI::ViewModels::PhraseData;
+
+class FakeDialog final : public UI::ViewModels::IDialogViewModel {
+public:
+    void Close() override {}
+    void SetCloser(Vesk::UI::IUIFacade&) override {}
+    bool TryBack() override { return false; }
+    const CharacterId& CharacterID() const override { return speaker; }
+    Vesk::Common::ObservableProperty<UI::ViewModels::PhrasePtr>& Phrase() override {
+        return phrase;
+    }
+    void StopAnimation() override { ++stops; }
+
+    void Say(std::string text, std::string clip = {}) {
+        phrase.SetValue(std::make_shared<PhraseData>(
+            PhraseData{std::move(text), Audio::AudioId(clip), Logic::Settings::Emotion::Neutral}));
+    }
+    CharacterId speaker{"alice"};
+    Vesk::Common::ObservableProperty<UI::ViewModels::PhrasePtr> phrase;
+    int stops = 0;
+};
+
+// Notes what the voice-acting speaker asks of the audio.
+class FakeAudio final : public Stories::Audio::IAudioController {
+public:
+    explicit FakeAudio(Engine::Component& host) : speaker(host, 1) {}
+    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId& id, bool,
+                                       Stories::Audio::SpeakerCallback callback) override {
+        calls.push_back("Load " + id.ToString());
+        callback(speaker);
+        return &speaker;
+    }
+    Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId& id, bool, float,
+                                       float) override {
+        calls.push_back("Play " + id.ToString());
+        return &speaker;
+    }
+    void Stop(const Stories::Audio::AudioId& id, float fadeTime) override {
+        calls.push_back("Stop " + id.ToString() + " " + std::to_string(fadeTime).substr(0, 4));
+    }
+    void Mute(Stories::Audio::AudioType, bool) override {}
+    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
+    void StopAllSoundEffect(float) override {}
+    void StopAllMusic() override {}
+    void StopMusicCollection() override {}
+    bool IsMuted(Stories::Audio::AudioType) override { return false; }
+    float GetDeviceVolume() override { return -1; }
+    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
+                        bool) override {}
+    bool IsSavedVolumeOn() override { return true; }
+
+    Stories::Audio::AudioSpeaker speaker;
+    std::vector<std::string> calls;
+};
+
+class SpeechSpeakerTest : public ScenarioWorld {
+protected:
+    SpeechSpeaker& MakeSpeaker(std::unique_ptr<Scenaries::ISpeechController> controller) {
+        auto& object = world.CreateObject("SpeechSpeaker");
+        speakerObject = object.GetHandle();
+        auto& speaker = object.AddComponent<SpeechSpeaker>();
+        speaker.Initialize(dialog, std::move(controller));
+        return speaker;
+    }
+    std::shared_ptr<FakeDialog> dialog = std::make_shared<FakeDialog>();
+    Engine::Handle<Engine::GameObject> speakerObject;
+};
+
+TEST_F(SpeechSpeakerTest, ThePortraitTalksForTheConfiguredTimeOfEachPhrase) {
+    dialog->Say("Hello.");
+    MakeSpeaker(std::make_unique<DefaultSpeechController>(*hub, 0.5f));
+    world.RunFrames(20);  // a third of a second
+    EXPECT_EQ(dialog->stops, 0);
+    world.RunFrames(15);
+    EXPECT_EQ(dialog->stops, 1);
+}
+
+TEST_F(SpeechSpeakerTest, ANewPhraseStartsTheTalkingTimeAgain) {
+    dialog->Say("Hello.");
+    MakeSpeaker(std::make_unique<DefaultSpeechController>(*hub, 0.5f));
+    world.RunFrames(20);
+    dialog->Say("Who is there?");
+    world.RunFrames(20);
+    EXPECT_EQ(dialog->stops, 0) << "the first phrase's stop was called off";
+    world.RunFrames(15);
+    EXPECT_EQ(dialog->stops, 1);
+}
+
+TEST_F(SpeechSpeakerTest, TheSpeakerGoesWithTheLastPhrase) {
+    dialog->Say("Hello.");
+    MakeSpeaker(std::make_unique<DefaultSpeechController>(*hub, 0.5f));
+    dialog->phrase.SetValue(nullptr);
+    EXPECT_FALSE(speakerObject);
+    world.RunFrames(40);
+    EXPECT_EQ(dialog->stops, 0) << "nothing talks after the dialog's end";
+    EXPECT_EQ(dialog->phrase.SubscriberCount(), 0u);
+}
+
+TEST_F(SpeechSpeakerTest, VoiceActingPlaysEachClipAndStopsThePreviousOne) {
+    FakeAudio audio(*hub);
+    dialog->Say("Hello.", "alice_hello");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    dialog->Say("Who is there?", "alice_who");
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"Play alice_hello", "Load alice_hello",
+                                                     "Stop alice_hello 0.15", "Play alice_who",
+                                                     "Load alice_who"}));
+    world.RunFrames(2);
+    EXPECT_EQ(dialog->stops, 1) << "the talking lasts the clip's length (none here)";
+}
+
+TEST_F(SpeechSpeakerTest, APhraseWithoutAClipIsNeitherPlayedNorStopped) {
+    FakeAudio audio(*hub);
+    dialog->Say("Hmm.");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    dialog->Say("…");
+    world.RunFrames(10);
+    EXPECT_TRUE(audio.calls.empty());
+    EXPECT_EQ(dialog->stops, 0);
+}
+
+}  // namespace
+}  // namespace ScenariesTest
