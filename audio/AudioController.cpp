@@ -66,6 +66,13 @@ void AudioController::SetMasterGroup(std::string name, float volumeDb) {
 }
 
 void AudioController::Awake() {
+    auto& provider = GetWorld().Service<AudioControllerProvider>();
+    if (provider.Controller()) {
+        // A second controller is refused (logged) and leaves the first one's
+        // volumes alone.
+        provider.Initialize(*this);
+        return;
+    }
     auto& mixer = GetWorld().Service<Engine::AudioMixer>();
     Engine::AudioMixerGroup& master = mixer.Group(_masterGroup);
     master.SetVolumeDb(_masterVolumeDb);
@@ -80,8 +87,7 @@ void AudioController::Awake() {
         sound->SetMixerGroups(&master, &own);
     }
     _volumeSwitches = {{AudioType::Music, true}, {AudioType::Sound, true}};
-    _ready = true;
-    GetWorld().Service<AudioControllerProvider>().Initialize(*this);
+    provider.Initialize(*this);
 }
 
 void AudioController::OnDestroy() {

@@ -107,7 +107,6 @@ private:
     AudioLibrary _library;
     std::shared_ptr<Device::IDeviceProvider> _device;
     std::map<AudioType, bool> _volumeSwitches;
-    bool _ready = false;  // Awake has built the maps
 };
 
 // Registers AudioController, MusicSystem and SoundSystem with the world's

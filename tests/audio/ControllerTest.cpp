@@ -52,11 +52,13 @@ TEST_F(Controllers, TheTemplateMakesOneControllerKeptAcrossSceneLoadsWithBothSys
 
 TEST_F(Controllers, ASecondControllerIsRefusedByTheProviderWhichKeepsTheFirst) {
     AudioController& first = Start(kManifest);
+    first.Mute(AudioType::Music, true);
     LogLines log;
     auto source = Engine::Resources::Load<Engine::Template>(World(), "Audio/AudioController");
     Engine::GameObject& copy = Engine::Instantiate(World(), *source);
     EXPECT_TRUE(log.Has("Try to reinitialize AudioController!!!"));
     EXPECT_EQ(World().Service<AudioControllerProvider>().Controller(), &first);
+    EXPECT_EQ(first.VolumeDb(AudioType::Music), -80.0f) << "the refused one changed no volume";
     copy.Destroy();
     first.GetGameObject().Destroy();
     EXPECT_EQ(World().Service<AudioControllerProvider>().Controller(), nullptr);
