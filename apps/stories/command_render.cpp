@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include <vector>
 
 #include "commands.h"
 #include "localization/game/InitLocaleTask.h"
@@ -40,6 +41,29 @@ bool LooksLikeATemplate(const Engine::Template& source) {
     for (const auto& root : source.Roots()) {
         if (!root.components.empty() || !root.children.empty()) {
             return true;
+        }
+    }
+    return false;
+}
+
+// Stage pieces stand on the stage, seen by the scene camera, rather than in the
+// canvas: a stage scene (several roots) or objects drawn with stage sprites (a
+// stage character).
+bool IsStagePiece(const Engine::Template& source) {
+    if (source.Roots().size() > 1) {
+        return true;
+    }
+    std::vector<const Engine::TemplateNode*> open{&source.Root()};
+    while (!open.empty()) {
+        const Engine::TemplateNode* node = open.back();
+        open.pop_back();
+        for (const auto& c : node->components) {
+            if (c.type == "SpriteRenderer") {
+                return true;
+            }
+        }
+        for (const auto& child : node->children) {
+            open.push_back(&child);
         }
     }
     return false;
@@ -139,7 +163,11 @@ int RunRender(const RenderOptions& o) {
         // Window templates carry the game's window kinds.
         Stories::UI::RegisterWindowKinds(world);
         try {
-            Engine::ShowTemplate(world, *source, root);
+            if (IsStagePiece(*source)) {
+                Engine::InstantiateAll(world, *source);
+            } else {
+                Engine::ShowTemplate(world, *source, root);
+            }
         } catch (const std::exception& e) {
             std::cerr << "render: " << e.what() << "\n";
             return kExitFailed;

@@ -152,7 +152,7 @@ TEST(BundledResourcesTest, EveryManifestEntryIsThereAndAStageLoads) {
     ASSERT_TRUE(f.RunUntil([&] { return operation->IsDone(); }));
     Engine::Scene* stage = f.world.GetScene("Stage_Station");
     ASSERT_TRUE(stage);
-    EXPECT_TRUE(stage->Find("Backdrop"));
+    EXPECT_TRUE(stage->Find("Stage_Station/Backdrop"));
     EXPECT_EQ(f.log.Count(Engine::LogLevel::Error), 0u);
 }
 

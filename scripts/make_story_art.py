@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Draws the art of the bundled story "The Last Train": its three stages, its
+three characters with every part of their looks and emotions, the avatar's
+emotion circles and frames, the narration panel and the stage's interactive
+object (data/Sprites/Stages, data/Sprites/Characters, data/Sprites/Story).
+
+Run from the repository root with Debian's Python and its Pillow and NumPy
+(apt-get install python3-pil python3-numpy):
+
+    /usr/bin/python3 scripts/make_story_art.py              # everything
+    /usr/bin/python3 scripts/make_story_art.py characters   # or: stages, story
+
+The pictures are committed, so the game and its tests need none of this; run
+it only to change them. The templates that put the pictures together are
+written by scripts/make_story_templates.py.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+try:
+    from story_art import characters as ch
+    from story_art import stages
+    from story_art.draw import save_rgba
+except ImportError as e:  # pragma: no cover - a missing tool, said plainly
+    sys.exit("make_story_art.py: %s (Debian: apt-get install python3-pil python3-numpy)" % e)
+
+DATA = os.path.join(os.path.dirname(__file__), "..", "data")
+CHARACTERS = os.path.join(DATA, "Sprites", "Characters")
+
+
+def put(img, *parts):
+    save_rgba(img, os.path.join(CHARACTERS, *parts) + ".png")
+
+
+def face_parts(folder, skin, suffix, brow_colour):
+    for emotion in ch.EMOTIONS:
+        put(ch.brows_part(emotion, skin, brow_colour), folder, "Brows", emotion + suffix)
+        put(ch.mouth_part(emotion, skin), folder, "Mouth", emotion + suffix)
+    put(ch.lids_closed(skin), folder, "Blink" + suffix)
+    put(ch.mouth_part("Neutral", skin, talk=True), folder, "Talk" + suffix)
+
+
+def heroine():
+    for skin_id, skin in ch.SKINS.items():
+        put(ch.body(ch.HEROINE, skin), "Heroine", "Body", skin_id)
+        face_parts("Heroine", skin, "-" + skin_id, ch.heroine_brow_colour())
+    for eyes_id, iris in ch.EYE_COLOURS.items():
+        put(ch.eyes(iris), "Heroine", "Eyes", eyes_id)
+    for hair in ch.HAIRS:
+        for colour_id, colour in ch.HAIR_COLOURS.items():
+            put(ch.HAIR_DRAWERS[hair](colour), "Heroine", "Hair", hair + "-" + colour_id)
+
+
+def mia():
+    skin = "#8A5638"
+    put(ch.body(ch.MIA, skin), "Mia", "Body")
+    face_parts("Mia", skin, "", "#2B1E1C")
+    put(ch.eyes("#6B3E22"), "Mia", "Eyes")
+    put(ch.mia_hair(), "Mia", "Hair")
+
+
+def conductor():
+    skin = "#EFC3A2"
+    put(ch.body(ch.CONDUCTOR, skin), "Conductor", "Body")
+    face_parts("Conductor", skin, "", "#8E8A94")
+    put(ch.eyes("#5C7890"), "Conductor", "Eyes")
+    put(ch.conductor_hair(), "Conductor", "Hair")
+    c = ch.canvas()
+    ch.conductor_arm_down(c, ch.CONDUCTOR["build"], skin)
+    put(c.image(), "Conductor", "ArmDown")
+    for i, lift in enumerate((0, 26)):
+        c = ch.canvas()
+        ch.conductor_arm_wave(c, ch.CONDUCTOR["build"], skin, lift)
+        put(c.image(), "Conductor", "ArmWave%d" % (i + 1))
+
+
+def avatar_pieces():
+    put(ch.circle_plain(), "Avatar", "circle_plain")
+    put(ch.circle_stars(), "Avatar", "circle_stars")
+    for gold, name in ((False, "frame_plain"), (True, "frame_gold")):
+        put(ch.frame_ring(gold), "Avatar", name + "_top")
+        put(ch.frame_ornaments(gold), "Avatar", name + "_bottom")
+
+
+def characters():
+    avatar_pieces()
+    heroine()
+    mia()
+    conductor()
+
+
+def main():
+    parts = sys.argv[1:] or ["characters", "stages", "story"]
+    for part in parts:
+        if part == "characters":
+            characters()
+        elif part == "stages":
+            stages.all_stages(os.path.join(DATA, "Sprites", "Stages"))
+        elif part == "story":
+            stages.story_pieces(os.path.join(DATA, "Sprites", "Story"))
+        else:
+            sys.exit("make_story_art.py: unknown part %r (characters, stages or story)" % part)
+    print("story art written below", os.path.normpath(os.path.join(DATA, "Sprites")))
+
+
+if __name__ == "__main__":
+    main()
