@@ -68,7 +68,12 @@ bool IsSafeEntryName(std::string_view name) {
 
 std::string Container::Check(const fs::path& file) {
     try {
-        Open(file, file.string());
+        auto container = OpenArchive(file, file.string(), true);
+        // Every entry read whole: a checksum that does not match shows here, before
+        // the container is used.
+        for (const auto& entry : container->_entries) {
+            container->Read(entry.name);
+        }
         return {};
     } catch (const std::exception& e) {
         return e.what();
@@ -76,11 +81,18 @@ std::string Container::Check(const fs::path& file) {
 }
 
 std::shared_ptr<Container> Container::Open(const fs::path& file, std::string name) {
+    return OpenArchive(file, std::move(name), false);
+}
+
+std::shared_ptr<Container> Container::OpenArchive(const fs::path& file, std::string name,
+                                                  bool strict) {
     auto fail = [&](const std::string& what) -> std::runtime_error {
         return std::runtime_error(file.string() + ": " + what);
     };
     int code = 0;
-    zip* archive = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // The strict check compares every entry's local header with the archive's
+    // directory: a thousand reads, worth it for a download, not for each request.
+    zip* archive = zip_open(file.c_str(), ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &code);
     if (!archive) {
         throw fail(code == ZIP_ER_NOENT ? std::string("no such container")
                                         : "not a sound container (" + ZipErrorText(code) + ")");
@@ -143,6 +155,8 @@ std::shared_ptr<Container> Container::Open(const fs::path& file, std::string nam
             container->_sceneNames.emplace_back(file.substr(0, file.size() - kSceneSuffix.size()));
         } else if (!EndsWith(entry.name, ".sprite.json")) {  // a sprite's settings, not an asset
             container->_assetNames.push_back(WithoutExtension(entry.name));
+            container->_lookup.insert(container->_assetNames.back());
+            container->_lookup.insert(std::string(FileName(container->_assetNames.back())));
         }
     }
     return container;
@@ -201,12 +215,7 @@ std::optional<std::string> Container::FindAsset(std::string_view name,
 }
 
 bool Container::HasAsset(std::string_view name) const {
-    for (const auto& asset : _assetNames) {
-        if (asset == name || FileName(asset) == name) {
-            return true;
-        }
-    }
-    return false;
+    return _lookup.find(name) != _lookup.end();
 }
 
 std::optional<std::string> Container::FindScene(std::string_view name) const {

@@ -8,16 +8,19 @@
 // without extension is that name. Entries named "*.scene.json" are stage scenes
 // (templates with several roots), not assets.
 //
-// Opening checks the archive first: a damaged archive, an entry that would climb
-// out of its folder (absolute, "..", a backslash, a drive), a symbolic link, an
-// encrypted entry, or more entries or bytes than the limits is refused with a
-// message naming the file, so nothing is ever taken out of an unsound container.
+// Opening checks the archive's directory first: a damaged archive, an entry that
+// would climb out of its folder (absolute, "..", a backslash, a drive), a
+// symbolic link, an encrypted entry, or more entries or bytes than the limits is
+// refused with a message naming the file, so nothing is ever taken out of an
+// unsound container. An entry whose bytes are damaged is refused when it is
+// read (its checksum is compared); Check() reads them all.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +43,9 @@ public:
     // std::runtime_error naming `file` and the fault.
     static std::shared_ptr<Container> Open(const std::filesystem::path& file, std::string name);
     // The fault that keeps `file` from being a sound container, or empty when
-    // it is one.
+    // it is one. Stricter than Open: every local header is compared with the
+    // directory and every entry is read and its checksum compared (a download
+    // is checked so before it replaces anything).
     static std::string Check(const std::filesystem::path& file);
 
     ~Container();
@@ -69,6 +74,8 @@ public:
 
 private:
     Container() = default;
+    static std::shared_ptr<Container> OpenArchive(const std::filesystem::path& file,
+                                                  std::string name, bool strict);
     struct Entry {
         std::string name;
         std::uint64_t index = 0;
@@ -82,6 +89,7 @@ private:
     std::vector<Entry> _entries;  // sorted by name
     std::vector<std::string> _assetNames;
     std::vector<std::string> _sceneNames;
+    std::set<std::string, std::less<>> _lookup;  // asset names and their file names
     mutable std::mutex _mutex;  // libzip's archive is not safe for concurrent reads
 };
 

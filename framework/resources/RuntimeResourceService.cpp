@@ -236,20 +236,20 @@ public:
     std::shared_ptr<ResourceRequestBase> Load(const ResourceInfo& info,
                                               const AssetType& type) override {
         auto request = type.makeRequest();
-        _context.routines->StartRoutine(Run(&_context, info, type, request));
+        _context.routines->StartRoutine(Run(_context.shared_from_this(), info, type, request));
         return request;
     }
 
 private:
-    static Engine::Routine Run(LoaderContext* context, ResourceInfo info, AssetType type,
-                               std::shared_ptr<ResourceRequestBase> request) {
+    static Engine::Routine Run(std::shared_ptr<LoaderContext> context, ResourceInfo info,
+                               AssetType type, std::shared_ptr<ResourceRequestBase> request) {
         auto result = std::make_shared<BundleResult>();
         // The nested routine is made first: temporaries inside a co_await
         // expression are destroyed twice by g++ 12.
         std::function<void(float)> progress = [request](float p) {
             request->Progress().SetValue(p * 0.9f);
         };
-        Engine::Routine bundle = LoadBundle(context, info.ContainerPath, progress, result);
+        Engine::Routine bundle = LoadBundle(context.get(), info.ContainerPath, progress, result);
         co_await std::move(bundle);
         request->Progress().SetValue(0.9f);
         request->Error().SetValue(result->error);
@@ -273,12 +273,12 @@ public:
     explicit BundleSceneLoader(LoaderContext& context) : _context(context) {}
     std::shared_ptr<SceneRequest> Load(const ResourceInfo& info) override {
         auto request = std::make_shared<SceneRequest>();
-        _context.routines->StartRoutine(Run(&_context, info, request));
+        _context.routines->StartRoutine(Run(_context.shared_from_this(), info, request));
         return request;
     }
 
 private:
-    static Engine::Routine Run(LoaderContext* context, ResourceInfo info,
+    static Engine::Routine Run(std::shared_ptr<LoaderContext> context, ResourceInfo info,
                                std::shared_ptr<SceneRequest> request) {
         auto result = std::make_shared<BundleResult>();
         // The nested routine is made first: temporaries inside a co_await
@@ -286,7 +286,7 @@ private:
         std::function<void(float)> progress = [request](float p) {
             request->Progress().SetValue(p * 0.9f);
         };
-        Engine::Routine bundle = LoadBundle(context, info.ContainerPath, progress, result);
+        Engine::Routine bundle = LoadBundle(context.get(), info.ContainerPath, progress, result);
         co_await std::move(bundle);
         request->Progress().SetValue(0.9f);
         request->Error().SetValue(result->error);
@@ -331,13 +331,13 @@ public:
     std::shared_ptr<ResourceRequestBase> Load(const ResourceInfo& info,
                                               const AssetType& type) override {
         auto request = type.makeRequest();
-        _context.routines->StartRoutine(Run(&_context, info, type, request));
+        _context.routines->StartRoutine(Run(_context.shared_from_this(), info, type, request));
         return request;
     }
 
 private:
-    static Engine::Routine Run(LoaderContext* context, ResourceInfo info, AssetType type,
-                               std::shared_ptr<ResourceRequestBase> request) {
+    static Engine::Routine Run(std::shared_ptr<LoaderContext> context, ResourceInfo info,
+                               AssetType type, std::shared_ptr<ResourceRequestBase> request) {
         ContainerPtr container = context->containers.FindHolding(info.ResourceName);
         bool opened = false;
         if (!container) {
@@ -366,12 +366,12 @@ public:
     explicit StreamingAssetsSceneLoader(LoaderContext& context) : _context(context) {}
     std::shared_ptr<SceneRequest> Load(const ResourceInfo& info) override {
         auto request = std::make_shared<SceneRequest>();
-        _context.routines->StartRoutine(Run(&_context, info, request));
+        _context.routines->StartRoutine(Run(_context.shared_from_this(), info, request));
         return request;
     }
 
 private:
-    static Engine::Routine Run(LoaderContext* context, ResourceInfo info,
+    static Engine::Routine Run(std::shared_ptr<LoaderContext> context, ResourceInfo info,
                                std::shared_ptr<SceneRequest> request) {
         ContainerPtr container = OpenEmbedded(*context, info.ContainerPath);
         Engine::Log::Debug("Loading complete");
@@ -435,7 +435,7 @@ RuntimeResourceService::RuntimeResourceService(const std::vector<ResourceInfo>& 
                                                Common::IRoutineProvider& routines,
                                                fs::path embeddedDataPath, fs::path downloadCache,
                                                Engine::Http::Options http)
-    : _context(std::make_unique<LoaderContext>()) {
+    : _context(std::make_shared<LoaderContext>()) {
     for (const auto& entry : entries) {
         if (!_entries.emplace(entry.ResourceName, entry).second) {
             throw std::invalid_argument("The resource name \"" + entry.ResourceName +

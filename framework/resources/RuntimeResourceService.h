@@ -50,7 +50,9 @@ private:
     std::map<const Container*, std::vector<std::function<void()>>> _onRelease;
 };
 
-struct LoaderContext {
+// Shared by the loaders and the routines they start: a routine still running when
+// the service is dropped keeps it.
+struct LoaderContext : std::enable_shared_from_this<LoaderContext> {
     Common::IRoutineProvider* routines = nullptr;
     std::filesystem::path builtIn;    // the bundled data (Local)
     std::filesystem::path embedded;   // the embedded data folder (EmbedBundle)
@@ -113,7 +115,7 @@ public:
 private:
     const ResourceInfo& Entry(std::string_view name) const;
 
-    std::unique_ptr<LoaderContext> _context;
+    std::shared_ptr<LoaderContext> _context;
     std::map<std::string, ResourceInfo, std::less<>> _entries;
     std::map<ResourceStorageType, std::unique_ptr<IResourceLoader>> _assetLoaders;
     std::map<ResourceStorageType, std::unique_ptr<ISceneLoader>> _sceneLoaders;

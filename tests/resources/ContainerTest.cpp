@@ -115,6 +115,9 @@ TEST_F(ContainerTest, AnEntryWhoseBytesAreDamagedIsRefusedWhenRead) {
     // Flip a byte inside the compressed data (after the 30-byte local header and the name).
     bytes[30 + 6 + 3] ^= 0x55;
     Engine::WriteFileAtomically(data / "c.zip", bytes);
+    // The strict check (a download's) finds it before anything is used.
+    EXPECT_NE(Container::Check(data / "c.zip").find("the entry \"a.json\" is damaged"),
+              std::string::npos);
     auto c = Container::Open(data / "c.zip", "c");
     try {
         c->Read("a.json");
