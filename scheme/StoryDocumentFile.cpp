@@ -36,7 +36,8 @@ std::size_t ReadAt(int fd, char* out, std::size_t size, std::size_t offset) {
 
 }  // namespace
 
-std::unique_ptr<StoryDocumentFile> StoryDocumentFile::Open(const std::string& path) {
+std::unique_ptr<StoryDocumentFile> StoryDocumentFile::Open(const std::string& path,
+                                                           std::size_t atMost) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
@@ -48,7 +49,7 @@ std::unique_ptr<StoryDocumentFile> StoryDocumentFile::Open(const std::string& pa
         errno = error;
         return nullptr;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = std::min(static_cast<std::size_t>(info.st_size), atMost);
     const std::size_t page = PageSize();
     // Zeros past the end: the padding the parser reads beyond the text.
     const std::size_t mapped = (size + simdjson::SIMDJSON_PADDING + page - 1) / page * page;

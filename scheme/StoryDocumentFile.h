@@ -7,6 +7,7 @@
 // which stays open (a file replaced by another meanwhile is still the one read).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,8 +19,11 @@ namespace Stories::Scheme {
 
 class StoryDocumentFile {
 public:
-    // Reads a regular file; nullptr (with errno set) when it cannot be opened or read.
-    static std::unique_ptr<StoryDocumentFile> Open(const std::string& path);
+    // Reads a regular file, at most its first `atMost` bytes (a reader refuses a
+    // longer text at its limit, so the rest need not be read); nullptr (with errno
+    // set) when it cannot be opened or read.
+    static std::unique_ptr<StoryDocumentFile> Open(const std::string& path,
+                                                   std::size_t atMost = SIZE_MAX);
 
     ~StoryDocumentFile();
     StoryDocumentFile(const StoryDocumentFile&) = delete;

@@ -46,7 +46,8 @@ std::unique_ptr<GameSettings> GameSettingsCreator::Create(const ReadOptions& opt
 std::unique_ptr<GameSettings> LoadGameSettings(const std::filesystem::path& file,
                                                const ReadOptions& options) {
     // Its pages are handed back as the scenes are read, lowering the peak.
-    auto document = Scheme::StoryDocumentFile::Open(file.string());
+    auto document =
+        Scheme::StoryDocumentFile::Open(file.string(), Scheme::SchemeReader::kMaxDocumentBytes + 1);
     if (!document) {
         Scheme::SchemeError error("the story document cannot be read");
         error.SetSource(file.string());

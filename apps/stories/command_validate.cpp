@@ -21,7 +21,8 @@ using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 int RunValidate(const std::string& file, const std::string& locales, const std::string& manifest) {
     // Read into pages of its own, handed back as the scenes are read: the text of a
     // long document would otherwise stay resident beside its records.
-    auto document = Stories::Scheme::StoryDocumentFile::Open(file);
+    auto document = Stories::Scheme::StoryDocumentFile::Open(
+        file, Stories::Scheme::SchemeReader::kMaxDocumentBytes + 1);
     if (!document) {
         std::cerr << "stories validate: " << StoriesTool::CannotOpen(file) << "\n";
         return StoriesTool::kExitUsage;

@@ -208,4 +208,14 @@ TEST_F(DocumentFileTest, WhatIsNoReadableFileIsRefused) {
     EXPECT_THROW(SchemeReader::Read(*empty, "empty.json"), SchemeError);
 }
 
+TEST_F(DocumentFileTest, ReadsNoMoreThanAskedFor) {
+    const std::string path = Write(Generated());
+    auto head = StoryDocumentFile::Open(path, 100);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(std::string_view(head->Text().data(), head->Text().size()),
+              std::string_view(Generated()).substr(0, 100));
+    // The padding past the text reads as zeros, not as the rest of the file.
+    EXPECT_EQ(head->Text().data()[100], '\0');
+}
+
 }  // namespace
