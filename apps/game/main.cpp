@@ -26,7 +26,6 @@
 #include "localization/Localization.h"
 #include "localization/game/InitLocaleTask.h"
 #include "localization/game/StaticLocalizer.h"
-#include "platform/audio/Audio.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -262,9 +261,7 @@ int Run(const Options& o) {
         Engine::WavFileOutput* recording = nullptr;
         if (!o.audioOut.empty()) {
             try {
-                auto output = std::make_unique<Engine::WavFileOutput>(o.audioOut);
-                recording = output.get();
-                world.Service<Engine::AudioMixer>().SetOutput(std::move(output));
+                recording = &Engine::RecordToWav(world, o.audioOut);
             } catch (const std::exception& e) {
                 Engine::Log::Error(e.what());
                 return 2;

@@ -66,6 +66,13 @@ void WavFileOutput::Finish() {
     _writer.reset();
 }
 
+WavFileOutput& RecordToWav(World& world, const std::filesystem::path& file) {
+    auto output = std::make_unique<WavFileOutput>(file);
+    WavFileOutput& recording = *output;
+    world.Service<AudioMixer>().SetOutput(std::move(output));
+    return recording;
+}
+
 double WavFileOutput::Seconds() const {
     return static_cast<double>(_frames) / AudioFormat::SampleRate;
 }

@@ -52,4 +52,9 @@ private:
     bool _full = false;
 };
 
+// Makes a WAV recording of `file` the world's audio output, for a headless run
+// that writes its sound (call Finish() on the result once the run is over).
+// Throws std::runtime_error naming the file when it cannot be made.
+WavFileOutput& RecordToWav(World& world, const std::filesystem::path& file);
+
 }  // namespace Engine
