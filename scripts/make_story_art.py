@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Draws the art of the bundled story "The Last Train": its three stages, its
 three characters with every part of their looks and emotions, the avatar's
-emotion circles and frames, the narration panel and the stage's interactive
-object (data/Sprites/Stages, data/Sprites/Characters, data/Sprites/Story).
+emotion circles and frames, and the carriage's interactive suitcase and ticket
+(data/Sprites/Stages, data/Sprites/Characters).
 
 Run from the repository root with Debian's Python and its Pillow and NumPy
 (apt-get install python3-pil python3-numpy):
 
     /usr/bin/python3 scripts/make_story_art.py              # everything
-    /usr/bin/python3 scripts/make_story_art.py characters   # or: stages, story
+    /usr/bin/python3 scripts/make_story_art.py characters   # or: stages
 
 The pictures are committed, so the game and its tests need none of this; run
 it only to change them. The templates that put the pictures together are
@@ -67,9 +67,6 @@ def conductor():
     face_parts("Conductor", skin, "", "#8E8A94")
     put(ch.eyes("#5C7890"), "Conductor", "Eyes")
     put(ch.conductor_hair(), "Conductor", "Hair")
-    c = ch.canvas()
-    ch.conductor_arm_down(c, ch.CONDUCTOR["build"], skin)
-    put(c.image(), "Conductor", "ArmDown")
     for i, lift in enumerate((0, 26)):
         c = ch.canvas()
         ch.conductor_arm_wave(c, ch.CONDUCTOR["build"], skin, lift)
@@ -92,16 +89,14 @@ def characters():
 
 
 def main():
-    parts = sys.argv[1:] or ["characters", "stages", "story"]
+    parts = sys.argv[1:] or ["characters", "stages"]
     for part in parts:
         if part == "characters":
             characters()
         elif part == "stages":
             stages.all_stages(os.path.join(DATA, "Sprites", "Stages"))
-        elif part == "story":
-            stages.story_pieces(os.path.join(DATA, "Sprites", "Story"))
         else:
-            sys.exit("make_story_art.py: unknown part %r (characters, stages or story)" % part)
+            sys.exit("make_story_art.py: unknown part %r (characters or stages)" % part)
     print("story art written below", os.path.normpath(os.path.join(DATA, "Sprites")))
 
 

@@ -239,10 +239,8 @@ def character_controller(name):
     figure_y = H / 2
     arm = []
     if cast["arm"]:
-        arm_names = ["ArmDown", "ArmWave1", "ArmWave2"]
-        stand_arm = toggles("Figure", arm_names, "ArmDown")
-        wave_arm = [{"path": "Figure/ArmDown", "property": "active", "keys": [[0, False]]},
-                    {"path": "Figure/ArmWave1", "property": "active", "keys": [[0, True], [0.3, False], [0.6, True]]},
+        stand_arm = toggles("Figure", ["ArmWave1", "ArmWave2"], "")
+        wave_arm = [{"path": "Figure/ArmWave1", "property": "active", "keys": [[0, True], [0.3, False], [0.6, True]]},
                     {"path": "Figure/ArmWave2", "property": "active", "keys": [[0, False], [0.3, True], [0.6, False]]}]
     else:
         stand_arm = wave_arm = []
@@ -276,8 +274,6 @@ def stage_character(name):
     lids = part(name, "Lids", skinned(name, "Blink", True), True, active=False)
     talk = part(name, "Mouth", skinned(name, "Talk", True), True, active=False)
     figure = [body_part(name, True)]
-    if cast["arm"]:
-        figure.append(part(name, "ArmDown", "%s%s/ArmDown" % (CHAR_SPRITES, name), True))
     figure += [eyes_part(name, True), lids, obj("EyesEmotion", [place()], brows),
                obj("MouthEmotion", [place()], mouths), talk, obj("Hair", [place(), sprite(hair_path(name))])]
     if cast["arm"]:
@@ -371,21 +367,28 @@ def carriage():
     layers = [obj("Night", [place(540, 275), sprite(st("Carriage/Night"), -100)]),
               obj("Glass", [place(), sprite(st("Carriage/Glass"), -96)]),
               obj("Interior", [place(), sprite(st("Carriage/Interior"), -92)])]
-    # the interactive object: the suitcase on the rack and the ticket on the window ledge
-    glow = "Sprites/Windows/Glow"
+    # The interactive object: the suitcase on the rack and the ticket on the window
+    # ledge, each a part the player taps. Their hints (a warm glow and a glint that
+    # pulse) are hidden until the object is activated.
+    def clickable(n, x, y, w, h, path, glow_scale, glint):
+        hint = obj("Hint", [place()], [
+            obj("Glow", [place(0, 0, glow_scale), sprite("Sprites/Windows/Glow", -81, color="#FFE3A0")]),
+            obj("Glint", [place(*glint), sprite("Sprites/Windows/Sparkle", -79, color="#FFF6D6")])], active=False)
+        return obj(n, [place(x, y), sprite(path, -80), {"type": "Collider2D", "size": [w, h]},
+                       {"type": "ClickableObject"}], [hint])
 
-    def clickable(n, x, y, w, h, path, pulse_scale):
-        return obj(n, [place(x, y), sprite(path, -80), {"type": "Collider2D", "size": [w, h]}, {"type": "ClickableObject"}],
-                   [obj("Hint", [place(0, 0, pulse_scale), sprite(glow, -81, color="#FFE3A080")])])
+    def pulse(part):
+        return [{"path": part + "/Hint/Glow", "property": "alpha", "keys": [[0, 0.35], [0.8, 0.8], [1.6, 0.35]]},
+                {"path": part + "/Hint/Glint", "property": "scale", "keys": [[0, 0.3, 0.3], [0.8, 0.75, 0.75],
+                                                                             [1.6, 0.3, 0.3]]}]
 
+    hint_controller = {"layers": [{"name": "Hint", "defaultState": "Pulse", "states": [
+        {"name": "Pulse", "length": 1.6, "loop": True, "tracks": pulse("Suitcase") + pulse("Ticket")}]}]}
     lost = obj("LostTicket", [place(), {"type": "ClickInteractive", "interactiveTag": "lost_ticket",
                                         "clickingObjects": [ref("Suitcase"), ref("Ticket")]},
-                              {"type": "Animator", "controller": {"layers": [{"name": "Hint", "defaultState": "Pulse",
-                                                                               "states": [{"name": "Pulse", "length": 1.6, "loop": True, "tracks": [
-                                                                                   {"path": "Suitcase/Hint", "property": "alpha", "keys": [[0, 0.2], [0.8, 0.7], [1.6, 0.2]]},
-                                                                                   {"path": "Ticket/Hint", "property": "alpha", "keys": [[0, 0.2], [0.8, 0.7], [1.6, 0.2]]}]}]}]}}],
-               [clickable("Suitcase", -290, 730, 300, 220, st("Carriage/Suitcase"), 1.3),
-                clickable("Ticket", 340, 69, 220, 130, st("Carriage/Ticket"), 0.9)])
+                              {"type": "Animator", "controller": hint_controller}],
+               [clickable("Suitcase", -290, 730, 300, 220, st("Carriage/Suitcase"), 2.4, (130, 90)),
+                clickable("Ticket", 340, 69, 220, 130, st("Carriage/Ticket"), 1.6, (95, 50))])
     seats = obj("Seats", [place(), sprite(st("Carriage/Seats"))])
     return stage("Stage_Carriage", "#1A1428", layers, [], controller, extra=[obj("Interactives", [place()], [lost])],
                  divider=seats)

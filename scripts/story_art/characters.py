@@ -5,7 +5,8 @@ when they are drawn at the same place: the body of a body colour, the open eyes
 of an eye colour, the closed lids of a blink, the brows and eyelids of each
 emotion, the mouth of each emotion and the open mouth of speech, the hair of a
 style and colour, and (for the conductor) the waving arm. The avatar beside the
-speech bubbles and the stage character use the same pictures.
+speech bubbles and the stage character use the same pictures (the conductor's raised arm is the
+stage's alone: it waves).
 
 A part of an emotion is drawn on a patch of skin that covers the neutral
 features under it, since the neutral face stays shown beneath every emotion.
@@ -217,15 +218,6 @@ def conductor_outfit(c, build, skin):
         c.rect(CX + side * 150 - 34, 452, CX + side * 150 + 34, 470, gold, r=6)
     c.rect(CX + 78, 590, CX + 148, 612, gold, r=4)
     c.rect(CX + 82, 594, CX + 144, 608, shade(gold, 0.8), r=3)
-
-
-def conductor_arm_down(c, build, skin):
-    coat = "#27305A"
-    sw = build.get("shoulders", 178)
-    c.poly(path((CX + sw - 6, 452), ((CX + sw + 30, 470), (CX + sw + 40, 560), (CX + sw + 40, 640)),
-                (CX + sw + 36, 900), (CX + sw - 40, 900), ((CX + sw - 40, 700), (CX + sw - 36, 560), (CX + sw - 40, 470))),
-           c.linear([(0, shade(coat, 1.2)), (1, shade(coat, 0.7))], (0, 430), (0, 900)))
-    c.line([(CX + sw - 38, 520), (CX + sw - 36, 900)], 4, shade(coat, 0.6), alpha=0.9)
 
 
 def conductor_arm_wave(c, build, skin, lift):

@@ -1,8 +1,7 @@
 """The stages of "The Last Train" at the 1080 x 1920 reference, each in the layers
 its animation moves: the rainy station platform with the arriving train and the
 rain, the night carriage with the city passing the windows (and the suitcase
-and ticket the player taps), and the city at dawn with its rising sun. Also the
-narration panel.
+and ticket the player taps), and the city at dawn with its rising sun.
 """
 import math
 import os
@@ -407,27 +406,6 @@ def city_front():
     return c.image()
 
 
-# --- the narration panel --------------------------------------------------------------------
-
-def narration_panel():
-    """A night-blue card with a thin gold line inside and stars in the corners (nine-sliced)."""
-    size = 240
-    c = Canvas(size, size, 4)
-    c.rect(2, 2, size - 2, size - 2, c.linear([(0, "#2B2450"), (1, "#1A1634")], (0, 0), (0, size)), r=44)
-    c.paint(c.line_mask(path((30 + 26, 26), (size - 56, 26), ((size - 40, 26), (size - 26, 40), (size - 26, 56)),
-                             (size - 26, size - 56), ((size - 26, size - 40), (size - 40, size - 26), (size - 56, size - 26)),
-                             (56, size - 26), ((40, size - 26), (26, size - 40), (26, size - 56)), (26, 56),
-                             ((26, 40), (40, 26), (56, 26)), n=10), 2.5), "#E8B94A", alpha=0.8)
-    for x, y in ((26, 26), (size - 26, 26), (26, size - 26), (size - 26, size - 26)):
-        star = []
-        for i in range(8):
-            a = -math.pi / 2 + i * math.pi / 4
-            rr = 11 if i % 2 == 0 else 3.5
-            star.append((x + rr * math.cos(a), y + rr * math.sin(a)))
-        c.poly(star, "#FFE3A0")
-    return c.image()
-
-
 def all_stages(out):
     save(station_backdrop(), os.path.join(out, "Station", "Backdrop.png"))
     save(station_rain(), os.path.join(out, "Station", "Rain.png"))
@@ -442,9 +420,3 @@ def all_stages(out):
     save_rgba(city_night(), os.path.join(out, "City", "Night.png"))
     save_rgba(sun(), os.path.join(out, "City", "Sun.png"))
     save_rgba(city_front(), os.path.join(out, "City", "Front.png"))
-
-
-def story_pieces(out):
-    save_rgba(narration_panel(), os.path.join(out, "NarrationPanel.png"))
-    with open(os.path.join(out, "NarrationPanel.sprite.json"), "w") as f:
-        f.write('{"border": [60, 60, 60, 60]}\n')
