@@ -7,7 +7,7 @@
 //     deactivated), frames included;
 //   - a frame with every window of the table open that the stack lets stay open
 //     together (the auto-closing screens and the settings close one another, so
-//     11 of the 14).
+//     11 of the 14), also against a frame with the home window open;
 // The counter "frames" is the number of frames one show and hide took; a show's
 // own cost is the time per iteration less that many bare frames.
 
@@ -160,12 +160,37 @@ void BM_FrameWithEveryWindowOpen(benchmark::State& state) {
     for (const auto& child : screen.root.object->Children()) {
         open += child->ActiveSelf() && child->Name() != "Closer" ? 1 : 0;
     }
+    std::uint64_t redrawn = 0;
     for (auto _ : state) {
         screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
     }
     state.counters["windowsOpen"] = open;
+    // The share of the picture drawn again per frame (what keeps animating).
+    state.counters["redrawnShare"] = benchmark::Counter(
+        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameWithEveryWindowOpen)->Unit(benchmark::kMicrosecond);
+
+// A second baseline for the frame above: one full-screen window open, the home
+// window (the story info screen) over the persistent main screen.
+void BM_FrameWithTheHomeWindowOpen(benchmark::State& state) {
+    GameScreen screen;
+    auto& f = screen.Facade();
+    f.ShowWindow(f.GetViewModel<MainScreenModel>());
+    auto home = std::make_shared<StoryInfoScreenModel>();
+    f.BindToView(home);
+    f.ShowWindow(home);
+    screen.world.RunFrames(120);
+    std::uint64_t redrawn = 0;
+    for (auto _ : state) {
+        screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
+    }
+    state.counters["redrawnShare"] = benchmark::Counter(
+        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameWithTheHomeWindowOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
