@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,37 @@ TEST(AudioClip, AFileIsNamedAfterItsStem) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Name(), "page");
     EXPECT_DOUBLE_EQ(clip->Length(), 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// Every clip the game ships decodes: a clip cut short when it was made or
+// committed would otherwise be found only by a player who hears nothing.
+TEST(BundledClips, EveryClipOfTheBundledDataDecodes) {
+    std::filesystem::path folder = std::filesystem::path(STORIES_DATA_DIR) / "Audio";
+    if (!std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no bundled audio";
+    }
+    std::size_t clips = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        auto extension = entry.path().extension();
+        if (extension != ".ogg" && extension != ".wav") {
+            continue;
+        }
+        auto bytes = Engine::ReadFile(entry.path());
+        ASSERT_TRUE(bytes) << entry.path();
+        try {
+            auto clip = Engine::DecodeAudioClip(*bytes, entry.path().stem().string(),
+                                                entry.path().string());
+            EXPECT_GT(clip->Length(), 0.0) << entry.path();
+        } catch (const Engine::AudioClipError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        ++clips;
+    }
+    EXPECT_GT(clips, 0u);
 }
 
 }  // namespace
