@@ -81,8 +81,48 @@ def avatar_pieces():
         put(ch.frame_ornaments(gold), "Avatar", name + "_bottom")
 
 
+def icons():
+    """The pictures of the customization screen's items, cut from the heroine herself."""
+    from PIL import Image, ImageChops
+
+    def stack(*layers):
+        img = Image.new("RGBA", (ch.W, ch.H), (0, 0, 0, 0))
+        for layer in layers:
+            img.alpha_composite(layer)
+        return img
+
+    def icon(img, box, size=240):
+        return img.crop(box).resize((size, size), Image.LANCZOS)
+
+    skin = ch.SKINS["body_light"]
+    face = [ch.body(ch.HEROINE, skin), ch.eyes(ch.EYE_COLOURS["eyes_green"]),
+            ch.brows_part("Neutral", skin, ch.heroine_brow_colour()), ch.mouth_part("Neutral", skin)]
+    for hair in ch.HAIRS:
+        img = stack(*face, ch.HAIR_DRAWERS[hair](ch.HAIR_COLOURS["haircolor_brown"]))
+        put(icon(img, (60, 60, 500, 500)), "Icons", hair)
+    for eyes_id, iris in ch.EYE_COLOURS.items():
+        img = stack(face[0], ch.eyes(iris))
+        ex = ch.CX - ch.EYE_DX
+        put(icon(img, (ex - 44, ch.EYE_Y - 46, ex + 44, ch.EYE_Y + 42)), "Icons", eyes_id)
+    for skin_id, tone in ch.SKINS.items():
+        c = ch.Canvas(240, 240, 3)
+        c.ellipse(120, 120, 104, 104, c.radial([(0, ch.shade(tone, 1.15)), (1, ch.shade(tone, 0.82))], (92, 88), 130))
+        c.ellipse(84, 80, 26, 16, "#FFFFFF", alpha=0.35)
+        put(c.image(), "Icons", skin_id)
+    tint = Image.new("RGBA", (ch.W, ch.H), (243, 198, 216, 255))
+    for circle in ("circle_plain", "circle_stars"):
+        fill = getattr(ch, circle)()
+        tinted = ImageChops.multiply(fill, tint)
+        tinted.putalpha(fill.getchannel("A"))
+        put(icon(tinted, (30, 50, 530, 550)), "Icons", circle)
+    for gold, name in ((False, "frame_plain"), (True, "frame_gold")):
+        ring = stack(ch.frame_ring(gold), ch.frame_ornaments(gold))
+        put(icon(ring, (20, 40, 540, 560)), "Icons", name)
+
+
 def characters():
     avatar_pieces()
+    icons()
     heroine()
     mia()
     conductor()

@@ -17,6 +17,7 @@
 #include "platform/core/JsonValue.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Template.h"
+#include "resources/UIResources.h"
 #include "tests/CaseNames.h"
 
 namespace {
@@ -116,6 +117,38 @@ TEST(BundledArtTest, EveryLookItemOfTheHeroineHasItsObjectsAndPictures) {
     for (const auto& skin : Skins(story, "frames")) {
         EXPECT_TRUE(HasSprite("Sprites/Characters/Avatar/" + skin + "_top")) << skin;
         EXPECT_TRUE(HasSprite("Sprites/Characters/Avatar/" + skin + "_bottom")) << skin;
+    }
+}
+
+// The avatar takes its emotion circle and frames, and the customization screen
+// its item pictures, from the UI resources, by the catalogue's ids and skins.
+TEST(BundledArtTest, TheUIResourcesHoldThePicturesOfEveryLookItem) {
+    using namespace Stories::Logic::Data;
+    Engine::JsonValue story = Story();
+    auto text = Engine::ReadFile(kData / "UI" / "UIResources.json");
+    ASSERT_TRUE(text);
+    auto ui = Stories::Resources::UIResources::Parse(
+        *text, "UI/UIResources",
+        [](std::string_view path) { return Engine::Resources::Read<Engine::Sprite>(kData, path); });
+    const auto& look = *story.Find("player")->Find("look");
+    auto items = [&](const char* kind) { return look.Find(kind)->Members(); };
+    for (const auto& [id, item] : items("emotionCircle")) {
+        EXPECT_TRUE(ui->GetFillWeave(SkinId(item.Find("skin")->AsString()))) << id;
+        EXPECT_TRUE(ui->GetEmotionCircleIcon(EmotionCircleId(id))) << id;
+    }
+    for (const auto& [id, item] : items("frames")) {
+        EXPECT_TRUE(ui->GetFrameTop(SkinId(item.Find("skin")->AsString()))) << id;
+        EXPECT_TRUE(ui->GetFrameBot(SkinId(item.Find("skin")->AsString()))) << id;
+        EXPECT_TRUE(ui->GetFramesIcon(FrameId(id))) << id;
+    }
+    for (const auto& [id, item] : items("bodyColors")) {
+        EXPECT_TRUE(ui->GetBodyColorIcon(BodyColorId(id))) << id;
+    }
+    for (const auto& [id, item] : items("hairs")) {
+        EXPECT_TRUE(ui->GetHairIcon(HairId(id))) << id;
+    }
+    for (const auto& [id, item] : items("eyeColors")) {
+        EXPECT_TRUE(ui->GetEyesIcon(EyesColorId(id))) << id;
     }
 }
 
