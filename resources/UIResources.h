@@ -25,9 +25,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/Template.h"
 #include "scheme/Ids.h"
 
 namespace Stories::Resources {
@@ -37,6 +40,14 @@ using SpritesDictionary = std::map<std::string, SpritePtr, std::less<>>;
 using ColorsDictionary = std::map<std::string, Engine::Color, std::less<>>;
 // A picture per character, per text (avatars).
 using AvatarsDictionary = std::map<std::string, SpritesDictionary, std::less<>>;
+
+// A picture per position on the stage (hair pieces), per text.
+using HairPosandTypeDictionary = std::vector<std::pair<SpritePtr, Engine::Vector2>>;
+using HairDictionary = std::map<std::string, HairPosandTypeDictionary, std::less<>>;
+// Object templates by text (stage objects, resource panels).
+using SceneObjectsDictionary =
+    std::map<std::string, std::shared_ptr<Engine::Template>, std::less<>>;
+using ResourcePanelDictionary = SceneObjectsDictionary;
 
 // Finds a picture by its path in the bundled data; null when there is none.
 using SpriteLoader = std::function<SpritePtr(std::string_view path)>;
