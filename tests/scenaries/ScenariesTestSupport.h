@@ -194,7 +194,16 @@ private:
 
 class SceneController final : public Gameplay::Core::ISceneController {
 public:
+    Vesk::Common::ObservableProperty<Gameplay::Data::GameSceneDataPtr>& Data() override {
+        return data;
+    }
+    void Init(std::shared_ptr<Gameplay::Core::ScriptRunner>, Audio::IAudioController&) override {}
+    void ChangeCharacter(const CharacterId&, const CharacterChanger&) override {}
+    void ExitGameScene() override {}
+    bool CheckScriptRanerExisting() override { return false; }
+    void Dispose() override {}
     bool CheckCurentAnimationEnd() override { return waitsForAnimation; }
+    Vesk::Common::ObservableProperty<Gameplay::Data::GameSceneDataPtr> data;
     bool waitsForAnimation = false;
 };
 

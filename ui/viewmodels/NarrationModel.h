@@ -1,12 +1,65 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
+#include "framework/common/Observable.h"
 #include "framework/startup/ServiceViews.h"
+#include "gameplay/transitions/Activators.h"
+#include "platform/core/Log.h"
+#include "scheme/NodePayloads.h"
 #include "ui/framework/WindowModels.h"
+#include "ui/viewmodels/DialogViewModel.h"
 
 namespace Stories::UI::ViewModels {
 
 // The view model of a line of narration, which is also the id its window is addressed by.
-// Made by game code for one showing. What the window shows comes with the screen itself.
-class NarrationModel : public Vesk::UI::CreatingWindowModel<Startup::ILogicServices> {};
+// Made by game code for one showing: it walks the node's texts in turn and may be passed once
+// the panel has gone. What the window shows comes with the screen itself.
+class NarrationModel : public Vesk::UI::CreatingWindowModel<Startup::ILogicServices>,
+                       public virtual Gameplay::Data::IPassable {
+public:
+    NarrationModel() = default;
+    // The first text is shown at once. A narration without texts has nothing to
+    // show: it is passed at once, with an error naming the fault.
+    explicit NarrationModel(const Logic::Settings::NarrationData& data)
+        : _data(&data), _direction(data.Direction()) {
+        if (data.Narrations().empty()) {
+            Engine::Log::Error("A narration without texts is passed");
+            _done = true;
+            return;
+        }
+        GetNextNarration();
+    }
+
+    // The text shown now; none once the texts are used up.
+    Vesk::Common::ObservableProperty<PhrasePtr>& Narration() { return _narration; }
+    Logic::Settings::Direction Direction() const { return _direction; }
+
+    void GetNextNarration() {
+        if (!_data || _next >= _data->Narrations().size()) {
+            _narration.SetValue(nullptr);
+            return;
+        }
+        auto text = std::make_shared<PhraseData>();
+        text->Phrase = _data->Narrations()[_next]->Translation();
+        if (_next < _data->VoiceActing().size()) {
+            text->Audio = _data->VoiceActing()[_next];
+        }
+        ++_next;
+        _narration.SetValue(std::move(text));
+    }
+    // The panel's exit has played.
+    void Accept() { _done = true; }
+    void Passthrough() { _done = true; }
+    bool CanBePassed() const override { return _done; }
+
+private:
+    const Logic::Settings::NarrationData* _data = nullptr;
+    Logic::Settings::Direction _direction = Logic::Settings::Direction::Up;
+    std::size_t _next = 0;
+    bool _done = false;
+    Vesk::Common::ObservableProperty<PhrasePtr> _narration;
+};
 
 }  // namespace Stories::UI::ViewModels

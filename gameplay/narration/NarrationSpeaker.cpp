@@ -1,0 +1,29 @@
+#include "gameplay/narration/NarrationSpeaker.h"
+
+namespace Stories::Narration {
+
+void NarrationSpeaker::Initialize(std::shared_ptr<UI::ViewModels::NarrationModel> model,
+                                  Audio::IAudioController& audioController) {
+    _model = std::move(model);
+    _audioController = &audioController;
+    _narration = _model->Narration().Subscribe(
+        [this](const UI::ViewModels::PhrasePtr& text) { OnNarration(text); });
+}
+
+void NarrationSpeaker::OnNarration(const UI::ViewModels::PhrasePtr& text) {
+    if (!_audioId.IsEmpty()) {
+        _audioController->Stop(_audioId, kAudioFadeTime);
+    }
+    if (!text) {
+        _audioId = Audio::AudioId();
+        _narration = {};
+        GetGameObject().Destroy();
+        return;
+    }
+    _audioId = text->Audio;
+    if (!_audioId.IsEmpty()) {
+        _audioController->Play(_audioId, false, 0, 0);
+    }
+}
+
+}  // namespace Stories::Narration

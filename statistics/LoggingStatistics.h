@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Log.h"
+#include "statistics/IStatistics.h"
+
+namespace Stories::Statistics {
+
+// Play events written to the log at the debug level and sent nowhere: what the
+// container holds while no analytics service is wired in, so that the story
+// playback reports its events all the same and a tester can read them.
+class LoggingStatistics final : public IStatistics {
+public:
+    void SceneStarted(const Logic::Data::StoryId& episodeId,
+                      const Logic::Data::SceneId& sceneId) override {
+        Engine::Log::Debug("Statistics: scene_start " + episodeId.ToString() + " " +
+                           sceneId.ToString());
+    }
+    void SceneFinished(const Logic::Data::StoryId& episodeId,
+                       const Logic::Data::SceneId& sceneId) override {
+        Engine::Log::Debug("Statistics: scene_finish " + episodeId.ToString() + " " +
+                           sceneId.ToString());
+    }
+    void EpisodeFinished(const Logic::Data::StoryId& episodeId) override {
+        Engine::Log::Debug("Statistics: episode_finish " + episodeId.ToString());
+    }
+};
+
+}  // namespace Stories::Statistics

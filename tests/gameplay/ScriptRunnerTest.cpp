@@ -1,0 +1,208 @@
+// Playing real nodes of the bundled story frame by frame, as the game plays them:
+// the runner enters the scene's first node, records storable nodes through the
+// logic, follows the first link whose transition holds, and hands back the next
+// scene's first node or, after the last node's action, a final node.
+
+#include "RunnerTestSupport.h"
+#include "ui/viewmodels/ChoiceBubblesContainerModel.h"
+#include "ui/viewmodels/CustomizationScreenModel.h"
+#include "ui/viewmodels/DialogViewModel.h"
+#include "ui/viewmodels/NameWindowModel.h"
+#include "ui/viewmodels/NarrationModel.h"
+
+namespace RunnerTest {
+namespace {
+
+using UI::ViewModels::ChoiceBubblesContainerModel;
+using UI::ViewModels::CustomizationScreenModel;
+using UI::ViewModels::DialogViewModel;
+using UI::ViewModels::FadeScreenModel;
+using UI::ViewModels::NameWindowModel;
+using UI::ViewModels::NarrationModel;
+
+class BundledStoryTest : public RunnerWorld {
+protected:
+    BundledStoryTest() { UseBundledStory(); }
+
+    // Types the phrases of the current dialog through.
+    void FinishDialog() {
+        auto dialog = Activator<DialogViewModel>();
+        ASSERT_NE(dialog, nullptr) << Current() << " plays no dialog";
+        while (!dialog->CanBePassed()) {
+            dialog->GetNextPhrase();
+        }
+    }
+};
+
+TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEachWindow) {
+    Play(NodeOf("platform_start"));
+    EXPECT_EQ(Current(), "platform_start");
+    EXPECT_EQ(Saved(), "platform_start") << "Start|SavePoint is storable";
+    EXPECT_TRUE(Logged("debug: ------Change node: platform_start"));
+    ASSERT_NE(Activator<FadeScreenModel>(), nullptr);
+    EXPECT_EQ(audio->calls,
+              std::vector<std::string>{"PlayCollection music_rain_1 music_rain_2 1 -1 1.5 1"});
+    EXPECT_TRUE(statistics->events.empty()) << "flags 6 are not exactly Start";
+
+    // The fade hides, and its end passes the node.
+    ASSERT_TRUE(RunUntilNext());
+    EXPECT_EQ(Current(), "platform_rain");
+    EXPECT_FALSE(gameUI->IsViewShown<FadeScreenModel>());
+    auto narration = Activator<NarrationModel>();
+    ASSERT_NE(narration, nullptr);
+    world.RunFrames(2);
+    EXPECT_TRUE(gameUI->IsViewShown<NarrationModel>());
+    EXPECT_FALSE(RunUntilNext(120)) << "the narration waits for the player";
+    narration->Accept();
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "platform_mia");
+    EXPECT_FALSE(gameUI->IsViewShown<NarrationModel>()) << "the narration window is hidden";
+    EXPECT_TRUE(gameUI->IsViewShown<DialogViewModel>());
+
+    auto dialog = Activator<DialogViewModel>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->CharacterID().ToString(), "mia");
+    FinishDialog();
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "platform_name");
+    EXPECT_EQ(Saved(), "platform_name");
+    ASSERT_NE(Activator<NameWindowModel>(), nullptr);
+    world.RunFrames(3);
+    EXPECT_TRUE(gameUI->IsViewShown<NameWindowModel>()) << "a player without a name is asked";
+    services.Logic().Commands().ChangeName("Anna");
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "platform_horn");
+    EXPECT_EQ(audio->calls.back(), "Play sfx_train_horn 0 0.5 -1");
+
+    FinishDialog();
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "platform_mirror");
+    auto mirror = Activator<CustomizationScreenModel>();
+    ASSERT_NE(mirror, nullptr);
+    world.RunFrames(3);
+    EXPECT_TRUE(gameUI->IsViewShown<CustomizationScreenModel>());
+    mirror->Choose(0);
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "platform_train");
+    EXPECT_EQ(runner->Handler().State()->Activator(), nullptr) << "a node without an action";
+    EXPECT_EQ(finishedCalls, 0);
+}
+
+TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt) {
+    Play(NodeOf("carriage_start"));
+    ASSERT_TRUE(RunUntilNext());
+    ASSERT_EQ(Current(), "carriage_tickets");
+    FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_choice");
+    auto question = Activator<ChoiceBubblesContainerModel>();
+    ASSERT_NE(question, nullptr);
+    world.RunFrames(1);
+    EXPECT_FALSE(RunUntilNext(60)) << "no answer taken";
+    ASSERT_TRUE(question->Select(1));
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "carriage_bribe") << "the link of the answer taken";
+    FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_lights");
+
+    // A tap or four seconds: nobody taps.
+    EXPECT_FALSE(RunUntilNext(4 * 60 - 5));
+    ASSERT_TRUE(RunUntilNext(10));
+    ASSERT_EQ(Current(), "carriage_tunnel");
+    Activator<NarrationModel>()->Accept();
+    statistics->events.clear();
+    world.RunFrames(1);
+
+    EXPECT_EQ(finishedCalls, 1);
+    ASSERT_NE(handedBack, nullptr);
+    EXPECT_EQ(handedBack->Id(), "arrival_start");
+    EXPECT_EQ(Saved(), "arrival_start") << "recorded before the scene is left";
+    EXPECT_EQ(statistics->events, std::vector<std::string>{"SceneFinished last_train carriage"})
+        << "the tunnel's flags are exactly Finish";
+    EXPECT_FALSE(runner->IsPlaying());
+    world.RunFrames(3);
+    EXPECT_FALSE(gameUI->IsViewShown<NarrationModel>());
+    EXPECT_FALSE(gameUI->IsViewShown<DialogViewModel>());
+}
+
+TEST_F(BundledStoryTest, TheLastNodeEndsTheEpisodeOnlyOnceItsPhraseHasBeenPassed) {
+    services.Logic().Commands().ChangeName("Anna");
+    Play(NodeOf("arrival_start"));
+    ASSERT_TRUE(RunUntilNext());
+    ASSERT_EQ(Current(), "arrival_welcome");
+    FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "arrival_end");
+    EXPECT_TRUE(NodeOf("arrival_end").Links().empty());
+
+    // The heroine's last phrase is on screen for as long as the player reads it.
+    world.RunFrames(600);
+    EXPECT_EQ(finishedCalls, 0);
+    EXPECT_TRUE(gameUI->IsViewShown<DialogViewModel>());
+    EXPECT_TRUE(runner->IsPlaying());
+
+    statistics->events.clear();
+    FinishDialog();
+    world.RunFrames(1);
+    EXPECT_EQ(finishedCalls, 1);
+    ASSERT_NE(handedBack, nullptr);
+    EXPECT_TRUE(handedBack->IsFinalNode());
+    EXPECT_EQ(statistics->events, (std::vector<std::string>{"SceneFinished last_train arrival",
+                                                            "EpisodeFinished last_train"}));
+    world.RunFrames(3);
+    EXPECT_FALSE(gameUI->IsViewShown<DialogViewModel>());
+}
+
+TEST_F(BundledStoryTest, LeavingForTheMenuHandsBackNoneAndRecordsNothing) {
+    Play(NodeOf("carriage_start"));
+    ASSERT_TRUE(RunUntilNext());
+    ASSERT_EQ(Current(), "carriage_tickets");
+    const std::string saved = Saved();
+    audio->calls.clear();
+    controller->ExitGameScene();
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_EQ(handedBack, nullptr);
+    EXPECT_EQ(Saved(), saved);
+    EXPECT_EQ(audio->calls,
+              (std::vector<std::string>{"StopAllSoundEffect 0.25", "StopMusicCollection"}));
+    FinishDialog();
+    world.RunFrames(2);
+    EXPECT_EQ(Current(), "carriage_tickets") << "the runner no longer walks";
+}
+
+TEST_F(BundledStoryTest, TheStageShowsTheNodesCharactersInTheLooksThePlayerWears) {
+    Play(NodeOf("platform_start"));
+    auto data = controller->Data().Value();
+    ASSERT_NE(data, nullptr) << "the controller mirrors the runner's scene data";
+    EXPECT_EQ(data, runner->GameSceneData().Value());
+    const auto& characters = data->Characters();
+    ASSERT_GT(characters.Count(), 0u);
+    bool heroine = false;
+    for (const auto& variant : characters) {
+        if (variant->Id().ToString() == "heroine") {
+            heroine = true;
+            ASSERT_NE(variant->Skin(), nullptr);
+            EXPECT_EQ(variant->Skin()->HairSkin(), "hair_bob");
+        }
+    }
+    EXPECT_TRUE(heroine);
+    for (const auto& [id, variant] : NodeOf("platform_start").Characters()) {
+        EXPECT_EQ(variant->Skin(), nullptr) << "the graph's own variants stay undressed";
+    }
+
+    // A look chosen on the customization screen is seen at once.
+    std::vector<Vesk::Common::CollectionChange> changes;
+    auto seen =
+        data->Characters().Subscribe([&](const auto& change) { changes.push_back(change.change); });
+    controller->ChangeCharacter(Logic::Data::CharacterId("heroine"), [](const auto& variant) {
+        return variant->CopyReplacingLook(variant->Skin()->CopyReplacingHair("hair_long"));
+    });
+    EXPECT_EQ(changes, std::vector{Vesk::Common::CollectionChange::Replace});
+    EXPECT_THROW(controller->ChangeCharacter(Logic::Data::CharacterId("nobody"),
+                                             [](const auto& v) { return v; }),
+                 std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace RunnerTest
