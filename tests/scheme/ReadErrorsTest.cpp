@@ -236,6 +236,84 @@ TEST(ReadErrorsTest, WellFormedUnknownMembersAreSkipped) {
     EXPECT_NO_THROW(Parse(WithTopMember(R"("unknown":[1,2])")));
 }
 
+// An action's type and payload may stand in any order and a repeated key counts
+// by its last occurrence, whether payloads are kept as written or not.
+struct ActionCase {
+    const char* name;
+    std::string action;
+    std::string expected;  // "Type payload", or "error: reason at pointer-below-action"
+};
+
+std::string Outcome(const std::string& action, bool keepWrittenJson) {
+    using namespace Stories::Logic::Settings;
+    ReadOptions options;
+    options.keepWrittenJson = keepWrittenJson;
+    try {
+        auto settings = ParseGameSettings(OneNode("\"action\":" + action), "test.json", options);
+        const GameNodeActionData& read =
+            *GraphOf(*settings).Scenes().First().second.Nodes().front().Action();
+        std::string out(EnumText(read.Type()));
+        if (const auto* dialog = read.Dialog()) {
+            return out + " " + dialog->Character().Value();
+        }
+        if (const auto* name = read.InputName()) {
+            return out + " " + *name;
+        }
+        return out + " -";
+    } catch (const SchemeError& e) {
+        std::string pointer = e.Pointer();
+        const std::string prefix = kNodes + "/action";
+        if (pointer.rfind(prefix, 0) == 0) {
+            pointer = pointer.substr(prefix.size());
+        }
+        return "error: " + e.Reason() + " at " + pointer;
+    }
+}
+
+class ActionKeyOrders : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(ActionKeyOrders, ReadTheLastTypeAndItsLastPayload) {
+    EXPECT_EQ(Outcome(GetParam().action, false), GetParam().expected);
+    EXPECT_EQ(Outcome(GetParam().action, true), GetParam().expected);
+}
+
+const std::string kMiaDialog = R"({"character":"mia","phrase":{"k":"Neutral"}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionKeyOrders,
+    ::testing::Values(
+        ActionCase{"TypeFirst", R"({"type":"Dialog","dialog":)" + kMiaDialog + "}", "Dialog mia"},
+        ActionCase{"PayloadFirst", R"({"dialog":)" + kMiaDialog + R"(,"type":"Dialog"})",
+                   "Dialog mia"},
+        ActionCase{"RepeatedTypeLastWins",
+                   R"({"type":"Narration","dialog":)" + kMiaDialog + R"(,"type":"Dialog"})",
+                   "Dialog mia"},
+        ActionCase{"RepeatedPayloadLastWins",
+                   R"({"type":"Dialog","dialog":{"character":"hero","phrase":{}},"dialog":)" +
+                       kMiaDialog + "}",
+                   "Dialog mia"},
+        ActionCase{"BrokenFirstTypeOverridden",
+                   R"({"type":"Nope","input_name":"hero","type":"InputName"})", "InputName hero"},
+        ActionCase{"BrokenFirstPayloadOverridden",
+                   R"({"type":"InputName","input_name":5,"input_name":"hero"})", "InputName hero"},
+        ActionCase{"BrokenPayloadAfterTheRead",
+                   R"({"type":"InputName","input_name":"hero","input_name":5})",
+                   "error: expected a string, found integer at /input_name"},
+        ActionCase{"PayloadOfAnotherTypeIsNotRead",
+                   R"({"type":"InputName","dialog":5,"input_name":"hero"})", "InputName hero"},
+        ActionCase{"PayloadBeforeTypeRepeated",
+                   R"({"input_name":1,"type":"InputName","input_name":"hero"})", "InputName hero"},
+        ActionCase{"NullPayload", R"({"type":"Dialog","dialog":null})", "Dialog -"},
+        ActionCase{"NoPayload", R"({"type":"Dialog"})", "Dialog -"},
+        ActionCase{"BrokenType", R"({"type":"Nope","dialog":5})",
+                   "error: \"Nope\" is no GameNodeActionType (one of Dialog, Customize, Narration, "
+                   "Interactive, Minigame, Choices, InputName, FadeScreen) at /type"},
+        ActionCase{"BrokenPayload", R"({"type":"InputName","input_name":5})",
+                   "error: expected a string, found integer at /input_name"},
+        ActionCase{"MissingType", R"({"dialog":)" + kMiaDialog + "}",
+                   "error: the required key \"type\" is missing at "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ReadErrorsTest, AFileThatCannotBeReadIsNamed) {
     try {
         Stories::Logic::Settings::LoadGameSettings("/nonexistent/stories.json");
