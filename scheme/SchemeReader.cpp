@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -1645,25 +1646,13 @@ struct SchemeReader::Impl {
 
     // The type and the payload may stand in any order, and a repeated key counts
     // by its last occurrence: a first pass finds where each is, a second reads the
-    // type and a third the payload of that type.
+    // type and a third the payload of that type. An action whose type stands first
+    // and once, with its payload at most once (as written mostly), is read in the
+    // first pass alone; a problem found there is reported once the pass has seen
+    // that no later key repeats what it read.
     void ReadAction(od::value& e, GameNodeActionData& action) {
         od::object obj = AsObject(e);
         constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
-        std::size_t typeAt = kAbsent;
-        std::size_t payloadAt[8];
-        std::fill(std::begin(payloadAt), std::end(payloadAt), kAbsent);
-        std::size_t at = 0;
-        ForEachKeyOf(obj, [&](std::string_view key) {
-            if (Is(key, "type")) {
-                typeAt = at;
-            } else if (const int t = PayloadIndexOf(key); t >= 0) {
-                payloadAt[t] = at;
-            }
-            ++at;
-        });
-        if (typeAt == kAbsent) {
-            throw SchemeError("the required key \"type\" is missing");
-        }
         auto readPayload = [&](od::value& payload) {
             std::string_view payloadKey = GameNodeActionData::PayloadKey(action._type);
             if (IsNull(payload)) {
@@ -1679,6 +1668,54 @@ struct SchemeReader::Impl {
                 }
             });
         };
+        std::size_t typeAt = kAbsent;
+        std::size_t payloadAt[8];
+        std::fill(std::begin(payloadAt), std::end(payloadAt), kAbsent);
+        bool typeRepeated = false;
+        bool typeRead = false;             // the type, read as the first key
+        bool payloadRepeated = false;      // the payload of the type read, given again
+        std::optional<SchemeError> early;  // a problem of what was read in this pass
+        std::size_t at = 0;
+        for (auto result : obj) {
+            od::field field = Take(std::move(result));
+            const std::string_view key = KeyOf(field);
+            if (Is(key, "type")) {
+                typeRepeated = typeAt != kAbsent;
+                typeAt = at;
+                if (at == 0) {
+                    try {
+                        InKey("type",
+                              [&] { action._type = AsEnum<GameNodeActionType>(field.value()); });
+                        typeRead = true;
+                    } catch (SchemeError& problem) {
+                        early = std::move(problem);
+                    }
+                }
+            } else if (const int t = PayloadIndexOf(key); t >= 0) {
+                const bool ofTheType = typeRead && t == static_cast<int>(action._type);
+                payloadRepeated = payloadRepeated || (ofTheType && payloadAt[t] != kAbsent);
+                payloadAt[t] = at;
+                if (ofTheType && !payloadRepeated && !early &&
+                    !GameNodeActionData::PayloadKey(action._type).empty()) {
+                    try {
+                        readPayload(field.value());
+                    } catch (SchemeError& problem) {
+                        early = std::move(problem);
+                    }
+                }
+            }
+            ++at;
+        }
+        if (typeAt == kAbsent) {
+            throw SchemeError("the required key \"type\" is missing");
+        }
+        if (typeAt == 0 && !typeRepeated && !payloadRepeated) {
+            if (early) {
+                throw *early;
+            }
+            return;
+        }
+        action = GameNodeActionData();  // read again from the keys that count
         // The type, and the payload in the same pass when it follows the type (as
         // it mostly does).
         auto payloadOf = [&] {
