@@ -393,10 +393,9 @@ def city_front():
         a = math.pi + k * math.pi / 12
         c.line([(540 + 560 * math.cos(a), 1300 + 1110 * math.sin(a)), (540 + 620 * math.cos(a), 1300 + 1180 * math.sin(a))],
                8, arch)
-    for k in range(1, 6):
-        a = math.pi + k * math.pi / 6
-        c.line([(540 + 560 * math.cos(a), 1300 + 1110 * math.sin(a)), (540 + 200 * math.cos(a), 1300 + 400 * math.sin(a))],
-               4, arch, alpha=0.6)
+    # the glass between the ribs catches the morning
+    glass = c.ellipse_mask(540, 1300, 556, 1106)
+    c.paint(ImageChops.multiply(glass, c.rect_mask(0, 0, W, 1300)), "#FFE6C8", alpha=0.06)
     # pillars at the sides and a hanging lamp, off now
     for x0 in (0, W - 90):
         c.rect(x0, 0, x0 + 90, H, c.linear([(0, "#2A2040"), (1, "#1A1428")], (0, 0), (0, H)))
