@@ -16,6 +16,7 @@ parts stack at one place.
 """
 import json
 import os
+import re
 
 DATA = os.path.join(os.path.dirname(__file__), "..", "data")
 CHAR_SPRITES = "Sprites/Characters/"
@@ -84,9 +85,11 @@ def ref(p):
 def write(rel, template):
     path = os.path.join(DATA, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(template, indent=1, ensure_ascii=False)
+    # Lists of plain values (positions, keys of a track) on one line each.
+    text = re.sub(r"\[\s+([^\[\]{}\"]*?)\s+\]", lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", text)
     with open(path, "w") as f:
-        json.dump(template, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+        f.write(text + "\n")
 
 
 # --- characters ----------------------------------------------------------------------
