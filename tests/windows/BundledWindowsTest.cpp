@@ -236,8 +236,7 @@ TEST_F(BundledWindows, BackNavigationOverTheGamesWindows) {
 }
 
 TEST_F(BundledWindows, TheServiceContainerHoldsTheUIService) {
-    StartGame();
-    services.SetUI(std::move(ui));
+    services.SetUI(Stories::UI::CreateGameUI(services, world));
     auto loading = services.UI().GetUIViewModel<LoadingScreenModel>();
     ASSERT_TRUE(loading);
     services.UI().Interface().ShowWindow(loading);

@@ -118,6 +118,43 @@ TEST_F(LifecycleTest, ClosingAnExistingModelHidesItsWindowAndKeepsItBound) {
     EXPECT_EQ(Facade().GetViewModel<ExistingModel<1>>(), model);
 }
 
+// An older instance that closes (auto-closed by its successor, say) must not
+// unbind the newer one of its class, whose window could then never be found to
+// be hidden.
+TEST_F(LifecycleTest, ClosingAnOlderInstanceLeavesTheNewerOneBound) {
+    AddWindow({"UI/Test/Main", 1, UIViewType::Persistent, false, false, /*autoClose*/ true});
+    Start({Row<CreatingModel<1>, ITest<1>>("UI/Test/Main")});
+    auto older = std::make_shared<CreatingModel<1>>();
+    auto newer = std::make_shared<CreatingModel<1>>();
+    Facade().BindToView(older);
+    Show(older);
+    world.RunFrames(1);
+    Facade().BindToView(newer);
+    Show(newer);  // the auto-closing predecessor closes itself
+    EXPECT_EQ(older->closings, 1);
+    EXPECT_EQ(Facade().GetViewModel<CreatingModel<1>>(), newer);
+    Facade().UnbindFromView(newer);
+    EXPECT_EQ(Facade().GetViewModel<CreatingModel<1>>(), nullptr);
+}
+
+TEST_F(LifecycleTest, AWindowDestroyedBehindTheFrameworksBackIsMadeAgainOnTheNextShow) {
+    AddWindow({"UI/Test/Main", 1, UIViewType::Persistent, false, /*cached*/ true});
+    Start({Row<CreatingModel<1>, ITest<1>>("UI/Test/Main")});
+    auto model = std::make_shared<CreatingModel<1>>();
+    Facade().BindToView(model);
+    Show(model);
+    world.RunFrames(1);
+    ViewOf<1>(model)->GetGameObject().Destroy();
+    Facade().HideWindow(model);
+    world.RunFrames(2);
+    bool shown = false;
+    Show(model, &shown);
+    EXPECT_TRUE(shown);
+    ASSERT_NE(ViewOf<1>(model), nullptr);
+    EXPECT_TRUE(ViewOf<1>(model)->GetGameObject().ActiveSelf());
+    EXPECT_EQ(ui->Displayer().CurrentPersistent()->ViewModel, model);
+}
+
 TEST_F(LifecycleTest, AutoClosingWindowIsClosedBeforeTheNewWindowStartsToShow) {
     AddWindow({"UI/Test/Bubble", 1, UIViewType::Dialog, false, false, /*autoClose*/ true});
     AddWindow({"UI/Test/Story", 2, UIViewType::Screen});

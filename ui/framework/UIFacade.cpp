@@ -43,6 +43,13 @@ void UIFacade::UnbindViewModel(const ViewModelPtr& viewModel) {
     if (_model->IsExisted(viewModelClass)) {
         return;
     }
+    // Only this very view model leaves: a later instance of the same class bound
+    // since (the next dialog) stays bound, or its window could no longer be found
+    // to be hidden.
+    auto bound = _model->Bound(viewModelClass);
+    if (bound && bound != viewModel) {
+        return;
+    }
     _model->Bind(viewModelClass, nullptr);
 }
 

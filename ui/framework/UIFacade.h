@@ -34,7 +34,8 @@ public:
     void BindToView(const std::shared_ptr<T>& viewModel) {
         BindViewModel(viewModel);
     }
-    // Forgets the view model of that class, unless the class is made at start.
+    // Forgets the view model of that class, unless the class is made at start or
+    // another instance of it has been bound since.
     template <class T>
     void UnbindFromView(const std::shared_ptr<T>& viewModel) {
         UnbindViewModel(viewModel);

@@ -1,5 +1,6 @@
 #include "ui/framework/UIModel.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
@@ -179,6 +180,13 @@ IUIView* UIModel::FindView(const TypeId& id, const ViewModelPtr& viewModel) {
 IWindow& UIModel::CreateWindow(const TypeId& id, const ViewModelPtr& viewModel) {
     ViewData& data = Find(id);
     data.ViewTemplate();
+    // A window of this view model destroyed behind the framework's back (a scene
+    // change) leaves an entry that would shadow the new one.
+    auto& insts = data.Insts;
+    insts.erase(
+        std::remove_if(insts.begin(), insts.end(),
+                       [&](const Inst& inst) { return inst.Model == viewModel && !inst.Gm; }),
+        insts.end());
     Engine::GameObject& root = _uiContainer->Root();
     Engine::GameObject& copy = Engine::Instantiate(root.GetWorld(), data.Source(), &root);
     auto* window = copy.GetComponentInChildren<IWindow>(true);

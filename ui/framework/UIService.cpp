@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ui/framework/UIData.h"
 #include "ui/framework/UIInitializer.h"
 #include "ui/viewmodels/TermsOfUseScreenModel.h"
 #include "ui/viewmodels/ThankForPlayScreenModel.h"
@@ -121,6 +122,11 @@ void UIService::ShowWindow(WindowViewModelPtr wndViewModel, bool immediatly) {
 void UIService::HideWindow(WindowViewModelPtr wndViewModel, Vesk::Common::Action action,
                            bool immediatly) {
     _interface->HideWindow(std::move(wndViewModel), std::move(action), immediatly);
+}
+
+std::unique_ptr<UIService> CreateGameUI(Startup::Services& services, Engine::World& world) {
+    return std::make_unique<UIService>(std::make_unique<UIData>(world), services.UpdateProvider(),
+                                       services);
 }
 
 }  // namespace Stories::UI

@@ -7,6 +7,7 @@
 
 #include "framework/common/Interfaces.h"
 #include "framework/startup/ServiceViews.h"
+#include "framework/startup/Services.h"
 #include "platform/core/Event.h"
 #include "ui/framework/IUIData.h"
 #include "ui/framework/IUIService.h"
@@ -63,5 +64,11 @@ private:
     Startup::ILogicServices* _logic;
     Engine::Handle<Engine::GameObject> _root;
 };
+
+// The UI service of the game as start-up makes it: the game's window table over
+// the windows' container found in `world`, the container's update provider, and
+// the container as the data of view models and windows. The service container
+// then holds it (`SetUI`).
+std::unique_ptr<UIService> CreateGameUI(Startup::Services& services, Engine::World& world);
 
 }  // namespace Stories::UI
