@@ -106,6 +106,19 @@ def shape(size, sdf):
 
 # --- panels -------------------------------------------------------------------
 
+def plate(size, radius, top, bottom):
+    """A pill with a vertical gradient from `top` to `bottom` (r, g, b) and a soft
+    light line along its upper edge: the speaker's name plate."""
+    def f(x, y):
+        a = cover(sd_box(x, y, size / 2, size / 2, size / 2 - 1, size / 2 - 1, radius))
+        t = y / size
+        c = [top[i] + (bottom[i] - top[i]) * t for i in range(3)]
+        if y < size * 0.22:
+            c = [v + (1 - v) * 0.18 for v in c]
+        return (c[0], c[1], c[2], a)
+    return size, size, f
+
+
 def rounded(size, radius):
     return shape(size, lambda x, y: sd_box(x, y, size / 2, size / 2, size / 2 - 1, size / 2 - 1, radius))
 
@@ -415,6 +428,8 @@ def main():
 
     put("Rounded", rounded(128, 40), [44, 44, 44, 44])
     put("Pill", rounded(64, 31), [31, 31, 31, 31])
+    put("PlateFemale", plate(64, 31, (0.93, 0.35, 0.62), (0.78, 0.19, 0.50)), [31, 31, 31, 31])
+    put("PlateMale", plate(64, 31, (0.29, 0.50, 0.90), (0.17, 0.33, 0.72)), [31, 31, 31, 31])
     put("Outline", outline(128, 40, 5), [44, 44, 44, 44])
     put("Shadow", shadow(160, 40, 30), [76, 76, 76, 76])
     put("Gradient", gradient(256))

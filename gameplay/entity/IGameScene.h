@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "platform/core/World.h"
 #include "resources/IGameScene.h"
 #include "resources/ISceneInitializer.h"
+#include "scheme/Enums.h"
 #include "scheme/Ids.h"
 
 namespace Stories::Interactive {
@@ -30,6 +32,23 @@ public:
     // emotion tint behind the portrait starts at its target instead of fading.
     virtual void SetEmotionTheSame(bool isTheSame) = 0;
     virtual bool IsEmotionTheSame() const = 0;
+
+    // What a bubble does with the portrait it is bound to. A portrait without a
+    // part of these (a stand-in of a test) leaves that part out.
+    // The portrait's own object, moved under the bubble while it is bound; null
+    // when it has none.
+    virtual Engine::GameObject* ViewObject() { return nullptr; }
+    // Which side of the stage the character faces; the bubble opens to that side.
+    virtual Logic::Settings::Direction Direction() const {
+        return Logic::Settings::Direction::Left;
+    }
+    virtual void SetEmotion(Logic::Settings::Emotion) {}
+    // Puts on the look the player has chosen now.
+    virtual void Customize() {}
+    // Tints the portrait's background with the emotion's colour.
+    virtual void ConverEmotionToBGColor(Logic::Settings::Emotion) {}
+    // The bubble closes: the portrait goes back where it came from.
+    virtual void DetachCharacterFromView() {}
 };
 
 class IGameScene : public virtual Resources::IGameScene {

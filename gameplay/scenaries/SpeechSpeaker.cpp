@@ -42,30 +42,35 @@ void DefaultSpeechController::SetBreackAnimationAction(
     *_breackAnimationAction = std::move(breackAnimationAction);
 }
 
-namespace {
-
-Engine::RoutineHandle StartBreak(Vesk::Common::IRoutineProvider& routines, float seconds,
-                                 std::weak_ptr<std::function<void()>> action) {
-    return routines.StartRoutine(Engine::CallAfter(seconds, [action] {
+void VoiceActingSpeechController::State::StartBreak(float seconds) {
+    StopBreak();
+    std::weak_ptr<std::function<void()>> action = breackAnimationAction;
+    stopAnimationRoutine = updateProvider->StartRoutine(Engine::CallAfter(seconds, [action] {
         if (auto a = action.lock(); a && *a) {
             (*a)();
         }
     }));
+    started = true;
 }
 
-}  // namespace
+void VoiceActingSpeechController::State::StopBreak() {
+    if (started) {
+        updateProvider->StopRoutine(stopAnimationRoutine);
+        started = false;
+    }
+}
 
 VoiceActingSpeechController::VoiceActingSpeechController(Vesk::Common::IRoutineProvider& routines,
                                                          Audio::IAudioController& audioController)
-    : _updateProvider(&routines),
-      _audioController(&audioController),
-      _breackAnimationAction(std::make_shared<std::function<void()>>()) {}
+    : _audioController(&audioController) {
+    _state->updateProvider = &routines;
+    _state->breackAnimationAction = std::make_shared<std::function<void()>>();
+}
 
 VoiceActingSpeechController::~VoiceActingSpeechController() {
-    if (_started) {
-        _updateProvider->StopRoutine(_stopAnimationRoutine);
-    }
-    *_breackAnimationAction = nullptr;
+    _state->StopBreak();
+    ++_state->speech;  // a load still under way finds nothing of its own to start
+    *_state->breackAnimationAction = nullptr;
 }
 
 void VoiceActingSpeechController::StartSpeech(const Audio::AudioId& audioId) {
@@ -73,14 +78,24 @@ void VoiceActingSpeechController::StartSpeech(const Audio::AudioId& audioId) {
         return;
     }
     _audioController->Play(audioId, false, 0, 0);
-    std::weak_ptr<float> length = _audioLngth;
-    _audioController->Load(audioId, false, [length](Audio::AudioSpeaker& speaker) {
-        if (auto l = length.lock()) {
-            *l = speaker.AudioClipLength();
-        }
-    });
-    _stopAnimationRoutine = StartBreak(*_updateProvider, *_audioLngth, _breackAnimationAction);
-    _started = true;
+    const std::uint64_t speech = ++_state->speech;
+    std::weak_ptr<State> weak = _state;
+    // The talking lasts from the load's answer for the clip's own length; the
+    // answer may come at once (a clip kept decoded) or frames later.
+    Audio::AudioSpeaker* loading =
+        _audioController->Load(audioId, false, [weak, speech](Audio::AudioSpeaker& speaker) {
+            auto state = weak.lock();
+            if (!state || state->speech != speech) {
+                return;  // the phrase was stopped or replaced meanwhile
+            }
+            state->audioLngth = speaker.AudioClipLength();
+            state->StartBreak(state->audioLngth);
+        });
+    if (!loading && _state->speech == speech && !_state->started) {
+        // No clip will answer: the portrait stops talking at once.
+        _state->audioLngth = 0;
+        _state->StartBreak(0);
+    }
 }
 
 void VoiceActingSpeechController::StopSpeech(const Audio::AudioId& audioId) {
@@ -88,15 +103,13 @@ void VoiceActingSpeechController::StopSpeech(const Audio::AudioId& audioId) {
         return;
     }
     _audioController->Stop(audioId, kStopFadeTime);
-    if (_started) {
-        _updateProvider->StopRoutine(_stopAnimationRoutine);
-        _started = false;
-    }
+    ++_state->speech;
+    _state->StopBreak();
 }
 
 void VoiceActingSpeechController::SetBreackAnimationAction(
     std::function<void()> breackAnimationAction) {
-    *_breackAnimationAction = std::move(breackAnimationAction);
+    *_state->breackAnimationAction = std::move(breackAnimationAction);
 }
 
 void SpeechSpeaker::Initialize(std::shared_ptr<UI::ViewModels::IDialogViewModel> viewModel,

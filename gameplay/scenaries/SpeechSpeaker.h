@@ -6,6 +6,7 @@
 // dialog, on its own object named "SpeechSpeaker"; it removes itself after the
 // last phrase.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,9 +46,10 @@ private:
     float _speechAnimationTime;
 };
 
-// Plays the phrase's voice clip and lets the portrait talk for the clip's length.
-// A phrase without a clip is neither played nor stopped, and its talking is not
-// cut short.
+// Plays the phrase's voice clip and lets the portrait talk for the clip's length,
+// counted from when the clip's load has answered (a clip still loading has no
+// length yet). A clip that cannot be loaded stops the talking at once. A phrase
+// without a clip is neither played nor stopped, and its talking is not cut short.
 class VoiceActingSpeechController final : public ISpeechController {
 public:
     static constexpr float kStopFadeTime = 0.15f;
@@ -61,16 +63,24 @@ public:
     void SetBreackAnimationAction(std::function<void()> breackAnimationAction) override;
 
     // The length of the clip loaded last, in seconds (0 before the first).
-    float AudioLength() const { return *_audioLngth; }
+    float AudioLength() const { return _state->audioLngth; }
 
 private:
-    Vesk::Common::IRoutineProvider* _updateProvider;
+    // Shared with the load's callback, which may come after the controller is gone
+    // or after its phrase was stopped.
+    struct State {
+        Vesk::Common::IRoutineProvider* updateProvider = nullptr;
+        std::shared_ptr<std::function<void()>> breackAnimationAction;
+        Engine::RoutineHandle stopAnimationRoutine;
+        bool started = false;
+        std::uint64_t speech = 0;  // which StartSpeech the pending load belongs to
+        float audioLngth = 0;
+        void StartBreak(float seconds);
+        void StopBreak();
+    };
+
     Audio::IAudioController* _audioController;
-    std::shared_ptr<std::function<void()>> _breackAnimationAction;
-    Engine::RoutineHandle _stopAnimationRoutine;
-    bool _started = false;
-    // Shared with the load's callback, which may come after the controller is gone.
-    std::shared_ptr<float> _audioLngth = std::make_shared<float>(0.0f);
+    std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 class SpeechSpeaker final : public Engine::Component {

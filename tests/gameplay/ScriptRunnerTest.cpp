@@ -28,9 +28,12 @@ protected:
     void FinishDialog() {
         auto dialog = Activator<DialogViewModel>();
         ASSERT_NE(dialog, nullptr) << Current() << " plays no dialog";
-        while (!dialog->CanBePassed()) {
-            dialog->GetNextPhrase();
+        // As the window's taps do: the next phrase until there is none, which the
+        // window accepts.
+        while (dialog->Phrase().Value()) {
+            dialog->Next();
         }
+        dialog->Accept();
     }
 };
 

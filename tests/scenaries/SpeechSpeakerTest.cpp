@@ -1,9 +1,12 @@
 // The speaker of a dialog: how long the portrait talks per phrase, with and
 // without voice acting, and that it goes with the dialog's last phrase.
 
+#include <utility>
+
 #include "ScenariesTestSupport.h"
 #include "audio/AudioSpeaker.h"
 #include "gameplay/scenaries/SpeechSpeaker.h"
+#include "platform/audio/AudioClip.h"
 
 namespace ScenariesTest {
 namespace {
@@ -23,6 +26,12 @@ public:
         return phrase;
     }
     void StopAnimation() override { ++stops; }
+    UI::ViewModels::LocaleStringPtr Name() const override { return nullptr; }
+    Logic::Settings::Sex Sex() const override { return Logic::Settings::Sex::Female; }
+    float InputAvailabilityDelay() const override { return 0; }
+    float TextChangeTime() const override { return 0; }
+    void Next() override {}
+    void Accept() override {}
 
     void Say(std::string text, std::string clip = {}) {
         phrase.SetValue(std::make_shared<PhraseData>(
@@ -40,8 +49,29 @@ public:
     Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId& id, bool,
                                        Stories::Audio::SpeakerCallback callback) override {
         calls.push_back("Load " + id.ToString());
-        callback(speaker);
+        if (failLoads) {
+            return nullptr;
+        }
+        if (answerLater) {
+            pending.push_back(std::move(callback));
+        } else {
+            callback(speaker);
+        }
         return &speaker;
+    }
+    // Answers the loads under way, as a clip read from a container does frames later.
+    void Answer() {
+        for (auto& callback : std::exchange(pending, {})) {
+            callback(speaker);
+        }
+    }
+    // Gives the speaker a clip of `seconds`.
+    void ClipOf(double seconds) {
+        const int rate = 8000;
+        speaker.SetClip(std::make_shared<Engine::AudioClip>(
+                            "voice", rate, 1,
+                            std::vector<float>(static_cast<std::size_t>(seconds * rate), 0.0f)),
+                        nullptr, Stories::Audio::AudioPriority::Normal, false, false);
     }
     Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId& id, bool, float,
                                        float) override {
@@ -64,6 +94,9 @@ public:
 
     Stories::Audio::AudioSpeaker speaker;
     std::vector<std::string> calls;
+    bool answerLater = false;
+    bool failLoads = false;
+    std::vector<Stories::Audio::SpeakerCallback> pending;
 };
 
 class SpeechSpeakerTest : public ScenarioWorld {
@@ -74,6 +107,11 @@ protected:
         auto& speaker = object.AddComponent<SpeechSpeaker>();
         speaker.Initialize(dialog, std::move(controller));
         return speaker;
+    }
+    void RunUntilStops(int stops) {
+        for (int i = 0; i < 600 && dialog->stops < stops; ++i) {
+            world.Frame();
+        }
     }
     std::shared_ptr<FakeDialog> dialog = std::make_shared<FakeDialog>();
     Engine::Handle<Engine::GameObject> speakerObject;
@@ -119,6 +157,41 @@ TEST_F(SpeechSpeakerTest, VoiceActingPlaysEachClipAndStopsThePreviousOne) {
                                                      "Load alice_who"}));
     world.RunFrames(2);
     EXPECT_EQ(dialog->stops, 1) << "the talking lasts the clip's length (none here)";
+}
+
+TEST_F(SpeechSpeakerTest, TheTalkingLastsTheClipsLengthFromWhenItsLoadAnswers) {
+    FakeAudio audio(*hub);
+    audio.answerLater = true;
+    audio.ClipOf(1.0);
+    dialog->Say("Tickets, please.", "conductor_tickets");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    world.RunFrames(30);  // half a second of loading
+    EXPECT_EQ(dialog->stops, 0) << "a clip still loading has no length to stop after";
+    audio.Answer();
+    const double answered = world.GetTime().time;
+    RunUntilStops(1);
+    EXPECT_NEAR(world.GetTime().time - answered, 1.0, 0.05) << "the clip's own length";
+}
+
+TEST_F(SpeechSpeakerTest, AnAnswerForAPhraseAlreadyPassedStartsNothing) {
+    FakeAudio audio(*hub);
+    audio.answerLater = true;
+    audio.ClipOf(0.2);
+    dialog->Say("Tickets, please.", "conductor_tickets");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    dialog->Say("Hm.", "conductor_hm");
+    audio.Answer();  // both loads answer now; only the second phrase's counts
+    world.RunFrames(60);
+    EXPECT_EQ(dialog->stops, 1);
+}
+
+TEST_F(SpeechSpeakerTest, AClipThatCannotLoadStopsTheTalkingAtOnce) {
+    FakeAudio audio(*hub);
+    audio.failLoads = true;
+    dialog->Say("Tickets, please.", "conductor_tickets");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    world.RunFrames(2);
+    EXPECT_EQ(dialog->stops, 1);
 }
 
 TEST_F(SpeechSpeakerTest, APhraseWithoutAClipIsNeitherPlayedNorStopped) {

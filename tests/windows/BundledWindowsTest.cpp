@@ -159,7 +159,7 @@ TEST_F(BundledWindows, SecondDialogOfTheSameViewIsRefusedAndCalledBackAtOnce) {
               1u);
 }
 
-TEST_F(BundledWindows, ClosingTheDialogUnbindsItAtOnceAndItsWindowGoesInTheNextFrame) {
+TEST_F(BundledWindows, ClosingTheDialogUnbindsItAtOnceAndItsWindowGoesAfterItsOutAnimation) {
     StartGame();
     auto dialog = Made<DialogViewModel>();
     ASSERT_TRUE(ShowAndWait(dialog));
@@ -170,6 +170,8 @@ TEST_F(BundledWindows, ClosingTheDialogUnbindsItAtOnceAndItsWindowGoesInTheNextF
     EXPECT_EQ(ui->GetUIViewModel<DialogViewModel>(), nullptr);
     EXPECT_TRUE(object && object->ActiveSelf());
     world.Frame();
+    EXPECT_TRUE(object) << "the bubble plays its way out first";
+    world.RunFrames(60);
     EXPECT_FALSE(object);
 }
 

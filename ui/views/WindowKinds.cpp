@@ -1,6 +1,7 @@
 #include "ui/views/WindowKinds.h"
 
 #include "platform/ui/Template.h"
+#include "ui/components/SpeechComponents.h"
 #include "ui/framework/StateShowAnimator.h"
 #include "ui/framework/UIComponents.h"
 #include "ui/framework/UIViewSettings.h"
@@ -39,12 +40,14 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     registry.Register<ChoiceBubblesContainer>("ChoiceBubblesContainer");
     registry.Register<ThankForPlayScreen>("ThankForPlayScreen");
     registry.Register<TapToContinueScreen>("TapToContinueScreen");
-    registry.Register<DialogView>("DialogView");
+    Components::RegisterSpeechComponents(registry);
+    RegisterDialogView(registry);
     registry.Register<NameWindow>("NameWindow");
 }
 
 void RegisterWindowKinds(Engine::World& world) {
     RegisterWindowKinds(Engine::ComponentRegistry::Of(world));
+    Components::RegisterSpeechComponents(world);
 }
 
 }  // namespace Stories::UI
