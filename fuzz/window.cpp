@@ -14,6 +14,7 @@
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Template.h"
+#include "resources/UIResources.h"
 #include "ui/framework/UIComponents.h"
 #include "ui/framework/UIData.h"
 #include "ui/framework/UIService.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     using namespace Stories::UI;
     Stories::Startup::Services services;
+    // Start-up always gives the windows their picture tables; an empty one here.
+    services.SetUIResources(std::make_unique<Stories::Resources::UIResources>());
     Engine::World world;
     RegisterWindowKinds(world);
     auto* hub =

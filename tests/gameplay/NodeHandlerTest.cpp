@@ -234,7 +234,8 @@ TEST_F(NodeHandlerTest, AQuestionAfterAPhraseOfTheSameSpeakerKeepsTheDialogWindo
     PlayFrom("a1");
     world.RunFrames(3);
     ASSERT_TRUE(gameUI->IsViewShown<DialogViewModel>());
-    Activator<DialogViewModel>()->GetNextPhrase();
+    Activator<DialogViewModel>()->Next();  // past the only phrase
+    Activator<DialogViewModel>()->Accept();
     world.RunFrames(1);
     ASSERT_EQ(Current(), "a2");
     world.RunFrames(3);
@@ -335,7 +336,8 @@ TEST_F(NodeHandlerTest, APhraseIsAnnouncedForItsSpeakerOnStage) {
     EXPECT_EQ(heard, (std::vector<std::string>{"updated mia", "stopped mia"}));
     ASSERT_NE(data->Dialog().Value(), nullptr);
 
-    Activator<DialogViewModel>()->GetNextPhrase();
+    Activator<DialogViewModel>()->Next();  // past the only phrase
+    Activator<DialogViewModel>()->Accept();
     world.RunFrames(1);
     ASSERT_EQ(Current(), "a2");
     EXPECT_THROW(data->NextDialogPhrase(), std::invalid_argument);
