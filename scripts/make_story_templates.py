@@ -185,6 +185,11 @@ def look_settings(name, stage):
     return settings
 
 
+# The story's look group that each portrait wears the player's look of; the
+# others keep their own look.
+LOOK_GROUPS = {"Heroine": "heroine"}
+
+
 def avatar(name):
     brows, mouths = face_parts(name, stage=False)
     emotions = []
@@ -198,7 +203,7 @@ def avatar(name):
         {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0], "size": [W, H],
          "position": [0, 0]},
         {"type": "CanvasGroup", "blocksRaycasts": False},
-        {"type": "Avatar", "customizableGroup": "main_character",
+        {"type": "Avatar", "customizableGroup": LOOK_GROUPS.get(name, "main_character"),
          "emotions": {e: ref("Emotions/" + e) for e in EMOTIONS}, "avatarBgColor": ref("Fill")},
     ]
     combiner = look_settings(name, stage=False)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "gameplay/entity/GameScene.h"
 #include "localization/game/InitLocaleTask.h"
 #include "localization/game/StaticLocalizer.h"
 #include "platform/core/Log.h"
@@ -145,8 +146,9 @@ int RunRender(const RenderOptions& o) {
     int code = kExitOk;
     {
         Engine::World world;
-        // Window templates hold the windows' own kinds.
+        // Window templates hold the windows' own kinds, stages the stage's.
         Stories::UI::RegisterWindowKinds(world);
+        Stories::Gameplay::Entity::RegisterEntityKinds(world);
         Engine::HeadlessDisplay display(world, width, height);
         // Labels a template localizes show the texts of the run's language.
         Stories::Localization::SetLanguageOverride(
