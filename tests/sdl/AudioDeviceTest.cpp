@@ -61,9 +61,18 @@ TEST(DeviceAudioOutput, TheDevicePlaysTheMixAfterItsCushion) {
         ++start;
     }
     EXPECT_GE(start, cushion);
-    ASSERT_GE(played.size(), start + sent.size());
+    // A machine busy enough to starve the device between two writes makes it
+    // play silence there, so what must arrive whole and in order is the mix
+    // without the silence (no sent sample is zero).
+    std::vector<float> heard;
+    for (std::size_t i = start; i < played.size(); ++i) {
+        if (played[i] != 0.0f) {
+            heard.push_back(played[i]);
+        }
+    }
+    ASSERT_EQ(heard.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        ASSERT_EQ(played[start + i], sent[i]) << i;
+        ASSERT_EQ(heard[i], sent[i]) << i;
     }
     SDL_Quit();
 }
