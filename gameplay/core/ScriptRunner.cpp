@@ -140,6 +140,8 @@ ScriptRunner::~ScriptRunner() {
 
 void ScriptRunner::Play(Logic::Query& query, Logic::Data::StoryId storyId, const ResumePoint& entry,
                         Finished finished) {
+    // A runner played again while it walks starts over: one frame subscription.
+    Dispose();
     _finished = std::move(finished);
     _storyId = storyId;
     _handler.SetContext(std::move(storyId), entry.Scene());

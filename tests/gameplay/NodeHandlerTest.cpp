@@ -5,6 +5,7 @@
 #include "../CaseNames.h"
 #include "../scheme/SchemeTestSupport.h"
 #include "RunnerTestSupport.h"
+#include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "ui/viewmodels/ChoiceBubblesContainerModel.h"
 #include "ui/viewmodels/CustomizationScreenModel.h"
 #include "ui/viewmodels/DialogViewModel.h"
@@ -341,6 +342,81 @@ TEST_F(NodeHandlerTest, APhraseIsAnnouncedForItsSpeakerOnStage) {
     world.RunFrames(1);
     ASSERT_EQ(Current(), "a2");
     EXPECT_THROW(data->NextDialogPhrase(), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace RunnerTest
+
+namespace RunnerTest {
+namespace {
+
+class StageAnimation final : public Stories::Gameplay::Data::Transitions::ITransitionContext {
+public:
+    explicit StageAnimation(Engine::World& world) : _world(world) {}
+    double GameTime() const override { return _world.GetTime().time; }
+    bool PointerWentDown() const override { return false; }
+    Stories::Gameplay::Data::Transitions::StageAnimatorRef StageAnimator() const override {
+        return stage;
+    }
+
+    class Stage final : public Engine::IAnimatorState {
+    public:
+        std::optional<Engine::AnimatorStateInfo> CurrentState(int) const override {
+            return Engine::AnimatorStateInfo{name, normalizedTime};
+        }
+        std::string name = "Arrive";
+        float normalizedTime = 0;
+    };
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>();
+
+private:
+    Engine::World& _world;
+};
+
+class AnimationEndTest : public NodeHandlerTest {};
+
+TEST_F(AnimationEndTest, TheControllerTellsWhetherTheNodeStillWaitsForItsAnimation) {
+    Load(Cat(Node("a1", Link("a2", R"("AnimEnd":"Arrive")"), R"("animation":"Arrive")"), ",",
+             Node("a2", Link("a1", kClick))));
+    auto context = std::make_shared<StageAnimation>(world);
+    runner = std::make_shared<Gameplay::Core::ScriptRunner>(
+        services,
+        std::make_shared<Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator>(
+            context));
+    EXPECT_FALSE(controller->CheckCurentAnimationEnd()) << "no scene";
+    PlayFrom("a1");
+    EXPECT_TRUE(controller->CheckScriptRanerExisting());
+    EXPECT_TRUE(controller->CheckCurentAnimationEnd());
+    ASSERT_NE(runner->GameSceneData().Value()->Animation().Value(), nullptr);
+    EXPECT_EQ(runner->GameSceneData().Value()->Animation().Value()->Name(), "Arrive");
+    world.RunFrames(5);
+    EXPECT_EQ(Current(), "a1");
+    context->stage->normalizedTime = 1;
+    EXPECT_FALSE(controller->CheckCurentAnimationEnd());
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "a2");
+    EXPECT_FALSE(controller->CheckCurentAnimationEnd()) << "a2 waits for no animation";
+    controller->Dispose();
+    EXPECT_FALSE(controller->CheckScriptRanerExisting());
+}
+
+TEST_F(NodeHandlerTest, AnActionTypeOutsideTheKnownOnesIsRefusedByName) {
+    Load(Node("a1", Link("a1", kClick), R"("action":{"type":9})"));
+    try {
+        PlayFrom("a1");
+        FAIL() << "an action of no known type";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Unhandled type 9");
+    }
+}
+
+TEST_F(NodeHandlerTest, PlayingAgainStartsOverWithOneFrameStep) {
+    Load(Cat(Node("a1", Link("a2", kWait0)), ",", Node("a2", Link("a3", kWait0)), ",",
+             Node("a3", Link("a1", kClick))));
+    PlayFrom("a1");
+    PlayFrom("a1");
+    world.RunFrames(1);
+    EXPECT_EQ(Current(), "a2") << "one step a frame, not two";
 }
 
 }  // namespace

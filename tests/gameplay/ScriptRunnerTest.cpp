@@ -209,3 +209,25 @@ TEST_F(BundledStoryTest, TheStageShowsTheNodesCharactersInTheLooksThePlayerWears
 
 }  // namespace
 }  // namespace RunnerTest
+
+namespace RunnerTest {
+namespace {
+
+TEST_F(BundledStoryTest, AResumedStoryStartsAtItsSavedNodeWithTheScenesMusicAndAnimation) {
+    services.Logic().Commands().ChangeNode(story, "carriage_choice");
+    const auto point = services.Logic().Query().GetSavedNode(story);
+    ASSERT_EQ(point.Node().Id(), "carriage_choice");
+    Play(point);
+    EXPECT_EQ(Current(), "carriage_choice");
+    EXPECT_EQ(runner->Handler().SceneId().ToString(), "carriage") << "the path's scene";
+    EXPECT_EQ(audio->calls, std::vector<std::string>{"PlayCollection music_night_ride 1 -1 1.5 0"})
+        << "the music of the path";
+    const auto& animation = runner->GameSceneData().Value()->Animation().Value();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->Name(), "CarriageIdle");
+    EXPECT_EQ(animation->Offset(), 1) << "shown at its end";
+    ASSERT_NE(Activator<UI::ViewModels::ChoiceBubblesContainerModel>(), nullptr);
+}
+
+}  // namespace
+}  // namespace RunnerTest
