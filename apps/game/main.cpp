@@ -15,17 +15,8 @@
 #include <iostream>
 #include <regex>
 
-#include "framework/common/FrameEventProvider.h"
-#include "framework/execution/Executor.h"
-#include "framework/initialize/Initializer.h"
-#include "framework/startup/CreateServicesTask.h"
-#include "framework/startup/InitABTesting.h"
-#include "framework/startup/InitConfigTask.h"
-#include "framework/startup/InitResourcesTask.h"
+#include "apps/session/GameStartup.h"
 #include "framework/startup/Services.h"
-#include "localization/Localization.h"
-#include "localization/game/InitLocaleTask.h"
-#include "localization/game/StaticLocalizer.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -35,7 +26,6 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
-#include "resources/ResourceService.h"
 
 namespace {
 
@@ -104,101 +94,6 @@ bool LooksLikeATemplate(const Engine::Template& source) {
     return false;
 }
 
-// The game's service container for `world`: the per-frame hub and the executor
-// so far; the start-up steps fill in the rest as they come.
-void BuildServices(Stories::Startup::Services& services, Engine::World& world) {
-    auto& hub =
-        world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
-    services.SetCommon(hub);
-    services.SetExecutor(
-        Vesk::Execution::ExecuteCreator::Create<Stories::Startup::Services>(hub, services));
-}
-
-// The start-up steps built so far, run by the initialisation queue in the first
-// frames while the template shows: the localization (the run's language), the
-// configuration (the built-in document through the resource service, then the
-// append file) and its remote override. A step that fails ends start-up with
-// the error; the template stays on screen.
-class GameStartup {
-public:
-    GameStartup(Stories::Startup::Services& services, Engine::World& world, const Options& o) {
-        Stories::Localization::SetLanguageOverride(
-            Stories::Localization::ParseLanguageOption(o.lang));
-        Stories::Localization::RegisterStaticLocalizers(world);
-        auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&services.UpdateProvider());
-        Engine::RemoteConfigService::Options remote;
-        remote.url = o.remoteConfig;
-        remote.keptValues = Engine::PersistentDataPath() /
-                            std::string(Engine::RemoteConfigService::kKeptValuesFile);
-        _remote = std::make_unique<Engine::RemoteConfigService>(
-            std::move(remote), Stories::Startup::PostThroughHub(*hub));
-
-        auto create = std::make_shared<Stories::Startup::CreateServicesTask>(services);
-        auto resources =
-            std::make_shared<Stories::Startup::InitResourcesTask>(*hub, Engine::AssetsPath());
-        auto scenes = std::make_shared<Stories::Startup::InitSceneInitializerTask>(*hub, world);
-        Stories::Startup::Services* container = &services;
-        auto locale = std::make_shared<Stories::Localization::InitLocaleTask>(
-            Stories::Localization::BundledTextLoader(world),
-            [container]() -> std::shared_ptr<const Vesk::Localization::IImageGettable> {
-                return Stories::Startup::LoadLocalizedImages(container->Resources());
-            });
-        auto config =
-            std::make_shared<Stories::Startup::InitConfigTask>(Engine::PersistentDataPath());
-        auto ab = std::make_shared<Stories::Startup::InitABTesting>(*_remote);
-        _initializer = std::make_unique<Vesk::Initialize::QueueInitializer>(world);
-        _done = _initializer->AddDone([](Vesk::Common::IEnvironmental*) {
-            Engine::Log::Debug(std::string("Start-up done: language ") +
-                               (Vesk::Localization::Localization::CurrentLanguage() ==
-                                        Vesk::Localization::Language::Ru
-                                    ? "Ru"
-                                    : "En") +
-                               ", configuration loaded");
-        });
-        _error = _initializer->AddError(
-            [](Vesk::Initialize::IInitTask& task, Vesk::Initialize::Failure failure) {
-                std::string what = "an unknown error";
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const std::exception& e) {
-                    what = e.what();
-                } catch (...) {
-                }
-                Engine::Log::Error("Initializations failed on " + TaskName(task) + ": " + what);
-            });
-        Vesk::Initialize::InitDependencies dependencies;
-        dependencies.Order() = {create, resources, scenes, locale, config, ab};
-        dependencies.Dependencies() = {
-            {resources, {create}}, {scenes, {create}}, {config, {create}}, {ab, {create}}};
-        _initializer->Start(dependencies);
-    }
-
-private:
-    static std::string TaskName(Vesk::Initialize::IInitTask& task) {
-        if (dynamic_cast<Stories::Localization::InitLocaleTask*>(&task)) {
-            return "InitLocaleTask";
-        }
-        if (dynamic_cast<Stories::Startup::InitConfigTask*>(&task)) {
-            return "InitConfigTask";
-        }
-        if (dynamic_cast<Stories::Startup::InitABTesting*>(&task)) {
-            return "InitABTesting";
-        }
-        if (dynamic_cast<Stories::Startup::InitResourcesTask*>(&task)) {
-            return "InitResourcesTask";
-        }
-        if (dynamic_cast<Stories::Startup::InitSceneInitializerTask*>(&task)) {
-            return "InitSceneInitializerTask";
-        }
-        return "CreateServicesTask";
-    }
-
-    std::unique_ptr<Engine::RemoteConfigService> _remote;
-    std::unique_ptr<Vesk::Initialize::QueueInitializer> _initializer;
-    Engine::Subscription _done;
-    Engine::Subscription _error;
-};
-
 int Run(const Options& o) {
     int width = 0, height = 0;
     if (!ParsePair(o.size, 'x', width, height) || width <= 0 || height <= 0) {
@@ -256,8 +151,8 @@ int Run(const Options& o) {
         // The container outlives the world it serves: made first, dropped last.
         Stories::Startup::Services services;
         Engine::World world;
-        BuildServices(services, world);
-        GameStartup startup(services, world, o);
+        Stories::Session::BuildServices(services, world);
+        Stories::Session::GameStartup startup(services, world, {o.lang, o.remoteConfig});
         Engine::WavFileOutput* recording = nullptr;
         if (!o.audioOut.empty()) {
             try {
@@ -313,8 +208,8 @@ int Run(const Options& o) {
         Engine::Log::Error(e.what());
         return 1;
     }
-    BuildServices(services, world);
-    GameStartup startup(services, world, o);
+    Stories::Session::BuildServices(services, world);
+    Stories::Session::GameStartup startup(services, world, {o.lang, o.remoteConfig});
     auto root = Engine::CreateUIRoot(world);
     Engine::CreateEventSystem(world);
     Engine::ShowTemplate(world, *source, root);

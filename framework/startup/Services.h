@@ -58,6 +58,11 @@ public:
     void SetSceneInitializer(std::unique_ptr<SceneInitializerService> sceneInitializer);
     void SetBackButtonHandler(std::unique_ptr<BackButtonHandlerService> handler);
 
+    // Whether the UI service and the logic are set yet (their properties fail
+    // until then), for observers that attach to whatever start-up has made.
+    bool HasUI() const { return _ui != nullptr; }
+    bool HasLogic() const { return _logic != nullptr; }
+
     // ILogicServices
     BackButtonHandlerService& BackButtonHandler() override;
     SceneControllerService& SceneController() override;

@@ -1,0 +1,566 @@
+#include "apps/session/HeadlessPlay.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <utility>
+
+#include "apps/session/GameStartup.h"
+#include "framework/common/PlayHooks.h"
+#include "framework/startup/Services.h"
+#include "platform/audio/AudioCapture.h"
+#include "platform/core/JsonWriter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Presentation.h"
+
+namespace Stories::Session {
+
+const char* ToString(EndReason reason) {
+    switch (reason) {
+        case EndReason::Script:
+            return "script";
+        case EndReason::Episode:
+            return "episode";
+        case EndReason::Stuck:
+            return "stuck";
+        case EndReason::Frames:
+            return "frames";
+    }
+    return "script";
+}
+
+namespace {
+
+constexpr double kReferenceWidth = 1080;
+constexpr double kReferenceHeight = 1920;
+// The auto-player taps when nothing has happened for this long and nothing
+// told it where a tap is awaited: a wait it cannot see is most often a tap.
+constexpr double kAutoTapAfterSeconds = 1.0;
+
+// One field of a transcript line: its JSON and its plain text (what `until`
+// compares with: a string without quotes, a number or true/false as written).
+struct Field {
+    std::string key;
+    std::string json;
+    std::string plain;
+};
+
+Field Str(std::string key, const std::string& value) {
+    std::string json;
+    Engine::JsonWriter::AppendQuoted(json, value);
+    return {std::move(key), std::move(json), value};
+}
+Field Int(std::string key, std::int64_t value) {
+    auto text = std::to_string(value);
+    return {std::move(key), text, text};
+}
+Field Bool(std::string key, bool value) {
+    std::string text = value ? "true" : "false";
+    return {std::move(key), text, text};
+}
+Field Raw(std::string key, std::string json) {
+    auto plain = json;
+    return {std::move(key), std::move(json), std::move(plain)};
+}
+
+// The transcript: one JSON object a line, each with the frame, the game time
+// and the event.
+class Transcript {
+public:
+    using Listener = std::function<void(const std::string&, const std::vector<Field>&)>;
+
+    Transcript(std::ostream& out, const Engine::World& world) : _out(out), _world(world) {}
+
+    void Emit(const std::string& event, const std::vector<Field>& fields) {
+        Engine::JsonWriter json;
+        json.BeginObject();
+        json.Key("frame").Int(static_cast<std::int64_t>(_world.GetTime().frameCount));
+        json.Key("time").Double(Rounded(_world.GetTime().time));
+        json.Key("event").String(event);
+        for (const auto& f : fields) {
+            json.Key(f.key).Raw(f.json);
+        }
+        json.EndObject();
+        _out << json.Text() << '\n';
+        ++_count;
+        if (_listener) {
+            _listener(event, fields);
+        }
+    }
+    void SetListener(Listener listener) { _listener = std::move(listener); }
+    std::uint64_t Count() const { return _count; }
+    void Flush() { _out.flush(); }
+
+private:
+    // Game time is a sum of frame lengths; a millionth of a second is finer
+    // than any frame, and the rounding keeps 1/60 steps from printing as
+    // 0.30000000000000004.
+    static double Rounded(double t) { return std::round(t * 1e6) / 1e6; }
+
+    std::ostream& _out;
+    const Engine::World& _world;
+    Listener _listener;
+    std::uint64_t _count = 0;
+};
+
+// Turns what the game reports through the play hooks into transcript lines.
+class HookObserver final : public Play::IObserver {
+public:
+    explicit HookObserver(Transcript& transcript) : _t(transcript) {}
+
+    void Node(const std::string& story, const std::string& scene, const std::string& node,
+              const std::string& action) override {
+        _t.Emit("node", {Str("story", story), Str("scene", scene), Str("node", node),
+                         Str("action", action)});
+    }
+    void Phrase(const std::string& speaker, const std::string& name,
+                const std::string& text) override {
+        _t.Emit("phrase", {Str("speaker", speaker), Str("name", name), Str("text", text)});
+    }
+    void Question(const std::vector<Play::AnswerInfo>& answers) override {
+        Engine::JsonWriter json;
+        json.BeginArray();
+        for (const auto& a : answers) {
+            json.BeginObject().Key("text").String(a.text).Key("cost").Int(a.cost).EndObject();
+        }
+        json.EndArray();
+        _t.Emit("question", {Raw("answers", json.Take())});
+    }
+    void Answer(int index, int cost, bool accepted) override {
+        _t.Emit("answer", {Int("index", index), Int("cost", cost), Bool("accepted", accepted)});
+    }
+    void Narration(const std::string& text, const std::string& position) override {
+        _t.Emit("narration", {Str("text", text), Str("position", position)});
+    }
+    void EpisodeEnded() override { episodeEnded = true; }
+
+    bool episodeEnded = false;
+
+private:
+    Transcript& _t;
+};
+
+// Errors logged from any thread (the save file's writer logs from its own),
+// reported in the transcript by the main thread at the end of each frame.
+class ErrorCollector {
+public:
+    ErrorCollector() {
+        _listening = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& text) {
+            if (level != Engine::LogLevel::Error && level != Engine::LogLevel::Exception) {
+                return;
+            }
+            std::lock_guard lock(_mutex);
+            _pending.push_back(text);
+        });
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard lock(_mutex);
+        return std::exchange(_pending, {});
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _pending;
+    Engine::Subscription _listening;
+};
+
+class Run {
+public:
+    Run(const PlayOptions& o, std::ostream& out)
+        : _o(o),
+          _world(std::make_unique<Engine::FixedStepClock>(o.step)),
+          _transcript(out, _world),
+          _hooks(_transcript),
+          _random(o.seed) {}
+
+    PlayResult Go() {
+        _observing = Play::Hooks::Get().Observe(_hooks);
+        _transcript.SetListener([this](const std::string& event, const std::vector<Field>& fields) {
+            _lastChange = _world.GetTime().time;
+            Matched(event, fields);
+        });
+        BuildServices(_services, _world);
+        _startup = std::make_unique<GameStartup>(_services, _world, StartupOptions{_o.lang, {}},
+                                                 [this] { AttachToServices(); });
+        if (!_o.audioOut.empty()) {
+            _recording = &Engine::RecordToWav(_world, _o.audioOut);
+        }
+        if (_o.draw) {
+            _display = std::make_unique<Engine::HeadlessDisplay>(_world, _o.width, _o.height);
+        }
+        Engine::CreateUIRoot(_world);
+        Engine::CreateEventSystem(_world);
+
+        std::optional<EndReason> end;
+        while (!end) {
+            if (_o.maxFrames > 0 &&
+                static_cast<std::int64_t>(_world.GetTime().frameCount) >= _o.maxFrames) {
+                end = EndReason::Frames;
+                break;
+            }
+            if (_o.script) {
+                if (!DriveScript()) {
+                    end = EndReason::Script;
+                    break;
+                }
+            } else {
+                DriveAuto();
+            }
+            _world.Frame();
+            AfterFrame();
+            if (_hooks.episodeEnded) {
+                end = EndReason::Episode;
+            } else if (_world.GetTime().time - _lastChange >= kStuckSeconds) {
+                end = EndReason::Stuck;
+            } else if (_world.QuitRequested()) {
+                end = EndReason::Script;
+            }
+        }
+        Leave();
+        _transcript.Emit("end", {Str("reason", ToString(*end))});
+        _transcript.Flush();
+
+        PlayResult result;
+        result.reason = *end;
+        result.errors = _errorCount;
+        const bool ended = *end == EndReason::Script || *end == EndReason::Episode;
+        result.exitCode = ended && _errorCount == 0 ? kExitPlayed : kExitFailed;
+        return result;
+    }
+
+private:
+    // What start-up has put in the container: its windows and the saved
+    // progress are watched from the moment they exist.
+    void AttachToServices() {
+        if (_services.HasUI()) {
+            auto& ui = _services.UI();
+            _shown = ui.AddViewShown(
+                [this](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) {
+                    _transcript.Emit("window",
+                                     {Str("window", data.ViewModelId.Name()), Bool("shown", true)});
+                });
+            _hidden = ui.AddViewHidden([this](const Vesk::UI::TypeId& id) {
+                _transcript.Emit("window", {Str("window", id.Name()), Bool("shown", false)});
+            });
+        }
+        if (_services.HasLogic()) {
+            auto& logic = _services.Logic();
+            _balance = logic.Data().Resources.SubscribeChanges(
+                [this](const std::shared_ptr<Logic::ResourceMap>& balance) {
+                    Engine::JsonWriter json;
+                    json.BeginObject();
+                    if (balance) {
+                        for (const auto& [id, amount] : *balance) {
+                            json.Key(id.Value()).Int(amount);
+                        }
+                    }
+                    json.EndObject();
+                    _transcript.Emit("balance", {Raw("resources", json.Take())});
+                });
+            _saveFile = logic.Saver().File();
+            _saveStamp = SaveStamp();
+        }
+    }
+
+    std::optional<std::filesystem::file_time_type> SaveStamp() const {
+        std::error_code ec;
+        auto stamp = std::filesystem::last_write_time(_saveFile, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        return stamp;
+    }
+
+    void AfterFrame() {
+        for (auto& message : _errors.Take()) {
+            ++_errorCount;
+            _transcript.Emit("error", {Str("message", message)});
+        }
+        if (!_saveFile.empty()) {
+            auto stamp = SaveStamp();
+            if (stamp && stamp != _saveStamp) {
+                _saveStamp = stamp;
+                _transcript.Emit("save", {});
+            }
+        }
+        if (_releaseNext) {
+            _releaseNext = false;
+            _world.Input().PointerReleased(_releaseAt);
+        }
+    }
+
+    Engine::Vector2 ToPixels(double x, double y) const {
+        return {static_cast<float>(x * _o.width / kReferenceWidth),
+                static_cast<float>(_o.height - y * _o.height / kReferenceHeight)};
+    }
+
+    // A press this frame, its release the next: a tap as a finger makes it.
+    void TapAt(double x, double y) {
+        auto p = ToPixels(x, y);
+        _world.Input().PointerMoved(p);
+        _world.Input().PointerPressed(p);
+        _releaseNext = true;
+        _releaseAt = p;
+        _lastChange = _world.GetTime().time;
+    }
+
+    void TapWhereAwaited() {
+        std::optional<Engine::Vector2> point;
+        if (auto* tap = Play::Hooks::Get().Tap()) {
+            point = tap->TapPoint();
+        }
+        if (point) {
+            TapAt(point->x, point->y);
+        } else {
+            TapAt(kReferenceWidth / 2, kReferenceHeight / 2);
+        }
+    }
+
+    // Feeds the current script line's input for the coming frame. False when the
+    // script has ended.
+    bool DriveScript() {
+        const auto& steps = *_o.script;
+        while (_next < steps.size()) {
+            const ScriptStep& step = steps[_next];
+            if (_releaseNext) {
+                return true;  // a tap is under way: its release comes first
+            }
+            switch (step.kind) {
+                case ScriptStep::Kind::Tap:
+                    TapWhereAwaited();
+                    ++_next;
+                    return true;
+                case ScriptStep::Kind::TapAt:
+                    TapAt(step.x, step.y);
+                    ++_next;
+                    return true;
+                case ScriptStep::Kind::Back:
+                    _world.Input().BackPressed();
+                    _lastChange = _world.GetTime().time;
+                    ++_next;
+                    return true;
+                case ScriptStep::Kind::Answer: {
+                    auto* choice = Play::Hooks::Get().Choice();
+                    if (!choice) {
+                        return true;  // until a question is shown
+                    }
+                    const auto answers = choice->Answers();
+                    ++_next;
+                    _lastChange = _world.GetTime().time;
+                    if (step.index > static_cast<int>(answers.size())) {
+                        Engine::Log::Error("script line " + std::to_string(step.line) +
+                                           ": answer " + std::to_string(step.index) +
+                                           ", but the question shows " +
+                                           std::to_string(answers.size()) + " answers");
+                        continue;
+                    }
+                    choice->Choose(step.index);
+                    return true;
+                }
+                case ScriptStep::Kind::Name: {
+                    auto* name = Play::Hooks::Get().Name();
+                    if (!name) {
+                        return true;  // until the name window is shown
+                    }
+                    name->Enter(step.text);
+                    _lastChange = _world.GetTime().time;
+                    ++_next;
+                    return true;
+                }
+                case ScriptStep::Kind::Wait:
+                    if (!_waitUntil) {
+                        _waitUntil = _world.GetTime().time + step.seconds;
+                    }
+                    // A wait the script asks for is no sign of a stuck game.
+                    _lastChange = _world.GetTime().time;
+                    if (_world.GetTime().time + 1e-9 >= *_waitUntil) {
+                        _waitUntil.reset();
+                        ++_next;
+                        continue;
+                    }
+                    return true;
+                case ScriptStep::Kind::Until:
+                    if (!_untilArmed) {
+                        _untilArmed = true;
+                        _untilMet = false;
+                        return true;
+                    }
+                    if (_untilMet) {
+                        _untilArmed = false;
+                        ++_next;
+                        continue;
+                    }
+                    return true;
+                case ScriptStep::Kind::Shot:
+                    Shot(step.text);
+                    ++_next;
+                    continue;
+                case ScriptStep::Kind::Quit:
+                    ++_next;
+                    _quitByScript = true;
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    // An `until` line waits for a transcript line of its event (and field).
+    void Matched(const std::string& event, const std::vector<Field>& fields) {
+        if (!_o.script || !_untilArmed || _next >= _o.script->size()) {
+            return;
+        }
+        const ScriptStep& step = (*_o.script)[_next];
+        if (step.kind != ScriptStep::Kind::Until || step.text != event) {
+            return;
+        }
+        if (!step.key) {
+            _untilMet = true;
+            return;
+        }
+        for (const auto& f : fields) {
+            if (f.key == *step.key && f.plain == step.value) {
+                _untilMet = true;
+                return;
+            }
+        }
+    }
+
+    void Shot(const std::string& name) {
+        if (!_display) {
+            Engine::Log::Error("No screenshot " + name + ": the run draws nothing (--no-draw)");
+            return;
+        }
+        std::filesystem::path file = _o.screenshots / name;
+        if (file.extension() != ".png") {
+            file += ".png";
+        }
+        std::string error;
+        if (!_display->SavePng(file, &error)) {
+            Engine::Log::Error("Cannot write the screenshot " + file.string() + ": " + error);
+        }
+    }
+
+    // Plays by itself: answers what is asked, types the proposed name, taps
+    // where a tap is awaited; and when nothing tells it what the game waits
+    // for, a tap after a quiet second.
+    void DriveAuto() {
+        if (_releaseNext) {
+            return;
+        }
+        const double now = _world.GetTime().time;
+        if (auto* choice = Play::Hooks::Get().Choice()) {
+            if (now - _lastAutoInput < kAutoTapAfterSeconds / 2) {
+                return;
+            }
+            const auto answers = choice->Answers();
+            std::vector<int> affordable;
+            for (std::size_t i = 0; i < answers.size(); ++i) {
+                if (answers[i].affordable) {
+                    affordable.push_back(static_cast<int>(i) + 1);
+                }
+            }
+            if (!affordable.empty()) {
+                std::uniform_int_distribution<std::size_t> pick(0, affordable.size() - 1);
+                choice->Choose(affordable[pick(_random)]);
+                _lastAutoInput = now;
+                _lastChange = now;
+                return;
+            }
+        }
+        if (auto* name = Play::Hooks::Get().Name()) {
+            if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+                name->Enter(name->PredefinedName());
+                _lastAutoInput = now;
+                _lastChange = now;
+            }
+            return;
+        }
+        if (auto* tap = Play::Hooks::Get().Tap()) {
+            if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+                auto point = tap->TapPoint();
+                TapAt(point ? point->x : kReferenceWidth / 2,
+                      point ? point->y : kReferenceHeight / 2);
+                _lastAutoInput = now;
+            }
+            return;
+        }
+        if (now - _lastChange >= kAutoTapAfterSeconds &&
+            now - _lastAutoInput >= kAutoTapAfterSeconds) {
+            // Not a change of the game: a tap that nothing takes must not keep
+            // a stuck run alive.
+            const double lastChange = _lastChange;
+            TapAt(kReferenceWidth / 2, kReferenceHeight / 2);
+            _lastChange = lastChange;
+            _lastAutoInput = now;
+        }
+    }
+
+    // Leaves as the phone would: paused (progress written), then quitting.
+    void Leave() {
+        _world.SetPaused(true);
+        if (_services.HasLogic()) {
+            try {
+                _services.Logic().SavePending();
+            } catch (const std::exception& e) {
+                Engine::Log::Error(std::string("The progress could not be saved: ") + e.what());
+            }
+        }
+        _world.NotifyQuitting();
+        AfterFrame();
+        if (_display && !_o.screenshots.empty() && !_quitByScript) {
+            // The last picture of every run, for a look at where it ended.
+            Shot("end");
+            AfterFrame();
+        }
+        if (_recording) {
+            _recording->Finish();
+            Engine::Log::Debug("The sound of the run (" + std::to_string(_recording->Seconds()) +
+                               " s) is in " + _recording->File().string());
+        }
+    }
+
+    const PlayOptions& _o;
+    // The container outlives the world it serves: made first, dropped last.
+    Startup::Services _services;
+    Engine::World _world;
+    Transcript _transcript;
+    HookObserver _hooks;
+    ErrorCollector _errors;
+    std::mt19937_64 _random;
+    std::unique_ptr<GameStartup> _startup;
+    std::unique_ptr<Engine::HeadlessDisplay> _display;
+    Engine::WavFileOutput* _recording = nullptr;
+    Engine::Subscription _observing;
+    Engine::Subscription _shown;
+    Engine::Subscription _hidden;
+    Engine::Subscription _balance;
+    std::filesystem::path _saveFile;
+    std::optional<std::filesystem::file_time_type> _saveStamp;
+
+    int _errorCount = 0;
+    double _lastChange = 0;
+    double _lastAutoInput = -1e9;
+    bool _releaseNext = false;
+    Engine::Vector2 _releaseAt{};
+    std::size_t _next = 0;
+    std::optional<double> _waitUntil;
+    bool _untilArmed = false;
+    bool _untilMet = false;
+    bool _quitByScript = false;
+};
+
+}  // namespace
+
+PlayResult Play(const PlayOptions& options, std::ostream& transcript) {
+    Run run(options, transcript);
+    return run.Go();
+}
+
+}  // namespace Stories::Session

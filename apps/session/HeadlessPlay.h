@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/session/PlayScript.h"
+
+namespace Stories::Session {
+
+// How a headless run ends, and its exit code: 0 the script or the episode ended;
+// 1 an error was logged, the run got stuck or ran out of frames.
+enum class EndReason { Script, Episode, Stuck, Frames };
+const char* ToString(EndReason reason);
+
+inline constexpr int kExitPlayed = 0;
+inline constexpr int kExitFailed = 1;
+
+// Nothing changed (no transcript line, no input) for this long: the run is stuck.
+inline constexpr double kStuckSeconds = 60.0;
+
+struct PlayOptions {
+    std::string lang;                               // "en", "ru" or "" for the system's
+    std::optional<std::vector<ScriptStep>> script;  // none: play by itself (--auto)
+    std::uint64_t seed = 0;
+    double step = 1.0 / 60.0;    // the frame's length in game seconds
+    std::int64_t maxFrames = 0;  // 0: no limit
+    bool draw = true;
+    std::filesystem::path screenshots;  // "" for none
+    std::filesystem::path audioOut;     // "" for none
+    int width = 540;                    // the drawn picture (reference 1080 x 1920)
+    int height = 960;
+};
+
+struct PlayResult {
+    EndReason reason = EndReason::Script;
+    int errors = 0;
+    int exitCode = kExitPlayed;
+};
+
+// Runs the game headless on a fixed-step clock from its first frame: the service
+// container, the start-up steps, then what the game plays. Writes the transcript
+// (JSON Lines) to `transcript`. The bundled data and the data folders are the
+// platform's (set them before). Throws std::runtime_error for an output file that
+// cannot be made (the sound's).
+PlayResult Play(const PlayOptions& options, std::ostream& transcript);
+
+}  // namespace Stories::Session

@@ -1,0 +1,196 @@
+// stories play [--script FILE | --auto [--seed S]] [options]
+//
+// Runs the game headless on the deterministic clock, from its first frame, driven
+// by a script or by the auto-player, and writes what happens as JSON Lines: for
+// tests, tools and benchmarks that play the game as a player would.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "apps/session/HeadlessPlay.h"
+#include "apps/session/PlayScript.h"
+#include "commands.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+
+namespace StoriesTool {
+namespace {
+
+namespace fs = std::filesystem;
+using Stories::Session::ScriptStep;
+
+struct PlayCommandOptions {
+    std::string assets;
+    std::string data;
+    std::string scheme;
+    std::string story;
+    std::string lang;
+    std::string script;
+    bool autoPlay = false;
+    std::uint64_t seed = 0;
+    double step = 1.0 / 60.0;
+    std::int64_t maxFrames = 0;
+    bool noDraw = false;
+    std::string screenshots;
+    std::string transcript;
+    std::string audioOut;
+};
+
+int Usage(const std::string& text) {
+    std::cerr << "stories play: " << text << "\n";
+    return kExitUsage;
+}
+
+int RunPlay(const PlayCommandOptions& o) {
+    if (o.script.empty() == !o.autoPlay) {
+        return Usage("give either --script FILE (- for standard input) or --auto");
+    }
+    if (!std::isfinite(o.step) || o.step <= 0 || o.step > 1) {
+        return Usage("--step must be a frame length above 0 and at most 1 second");
+    }
+    if (o.noDraw && !o.screenshots.empty()) {
+        return Usage("--screenshots needs the pictures drawn; leave out --no-draw");
+    }
+    if (!o.assets.empty()) {
+        Engine::SetAssetsPath(o.assets);
+    }
+    std::error_code ec;
+    if (!fs::is_directory(Engine::AssetsPath(), ec)) {
+        return Usage(
+            "the bundled data folder " + Engine::AssetsPath().string() +
+            (fs::exists(Engine::AssetsPath(), ec) ? " is not a folder" : " does not exist"));
+    }
+    if (!o.scheme.empty() && !fs::is_regular_file(o.scheme, ec)) {
+        return Usage(CannotOpen(o.scheme));
+    }
+
+    Stories::Session::PlayOptions play;
+    play.lang = o.lang;
+    play.seed = o.seed;
+    play.step = o.step;
+    play.maxFrames = o.maxFrames;
+    play.draw = !o.noDraw;
+    play.audioOut = o.audioOut;
+    play.screenshots = o.screenshots;
+
+    if (!o.script.empty()) {
+        std::ifstream file;
+        std::istream* in = &std::cin;
+        if (o.script != "-") {
+            if (!fs::is_regular_file(o.script, ec)) {
+                return Usage(CannotOpen(o.script));
+            }
+            file.open(o.script, std::ios::binary);
+            if (!file) {
+                return Usage(CannotOpen(o.script));
+            }
+            in = &file;
+        }
+        try {
+            play.script = Stories::Session::ReadScript(*in);
+        } catch (const Stories::Session::ScriptError& e) {
+            return Usage((o.script == "-" ? std::string("standard input") : o.script) + ": " +
+                         e.what());
+        }
+        for (const auto& step : *play.script) {
+            if (step.kind == ScriptStep::Kind::Shot && o.screenshots.empty()) {
+                return Usage(o.script + ": script line " + std::to_string(step.line) +
+                             ": shot needs a screenshot folder (--screenshots DIR)");
+            }
+        }
+    }
+    if (!o.screenshots.empty()) {
+        fs::create_directories(o.screenshots, ec);
+        if (!fs::is_directory(o.screenshots, ec)) {
+            return Usage("cannot use the screenshot folder " + o.screenshots);
+        }
+    }
+    if (!o.data.empty()) {
+        fs::create_directories(o.data, ec);
+        if (!fs::is_directory(o.data, ec)) {
+            return Usage("cannot use the data folder " + o.data);
+        }
+        Engine::SetPersistentDataPath(o.data);
+    }
+
+    std::ofstream transcriptFile;
+    std::ostream* out = &std::cout;
+    if (!o.transcript.empty() && o.transcript != "-") {
+        transcriptFile.open(o.transcript, std::ios::binary | std::ios::trunc);
+        if (!transcriptFile) {
+            return Usage("cannot write the transcript " + o.transcript);
+        }
+        out = &transcriptFile;
+    }
+    // The log goes to standard error; standard output may be the transcript.
+    Engine::Log::OpenFile(Engine::PersistentDataPath() / "stories.log");
+    Stories::Session::PlayResult result;
+    try {
+        result = Stories::Session::Play(play, *out);
+    } catch (const std::runtime_error& e) {
+        // An output that cannot be made (the sound's file).
+        return Usage(e.what());
+    }
+    out->flush();
+    if (transcriptFile.is_open() && !transcriptFile) {
+        std::cerr << "stories play: cannot write the transcript " << o.transcript << "\n";
+        return kExitUsage;
+    }
+    return result.exitCode;
+}
+
+CommandRunner AddPlay(CLI::App& tool) {
+    auto o = std::make_shared<PlayCommandOptions>();
+    auto* cmd = tool.add_subcommand(
+        "play",
+        "Play the game headless from its first frame, by a script or by itself, "
+        "writing what happens as JSON Lines");
+    cmd->add_option("--assets", o->assets, "The bundled data folder (default: the build's data/)");
+    cmd->add_option("--data", o->data,
+                    "The persistent data folder (progress, preferences, log; default: the "
+                    "game's)");
+    cmd->add_option("--scheme", o->scheme, "Another story document to play");
+    cmd->add_option("--story", o->story, "The story to play (default: the current story)");
+    cmd->add_option("--lang", o->lang,
+                    "The language of the texts: en or ru (default: the system's; Russian gives "
+                    "ru, any other en)")
+        ->envname("STORIES_LANG")
+        ->check(CLI::IsMember({"en", "ru"}, CLI::ignore_case));
+    auto* script = cmd->add_option("--script", o->script,
+                                   "The play script (- for standard input): one command a line, "
+                                   "tap, tap X Y, answer N, name TEXT, back, wait SECONDS, until "
+                                   "EVENT [KEY=VALUE], shot NAME, quit; # starts a comment");
+    auto* autoPlay = cmd->add_flag("--auto", o->autoPlay,
+                                   "Play by itself until the episode ends: taps, answers by the "
+                                   "seed, the proposed name");
+    autoPlay->excludes(script);
+    cmd->add_option("--seed", o->seed, "With --auto: the seed of its picks (default 0)")
+        ->needs(autoPlay);
+    cmd->add_option("--step", o->step, "The frame's length in game seconds (default 1/60)");
+    cmd->add_option("--max-frames", o->maxFrames, "End after this many frames (a failure)")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000'000'000}));
+    cmd->add_flag("--no-draw", o->noDraw, "Draw nothing (faster; no screenshots)");
+    cmd->add_option("--screenshots", o->screenshots,
+                    "The folder of the script's shot pictures (made if missing); the last "
+                    "frame goes there as end.png");
+    cmd->add_option("--transcript", o->transcript,
+                    "The JSON Lines file of what happens (default: standard output)");
+    cmd->add_option("--audio-out", o->audioOut, "Write the sound of the run as a WAV file");
+    cmd->footer(
+        "Transcript lines: {\"frame\":N,\"time\":SECONDS,\"event\":...} with the events node, "
+        "window, phrase, question, answer, narration, balance, save, error (every error "
+        "logged) and, last, end with its reason: script, episode, stuck or frames.\n"
+        "Exit codes: 0 the script or the episode ended; 1 an error was logged, nothing "
+        "changed for 60 s of game time (stuck) or --max-frames ran out; 2 bad command line or "
+        "a bad script line (named by its number), or an output that cannot be written.");
+    return [o] { return RunPlay(*o); };
+}
+
+const bool registered = RegisterCommand("play", &AddPlay);
+
+}  // namespace
+}  // namespace StoriesTool

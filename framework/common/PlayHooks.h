@@ -1,0 +1,149 @@
+#pragma once
+
+// Hooks between the game and a headless player (`stories play`, tests, tools).
+//
+// The game reports what a player would see through the observer, and the window
+// that takes a player's input while it is shown offers that input here, so that a
+// script or the auto-player can answer, type a name or tap where a tap is awaited
+// without knowing where the window drew its buttons. In the shipped game nobody
+// listens and nothing is asked: every call below is a check of an empty list.
+//
+//   Stories::Play::Hooks::Get().Phrase("mia", "Mia", "Hello");
+//   auto offered = Stories::Play::Hooks::Get().OfferChoice(*this);  // while shown
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Input.h"
+
+namespace Stories::Play {
+
+// One answer of a question as the player sees it.
+struct AnswerInfo {
+    std::string text;
+    int cost = 0;            // crystals; 0 for a free answer
+    bool affordable = true;  // the balance pays for it
+};
+
+// What a player would see, as it happens. Every member does nothing by default,
+// so an observer takes only what it needs.
+class IObserver {
+public:
+    virtual ~IObserver() = default;
+    // A node was entered (action: its action's type name, "" for none).
+    virtual void Node(const std::string& /*story*/, const std::string& /*scene*/,
+                      const std::string& /*node*/, const std::string& /*action*/) {}
+    // A phrase is shown: the speaker's character id ("" for none), the shown name
+    // and the shown text.
+    virtual void Phrase(const std::string& /*speaker*/, const std::string& /*name*/,
+                        const std::string& /*text*/) {}
+    virtual void Question(const std::vector<AnswerInfo>& /*answers*/) {}
+    // An answer was picked (index from 1); accepted is false when it was refused
+    // (not paid for, or the node already took an answer).
+    virtual void Answer(int /*index*/, int /*cost*/, bool /*accepted*/) {}
+    // A narration text is shown at a position ("up", "middle" or "down").
+    virtual void Narration(const std::string& /*text*/, const std::string& /*position*/) {}
+    // The episode ended: the story ran out of links.
+    virtual void EpisodeEnded() {}
+};
+
+// The question shown now: its answers, and picking one as a tap on it would.
+class IChoiceInput {
+public:
+    virtual ~IChoiceInput() = default;
+    virtual std::vector<AnswerInfo> Answers() = 0;
+    // `index` counts from 1.
+    virtual void Choose(int index) = 0;
+};
+
+// The name window shown now: the name it proposes, and typing and confirming one.
+class INameInput {
+public:
+    virtual ~INameInput() = default;
+    virtual std::string PredefinedName() = 0;
+    virtual void Enter(const std::string& name) = 0;
+};
+
+// Something that waits for a tap, and where: a point in reference coordinates
+// (1080 x 1920, origin top left), or none for "anywhere".
+class ITapInput {
+public:
+    virtual ~ITapInput() = default;
+    virtual std::optional<Engine::Vector2> TapPoint() = 0;
+};
+
+class Hooks {
+public:
+    static Hooks& Get() {
+        static Hooks hooks;
+        return hooks;
+    }
+
+    [[nodiscard]] Engine::Subscription Observe(IObserver& observer) {
+        return Add(_observers, &observer);
+    }
+    // Offered while the window is shown; drop the token when it hides. The last
+    // offer is the one in use.
+    [[nodiscard]] Engine::Subscription OfferChoice(IChoiceInput& input) {
+        return Add(_choices, &input);
+    }
+    [[nodiscard]] Engine::Subscription OfferName(INameInput& input) { return Add(_names, &input); }
+    [[nodiscard]] Engine::Subscription OfferTap(ITapInput& input) { return Add(_taps, &input); }
+
+    IChoiceInput* Choice() const { return _choices.empty() ? nullptr : _choices.back(); }
+    INameInput* Name() const { return _names.empty() ? nullptr : _names.back(); }
+    ITapInput* Tap() const { return _taps.empty() ? nullptr : _taps.back(); }
+
+    void Node(const std::string& story, const std::string& scene, const std::string& node,
+              const std::string& action) {
+        Each([&](IObserver& o) { o.Node(story, scene, node, action); });
+    }
+    void Phrase(const std::string& speaker, const std::string& name, const std::string& text) {
+        Each([&](IObserver& o) { o.Phrase(speaker, name, text); });
+    }
+    void Question(const std::vector<AnswerInfo>& answers) {
+        Each([&](IObserver& o) { o.Question(answers); });
+    }
+    void Answer(int index, int cost, bool accepted) {
+        Each([&](IObserver& o) { o.Answer(index, cost, accepted); });
+    }
+    void Narration(const std::string& text, const std::string& position) {
+        Each([&](IObserver& o) { o.Narration(text, position); });
+    }
+    void EpisodeEnded() {
+        Each([](IObserver& o) { o.EpisodeEnded(); });
+    }
+
+private:
+    Hooks() = default;
+
+    template <class T>
+    Engine::Subscription Add(std::vector<T*>& list, T* item) {
+        list.push_back(item);
+        return Engine::Subscription([&list, item] {
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (*it == item) {
+                    list.erase(it);
+                    return;
+                }
+            }
+        });
+    }
+    void Each(const std::function<void(IObserver&)>& call) {
+        // A copy: an observer may stop observing while it is told.
+        auto observers = _observers;
+        for (auto* o : observers) {
+            call(*o);
+        }
+    }
+
+    std::vector<IObserver*> _observers;
+    std::vector<IChoiceInput*> _choices;
+    std::vector<INameInput*> _names;
+    std::vector<ITapInput*> _taps;
+};
+
+}  // namespace Stories::Play

@@ -1,0 +1,330 @@
+// `stories play` as a tester runs it: real headless runs driven by scripts,
+// their transcripts read back line by line, their exit codes, and the files
+// they leave (the sound, the pictures).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../CaseNames.h"
+#include "platform/core/JsonValue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            q += "'\\''";
+        } else {
+            q += c;
+        }
+    }
+    return q + "'";
+}
+
+// A member every transcript line of its kind has; a missing one fails the test
+// with the key.
+const Engine::JsonValue& Member(const Engine::JsonValue& line, const std::string& key) {
+    const Engine::JsonValue* value = line.Find(key);
+    if (!value) {
+        throw std::runtime_error("the transcript line has no \"" + key + "\"");
+    }
+    return *value;
+}
+
+struct Line {
+    std::int64_t frame = -1;
+    double time = -1;
+    std::string event;
+    std::string text;  // the whole line
+    Engine::JsonValue value;
+};
+
+struct Outcome {
+    int code = -1;
+    std::vector<Line> lines;
+    std::string errors;  // standard error
+    std::string raw;     // the transcript as written
+
+    const Line* First(const std::string& event) const {
+        for (const auto& l : lines) {
+            if (l.event == event) {
+                return &l;
+            }
+        }
+        return nullptr;
+    }
+    std::string EndReason() const {
+        if (lines.empty() || lines.back().event != "end") {
+            return "(no end line)";
+        }
+        return Member(lines.back().value, "reason").AsString();
+    }
+};
+
+class PlayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _work = fs::temp_directory_path() /
+                ("stories_play_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_work);
+        fs::create_directories(_work);
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            fs::remove_all(_work);
+        }
+    }
+
+    fs::path Work(const std::string& name) const { return _work / name; }
+
+    fs::path Script(const std::string& text) {
+        auto file = Work("script.txt");
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    // Runs `stories play ARGS` with a fresh data folder; the transcript goes to
+    // a file unless the arguments name one.
+    Outcome Play(const std::string& args, const std::string& stdinText = {}) {
+        auto transcript = Work("transcript.jsonl");
+        auto errors = Work("stderr.txt");
+        // The leaks of the X client libraries that SDL loads are not ours to fix.
+        std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy " +
+                              Quoted(STORIES_TOOL) + " play --data " +
+                              Quoted(Work("data").string()) + " " + args;
+        if (args.find("--transcript") == std::string::npos) {
+            command += " --transcript " + Quoted(transcript.string());
+        }
+        if (!stdinText.empty()) {
+            auto input = Work("stdin.txt");
+            std::ofstream(input, std::ios::binary) << stdinText;
+            command += " < " + Quoted(input.string());
+        }
+        command += " 2> " + Quoted(errors.string());
+        int status = std::system(command.c_str());
+        Outcome o;
+        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.errors = Slurp(errors);
+        o.raw = Slurp(transcript);
+        std::istringstream in(o.raw);
+        std::string text;
+        while (std::getline(in, text)) {
+            Line l;
+            l.text = text;
+            l.value = Engine::JsonValue::Parse(text, "transcript");
+            l.frame = Member(l.value, "frame").AsInt();
+            l.time = Member(l.value, "time").AsNumber();
+            l.event = Member(l.value, "event").AsString();
+            o.lines.push_back(std::move(l));
+        }
+        return o;
+    }
+
+private:
+    fs::path _work;
+};
+
+TEST_F(PlayRun, ScriptRunsTheGameOnTheFixedClockAndEndsWithTheScript) {
+    auto o = Play("--no-draw --script " + Quoted(Script("# half a second, then leave\n"
+                                                        "wait 0.5   # game time\n"
+                                                        "\n"
+                                                        "quit\n")
+                                                     .string()));
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_EQ(o.EndReason(), "script");
+    // 30 frames of 1/60 s: the end comes at half a second of game time.
+    EXPECT_EQ(o.lines.back().frame, 30) << o.raw;
+    EXPECT_DOUBLE_EQ(o.lines.back().time, 0.5) << o.raw;
+    EXPECT_EQ(o.First("error"), nullptr) << o.raw;
+}
+
+TEST_F(PlayRun, StepSetsTheFrameLength) {
+    auto o = Play("--no-draw --step 0.1 --script -", "wait 2\nquit\n");
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    EXPECT_EQ(o.lines.back().frame, 20) << o.raw;
+    EXPECT_DOUBLE_EQ(o.lines.back().time, 2.0) << o.raw;
+}
+
+TEST_F(PlayRun, EveryLineHasFrameTimeAndEventInOrder) {
+    auto o = Play("--no-draw --assets " + Quoted(STORIES_TOOLS_FIXTURES "/assets") + " --script -",
+                  "wait 1\n");
+    ASSERT_GE(o.lines.size(), 2u) << o.raw;
+    std::int64_t frame = 0;
+    for (const auto& l : o.lines) {
+        EXPECT_GE(l.frame, frame) << l.text;
+        EXPECT_GE(l.time, 0) << l.text;
+        EXPECT_FALSE(l.event.empty()) << l.text;
+        frame = l.frame;
+    }
+}
+
+// A start-up step that fails logs its error: the transcript has it, and the
+// run fails even though the script ran to its end.
+TEST_F(PlayRun, ALoggedErrorIsInTheTranscriptAndFailsTheRun) {
+    auto o = Play("--no-draw --assets " + Quoted(STORIES_TOOLS_FIXTURES "/assets") + " --script -",
+                  "until error\nquit\n");
+    EXPECT_EQ(o.code, 1) << o.errors << o.raw;
+    const Line* error = o.First("error");
+    ASSERT_NE(error, nullptr) << o.raw;
+    EXPECT_NE(Member(error->value, "message").AsString().find("Initializations failed on "),
+              std::string::npos)
+        << error->text;
+    // `until error` waited for that line, and the script then quit.
+    EXPECT_EQ(o.EndReason(), "script");
+    EXPECT_LE(o.lines.back().frame - error->frame, 2) << o.raw;
+}
+
+TEST_F(PlayRun, UntilComparesTheNamedField) {
+    // The reason of an error line is never this text: the run waits on until
+    // the frames run out.
+    auto o = Play("--no-draw --max-frames 120 --assets " +
+                      Quoted(STORIES_TOOLS_FIXTURES "/assets") + " --script -",
+                  "until error message=nothing-like-it\nquit\n");
+    EXPECT_EQ(o.code, 1) << o.raw;
+    EXPECT_EQ(o.EndReason(), "frames");
+    EXPECT_EQ(o.lines.back().frame, 120) << o.raw;
+}
+
+TEST_F(PlayRun, MaxFramesEndsARunThatWouldGoOnAsAFailure) {
+    auto o = Play("--no-draw --max-frames 5 --script -", "wait 100\n");
+    EXPECT_EQ(o.code, 1) << o.raw;
+    EXPECT_EQ(o.EndReason(), "frames");
+    EXPECT_EQ(o.lines.back().frame, 5) << o.raw;
+}
+
+// Nothing to play and nothing changing: after a minute of game time the run
+// is stuck, and says so.
+TEST_F(PlayRun, AutoPlayWithNothingHappeningEndsStuck) {
+    auto o = Play("--no-draw --auto --step 0.25");
+    EXPECT_EQ(o.code, 1) << o.raw;
+    EXPECT_EQ(o.EndReason(), "stuck") << o.raw;
+    EXPECT_GE(o.lines.back().time, 60.0) << o.raw;
+    EXPECT_LE(o.lines.back().time, 61.0) << o.raw;
+}
+
+// A script's own wait is no sign of a stuck game.
+TEST_F(PlayRun, AScriptWaitLongerThanAMinuteIsNotStuck) {
+    auto o = Play("--no-draw --step 0.5 --script -", "wait 90\nquit\n");
+    EXPECT_EQ(o.code, 0) << o.raw;
+    EXPECT_EQ(o.EndReason(), "script");
+    EXPECT_DOUBLE_EQ(o.lines.back().time, 90.0) << o.raw;
+}
+
+TEST_F(PlayRun, TranscriptGoesToStandardOutputByDefault) {
+    auto out = Work("out.jsonl");
+    auto o = Play("--no-draw --transcript - --script - > " + Quoted(out.string()), "quit\n");
+    EXPECT_EQ(o.code, 0) << o.errors;
+    auto text = Slurp(out);
+    EXPECT_NE(text.find("{\"frame\":0,\"time\":0.0,\"event\":\"end\",\"reason\":\"script\"}"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(PlayRun, AudioOutWritesTheSoundOfTheRun) {
+    auto wav = Work("run.wav");
+    auto o =
+        Play("--no-draw --audio-out " + Quoted(wav.string()) + " --script -", "wait 1\nquit\n");
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    auto bytes = Slurp(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    // A second of stereo 32-bit float at the mixer's rate, give or take a frame.
+    const double seconds = static_cast<double>(bytes.size() - 44) / (48000.0 * 2 * 4);
+    EXPECT_NEAR(seconds, 1.0, 0.05) << bytes.size();
+}
+
+TEST_F(PlayRun, AudioOutThatCannotBeWrittenIsAUsageError) {
+    auto o = Play("--no-draw --audio-out /dev/null/run.wav --script -", "quit\n");
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.errors.find("/dev/null/run.wav"), std::string::npos) << o.errors;
+}
+
+TEST_F(PlayRun, ShotWritesAPictureIntoTheScreenshotFolder) {
+    auto shots = Work("shots");
+    auto o = Play("--screenshots " + Quoted(shots.string()) + " --script -",
+                  "wait 0.2\nshot first\nwait 0.2\nshot second.png\nquit\n");
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    for (const char* name : {"first.png", "second.png"}) {
+        auto bytes = Slurp(shots / name);
+        ASSERT_GE(bytes.size(), 8u) << name;
+        EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
+    }
+}
+
+// How a run is refused before it starts: the exit code and what it says.
+struct Refusal {
+    std::string what;
+    std::string args;
+    std::string script;  // on standard input, with --script -
+    std::string message;
+};
+
+class PlayRefused : public PlayRun, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PlayRefused, WithExitTwoAndAMessage) {
+    const auto& c = GetParam();
+    auto o = Play(c.args, c.script);
+    EXPECT_EQ(o.code, 2) << o.errors;
+    EXPECT_NE(o.errors.find(c.message), std::string::npos) << o.errors;
+    EXPECT_TRUE(o.lines.empty()) << o.raw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, PlayRefused,
+    ::testing::Values(
+        Refusal{"neither script nor auto", "--no-draw", "",
+                "give either --script FILE (- for standard input) or --auto"},
+        Refusal{"script and auto", "--no-draw --auto --script -", "quit\n", "excludes"},
+        Refusal{"seed without auto", "--no-draw --seed 3 --script -", "quit\n", "requires"},
+        Refusal{"unknown command with its line", "--no-draw --script -", "wait 1\n# fine\njump 3\n",
+                "standard input: script line 3: unknown command \"jump\""},
+        Refusal{"answer from zero", "--no-draw --script -", "answer 0\n",
+                "script line 1: answer N takes the answer's number from 1"},
+        Refusal{"tap off the screen", "--no-draw --script -", "tap 2000 10\n",
+                "script line 1: tap X Y takes reference coordinates"},
+        Refusal{"wait without seconds", "--no-draw --script -", "wait\n",
+                "script line 1: expected \"wait SECONDS\""},
+        Refusal{"negative wait", "--no-draw --script -", "wait -1\n",
+                "script line 1: wait SECONDS takes game seconds"},
+        Refusal{"shot climbing out of its folder", "--screenshots /tmp --script -",
+                "shot ../../etc/evil\n", "script line 1: shot NAME takes a file name"},
+        Refusal{"shot without a screenshot folder", "--script -", "shot a\n",
+                "script line 1: shot needs a screenshot folder"},
+        Refusal{"until without its event", "--no-draw --script -", "until\n",
+                "script line 1: expected \"until EVENT [KEY=VALUE]\""},
+        Refusal{"until with no key", "--no-draw --script -", "until save =x\n",
+                "\"=x\" is no KEY=VALUE"},
+        Refusal{"name without text", "--no-draw --script -", "name   \n",
+                "script line 1: name TEXT needs the name"},
+        Refusal{"missing script file", "--no-draw --script /no/such/script", "",
+                "cannot open /no/such/script: there is no such file"},
+        Refusal{"screenshots without drawing", "--no-draw --screenshots /tmp --auto", "",
+                "--screenshots needs the pictures drawn"},
+        Refusal{"zero step", "--no-draw --step 0 --auto", "", "--step must be"},
+        Refusal{"zero max frames", "--no-draw --max-frames 0 --auto", "", "--max-frames"},
+        Refusal{"unknown language", "--no-draw --lang de --auto", "", "--lang: de not in"},
+        Refusal{"missing assets folder", "--no-draw --assets /no/such/folder --auto", "",
+                "bundled data folder /no/such/folder does not exist"}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.what); });
+
+}  // namespace
