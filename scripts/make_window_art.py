@@ -106,6 +106,20 @@ def shape(size, sdf):
 
 # --- panels -------------------------------------------------------------------
 
+def premium(size, radius):
+    """The background of an answer that costs crystals: warm gold, lighter at the
+    top, with a thin bright rim, sliced like the plain answer's rounded panel."""
+    def f(x, y):
+        d = sd_box(x, y, size / 2, size / 2, size / 2 - 1, size / 2 - 1, radius)
+        a = cover(d)
+        t = y / size
+        c = [1.0, 0.93 - 0.10 * t, 0.70 - 0.22 * t]
+        rim = clamp(1 - abs(d + 3) / 2.5)
+        c = [v + (1 - v) * rim * 0.7 for v in c]
+        return (c[0], c[1], c[2], a)
+    return size, size, f
+
+
 def plate(size, radius, top, bottom):
     """A pill with a vertical gradient from `top` to `bottom` (r, g, b) and a soft
     light line along its upper edge: the speaker's name plate."""
@@ -428,6 +442,7 @@ def main():
 
     put("Rounded", rounded(128, 40), [44, 44, 44, 44])
     put("Pill", rounded(64, 31), [31, 31, 31, 31])
+    put("PremiumAnswer", premium(128, 40), [44, 44, 44, 44])
     put("PlateFemale", plate(64, 31, (0.93, 0.35, 0.62), (0.78, 0.19, 0.50)), [31, 31, 31, 31])
     put("PlateMale", plate(64, 31, (0.29, 0.50, 0.90), (0.17, 0.33, 0.72)), [31, 31, 31, 31])
     put("Outline", outline(128, 40, 5), [44, 44, 44, 44])

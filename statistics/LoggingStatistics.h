@@ -25,6 +25,22 @@ public:
     void EpisodeFinished(const Logic::Data::StoryId& episodeId) override {
         Engine::Log::Debug("Statistics: episode_finish " + episodeId.ToString());
     }
+    void DialogPhraseShown(const Logic::Data::StoryId& episodeId,
+                           const Logic::Data::SceneId& sceneId,
+                           const std::string& phrase) override {
+        Engine::Log::Debug("Statistics: dialog_phrase " + episodeId.ToString() + " " +
+                           sceneId.ToString() + " " + phrase);
+    }
+    void Choosen(const Logic::Data::StoryId& episodeId, const Logic::Data::SceneId& sceneId,
+                 int choiceId, const std::string& locale) override {
+        Engine::Log::Debug("Statistics: choice " + episodeId.ToString() + " " + sceneId.ToString() +
+                           " " + std::to_string(choiceId) + " " + locale);
+    }
+    void PremiumChoosen(const Logic::Data::StoryId& episodeId, const Logic::Data::SceneId& sceneId,
+                        int choiceId, const std::string& locale) override {
+        Engine::Log::Debug("Statistics: premium_choice " + episodeId.ToString() + " " +
+                           sceneId.ToString() + " " + std::to_string(choiceId) + " " + locale);
+    }
 };
 
 }  // namespace Stories::Statistics

@@ -15,7 +15,9 @@
 #include "localization/game/LocaleDeserializer.h"
 #include "platform/ui/Events.h"
 #include "platform/ui/Presentation.h"
+#include "statistics/IStatistics.h"
 #include "ui/components/SpeechComponents.h"
+#include "ui/views/ChoiceBubblesContainer.h"
 #include "ui/views/DialogView.h"
 #include "ui/views/WindowKinds.h"
 
@@ -117,6 +119,29 @@ public:
     int stops = 0;
 };
 
+// What the bubbles report.
+class Statistics final : public Stories::Statistics::IStatistics {
+public:
+    void SceneStarted(const Logic::Data::StoryId&, const Logic::Data::SceneId&) override {}
+    void SceneFinished(const Logic::Data::StoryId&, const Logic::Data::SceneId&) override {}
+    void EpisodeFinished(const Logic::Data::StoryId&) override {}
+    void DialogPhraseShown(const Logic::Data::StoryId&, const Logic::Data::SceneId& scene,
+                           const std::string& phrase) override {
+        events.push_back("DialogPhraseShown " + scene.ToString() + " " + phrase);
+    }
+    void Choosen(const Logic::Data::StoryId&, const Logic::Data::SceneId& scene, int choiceId,
+                 const std::string& locale) override {
+        events.push_back("Choosen " + scene.ToString() + " " + std::to_string(choiceId) + " " +
+                         locale);
+    }
+    void PremiumChoosen(const Logic::Data::StoryId&, const Logic::Data::SceneId& scene,
+                        int choiceId, const std::string& locale) override {
+        events.push_back("PremiumChoosen " + scene.ToString() + " " + std::to_string(choiceId) +
+                         " " + locale);
+    }
+    std::vector<std::string> events;
+};
+
 class BubbleWorld : public ScenariesTest::ScenarioWorld {
 protected:
     explicit BubbleWorld(Vesk::Localization::Language language = Vesk::Localization::Language::En) {
@@ -137,6 +162,9 @@ protected:
             folder);
         Localization::SetLanguageOverride(language);
         Localization::LoadLocalization(Localization::BundledTextLoader(world));
+        auto statisticsDouble = std::make_unique<Statistics>();
+        statistics = statisticsDouble.get();
+        services.SetStatistics(std::move(statisticsDouble));
         auto stageScenes = std::make_unique<StageScenes>(stage);
         services.SetSceneInitializer(std::move(stageScenes));
     }
@@ -205,6 +233,7 @@ protected:
     std::unique_ptr<Logic::StaticGameState> bundledState;
     Logic::Settings::StoryGameSettings* story = nullptr;
     Stage stage;
+    Statistics* statistics = nullptr;
     Engine::EventSystem* events = nullptr;
 };
 

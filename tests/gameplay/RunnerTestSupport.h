@@ -85,7 +85,21 @@ public:
     void EpisodeFinished(const Logic::Data::StoryId& episode) override {
         events.push_back("EpisodeFinished " + episode.ToString());
     }
+    // What the bubbles report, apart from the walk's own events.
+    void DialogPhraseShown(const Logic::Data::StoryId&, const Logic::Data::SceneId&,
+                           const std::string& phrase) override {
+        bubbles.push_back("DialogPhraseShown " + phrase);
+    }
+    void Choosen(const Logic::Data::StoryId&, const Logic::Data::SceneId&, int choiceId,
+                 const std::string&) override {
+        bubbles.push_back("Choosen " + std::to_string(choiceId));
+    }
+    void PremiumChoosen(const Logic::Data::StoryId&, const Logic::Data::SceneId&, int choiceId,
+                        const std::string&) override {
+        bubbles.push_back("PremiumChoosen " + std::to_string(choiceId));
+    }
     std::vector<std::string> events;
+    std::vector<std::string> bubbles;
 };
 
 // What the story playback reads, made before the world and dropped after it.
@@ -102,7 +116,8 @@ struct StoryFolder {
 
 inline constexpr const char* kConfig =
     R"({"statePath": "save_{0}.json", "stateVersion": 1, "maxBatchCommands": 100,
-        "saveFlags": "SavePoint", "defaultSpeechAnimationTime": 0.5})";
+        "saveFlags": "SavePoint", "defaultSpeechAnimationTime": 0.5,
+        "initResources": {"crystals": 10}})";
 
 class RunnerWorld : protected StoryFolder, public WindowsTest::UIWorld {
 public:

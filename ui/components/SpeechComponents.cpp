@@ -48,11 +48,11 @@ void PhraseAuthorName::Initialize(
     if (_name) {
         _name->GetGameObject().SetActive(_shown);
     }
-    if (!_shown) {
-        return;
-    }
     if (_name) {
         _name->SetText(text);
+    }
+    if (!_shown) {
+        return;
     }
     if (_nameBack && _uiResources) {
         if (auto sprite = _uiResources->GetUIsprite(LowerName(Logic::Settings::EnumName(sex)))) {

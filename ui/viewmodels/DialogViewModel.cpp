@@ -59,6 +59,7 @@ void DialogViewModel::OnIniting() {
     _data = std::make_shared<ChoicesDialogData>(*_gameDialogData, Environment);
     _phraseIndex = 0;
     _phrase.SetValue(MakePhrase(0));
+    ReportShown(0);
     if (const auto* character = Environment->Logic().Query().GetCharacterData(_characterId)) {
         _name = Substituted(*character->CharacterName(), Environment);
         _sex = character->Sex();
@@ -97,7 +98,17 @@ void DialogViewModel::Next() {
         _sceneData->NextDialogPhrase();
     }
     _phrase.SetValue(MakePhrase(static_cast<std::size_t>(_phraseIndex)));
+    ReportShown(static_cast<std::size_t>(_phraseIndex));
     ++_phraseIndex;
+}
+
+void DialogViewModel::ReportShown(std::size_t index) {
+    // The phrase's own key, as written in the story, not its translation.
+    const auto keys = _gameDialogData->PhraseKeys();
+    if (Environment && index < keys.size()) {
+        Environment->Statistics().DialogPhraseShown(_storyId, _sceneId,
+                                                    std::string(keys[index].first));
+    }
 }
 
 void DialogViewModel::StopAnimation() {

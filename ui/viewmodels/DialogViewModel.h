@@ -109,6 +109,7 @@ protected:
 
 private:
     PhrasePtr MakePhrase(std::size_t index) const;
+    void ReportShown(std::size_t index);
     // The speaker stands on the stage of the node; a speaker who does not talks
     // without the animation, and that is said once.
     bool SpeakerOnStage();

@@ -37,7 +37,7 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     registry.Register<FadeScreen>("FadeScreen");
     registry.Register<MessageScreen>("MessageScreen");
     registry.Register<NarrationView>("NarrationView");
-    registry.Register<ChoiceBubblesContainer>("ChoiceBubblesContainer");
+    RegisterChoiceViews(registry);
     registry.Register<ThankForPlayScreen>("ThankForPlayScreen");
     registry.Register<TapToContinueScreen>("TapToContinueScreen");
     Components::RegisterSpeechComponents(registry);
