@@ -6,8 +6,9 @@
 //   - a show and hide of a cached window (the message window: reactivated and
 //     deactivated), frames included;
 //   - a frame with every window of the table open that the stack lets stay open
-//     together (the auto-closing screens and the settings close one another, so
-//     11 of the 14), also against a frame with the home window open;
+//     together (the auto-closing screens and the settings close one another; the
+//     counter "windowsOpen" says how many stayed), also against a frame with the
+//     home window open;
 // The counter "frames" is the number of frames one show and hide took; a show's
 // own cost is the time per iteration less that many bare frames.
 
@@ -147,14 +148,17 @@ void BM_FrameWithEveryWindowOpen(benchmark::State& state) {
         f.GetViewModel<MessageScreenModel>(),
         made(std::make_shared<NarrationModel>()),
         made(std::make_shared<ChoiceBubblesContainerModel>()),
-        f.GetViewModel<TapToContinueScreenModel>(),
         made(std::make_shared<DialogViewModel>()),
         made(std::make_shared<NameWindowModel>()),
+        // Late: its prompt pulses, so from then on every frame is drawn whole.
+        f.GetViewModel<TapToContinueScreenModel>(),
         made(std::make_shared<StoryInfoScreenModel>()),
     };
-    for (const auto& model : models) {
-        f.ShowWindow(model);
-        screen.world.RunFrames(120);  // every show animation has ended
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        f.ShowWindow(models[i]);
+        // Show and hide animations end within two seconds; the last two closes
+        // nothing, and their frames are drawn whole.
+        screen.world.RunFrames(i + 2 < models.size() ? 120 : 40);
     }
     int open = 0;
     for (const auto& child : screen.root.object->Children()) {
