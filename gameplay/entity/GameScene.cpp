@@ -179,7 +179,9 @@ Engine::Routine GameScene::RegisterCharacter(Logic::Data::CharacterId characterI
 }
 
 IAvatar* GameScene::GetAvatar(const CharacterId& characterId) {
-    return &GetStageAvatar(characterId);
+    // The bubbles ask for any speaker; one without a portrait speaks without it.
+    auto it = _avatars.find(characterId);
+    return it == _avatars.end() ? nullptr : it->second.Get();
 }
 
 Avatar& GameScene::GetStageAvatar(const CharacterId& characterId) {

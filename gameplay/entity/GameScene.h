@@ -66,7 +66,9 @@ public:
     Engine::Routine RegisterCharacter(Logic::Data::CharacterId characterId,
                                       const Logic::Settings::CharacterData& characterData);
 
+    // The character's portrait; null when none is registered.
     IAvatar* GetAvatar(const CharacterId& characterId) override;
+    // The same, raising std::invalid_argument for a character without one.
     Avatar& GetStageAvatar(const CharacterId& characterId);
     Character& Bind(const CharacterId& characterId);
     std::map<CharacterId, Character*> GetCharactersDict() const;

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
             "StopCharacterSpeachAnimation",
             [](GameScene& s, const VariantCharacterData& v) { s.StopCharacterSpeachAnimation(v); },
             "Unregistered character #stranger"},
-        Raised{"GetAvatar",
-               [](GameScene& s, const VariantCharacterData& v) { s.GetAvatar(v.Id()); },
+        Raised{"GetStageAvatar",
+               [](GameScene& s, const VariantCharacterData& v) { s.GetStageAvatar(v.Id()); },
                "Unregistered character ID #stranger"},
         Raised{"Bind", [](GameScene& s, const VariantCharacterData& v) { s.Bind(v.Id()); },
                "Unregistered character ID #stranger"},
@@ -60,6 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 using StageFailures = StageWorld;
+
+TEST_F(StageFailures, ABubbleAskingForAPortraitTheStageLacksGetsNone) {
+    LoadStage("Stage_Station", false);
+    EXPECT_EQ(scene->GetAvatar(CharacterId("stranger")), nullptr);
+}
 
 TEST_F(StageFailures, ACharacterWithoutItsPortraitRegisteredRaisesForTheAvatar) {
     resources->empty = {"MiaAvatar"};

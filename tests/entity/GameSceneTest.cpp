@@ -263,7 +263,7 @@ TEST_F(GameSceneTest, RegistrationWaitsForSlowTemplatesAndLoadsOnce) {
     world.RunFor(0.5);
     EXPECT_TRUE(routine.IsDone());
     EXPECT_NO_THROW(scene->Bind(CharacterId("mia")));
-    EXPECT_NO_THROW(scene->GetAvatar(CharacterId("mia")));
+    EXPECT_NE(scene->GetAvatar(CharacterId("mia")), nullptr);
     EXPECT_FALSE(scene->Bind(CharacterId("mia")).GetGameObject().ActiveSelf())
         << "registered characters start hidden";
     const auto loads = resources->requested.size();
@@ -281,6 +281,16 @@ TEST_F(GameSceneTest, DestroyingTheStageDestroysItsCharactersAndPortraits) {
     world.Frame();
     EXPECT_FALSE(figure);
     EXPECT_FALSE(portrait);
+}
+
+// The scene initializer finds the stage's game scene as its own interface and the
+// story playback reaches the same component as its stage.
+TEST_F(GameSceneTest, TheSceneInitializerAndThePlaybackFindTheSameGameScene) {
+    LoadStage("Stage_City", false);
+    auto* found = scene->GetGameObject().GetComponent<Resources::IGameScene>();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(dynamic_cast<Gameplay::Entity::IGameScene*>(found), scene);
+    EXPECT_EQ(scene->CharactersContainers().size(), 12u) << "twelve places on every stage";
 }
 
 }  // namespace
