@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "audio/InitAudioTask.h"
 #include "framework/common/FrameEventProvider.h"
 #include "framework/execution/Executor.h"
 #include "framework/startup/CreateServicesTask.h"
@@ -29,6 +30,9 @@ std::string TaskName(Vesk::Initialize::IInitTask& task) {
     }
     if (dynamic_cast<Startup::InitResourcesTask*>(&task)) {
         return "InitResourcesTask";
+    }
+    if (dynamic_cast<Audio::InitAudioTask*>(&task)) {
+        return "InitAudioTask";
     }
     if (dynamic_cast<Startup::InitSceneInitializerTask*>(&task)) {
         return "InitSceneInitializerTask";
@@ -60,6 +64,7 @@ GameStartup::GameStartup(Startup::Services& services, Engine::World& world, cons
     auto create = std::make_shared<Startup::CreateServicesTask>(services);
     auto resources = std::make_shared<Startup::InitResourcesTask>(*hub, Engine::AssetsPath());
     auto scenes = std::make_shared<Startup::InitSceneInitializerTask>(*hub, world);
+    auto audio = std::make_shared<Audio::InitAudioTask>();
     Startup::Services* container = &services;
     auto locale = std::make_shared<Localization::InitLocaleTask>(
         Localization::BundledTextLoader(world),
@@ -96,9 +101,12 @@ GameStartup::GameStartup(Startup::Services& services, Engine::World& world, cons
             }
         });
     Vesk::Initialize::InitDependencies dependencies;
-    dependencies.Order() = {create, resources, scenes, locale, config, ab};
-    dependencies.Dependencies() = {
-        {resources, {create}}, {scenes, {create}}, {config, {create}}, {ab, {create}}};
+    dependencies.Order() = {create, resources, scenes, audio, locale, config, ab};
+    dependencies.Dependencies() = {{resources, {create}},
+                                   {scenes, {create}},
+                                   {audio, {create}},
+                                   {config, {create}},
+                                   {ab, {create}}};
     _initializer->Start(dependencies);
 }
 

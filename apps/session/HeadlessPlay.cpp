@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "apps/session/GameStartup.h"
+#include "apps/session/StoryPlay.h"
+#include "apps/session/WindowWatch.h"
 #include "framework/common/PlayHooks.h"
 #include "framework/startup/Services.h"
 #include "platform/audio/AudioCapture.h"
@@ -187,15 +189,18 @@ public:
             Matched(event, fields);
         });
         BuildServices(_services, _world);
-        _startup = std::make_unique<GameStartup>(_services, _world, StartupOptions{_o.lang, {}},
-                                                 [this] { AttachToServices(); });
+        _startup =
+            std::make_unique<GameStartup>(_services, _world, StartupOptions{_o.lang, {}}, [this] {
+                _story.Start(_services, _world, *_uiRoot.object, {_o.scheme, _o.story});
+                AttachToServices();
+            });
         if (!_o.audioOut.empty()) {
             _recording = &Engine::RecordToWav(_world, _o.audioOut);
         }
         if (_o.draw) {
             _display = std::make_unique<Engine::HeadlessDisplay>(_world, _o.width, _o.height);
         }
-        Engine::CreateUIRoot(_world);
+        _uiRoot = Engine::CreateUIRoot(_world);
         Engine::CreateEventSystem(_world);
 
         std::optional<EndReason> end;
@@ -214,6 +219,7 @@ public:
                 DriveAuto();
             }
             _world.Frame();
+            _story.AfterFrame();
             AfterFrame();
             if (_hooks.episodeEnded) {
                 end = EndReason::Episode;
@@ -249,6 +255,8 @@ private:
             _hidden = ui.AddViewHidden([this](const Vesk::UI::TypeId& id) {
                 _transcript.Emit("window", {Str("window", id.Name()), Bool("shown", false)});
             });
+            // After the window lines: a phrase comes after its window's showing.
+            _windows = std::make_unique<WindowWatch>(ui);
         }
         if (_services.HasLogic()) {
             auto& logic = _services.Logic();
@@ -504,6 +512,7 @@ private:
 
     // Leaves as the phone would: paused (progress written), then quitting.
     void Leave() {
+        _story.Stop();
         _world.SetPaused(true);
         if (_services.HasLogic()) {
             try {
@@ -527,6 +536,8 @@ private:
     }
 
     const PlayOptions& _o;
+    // The story document and the state the logic refers to outlive the container.
+    StoryPlay _story;
     // The container outlives the world it serves: made first, dropped last.
     Startup::Services _services;
     Engine::World _world;
@@ -536,10 +547,12 @@ private:
     std::mt19937_64 _random;
     std::unique_ptr<GameStartup> _startup;
     std::unique_ptr<Engine::HeadlessDisplay> _display;
+    Engine::UIRoot _uiRoot;
     Engine::WavFileOutput* _recording = nullptr;
     Engine::Subscription _observing;
     Engine::Subscription _shown;
     Engine::Subscription _hidden;
+    std::unique_ptr<WindowWatch> _windows;
     Engine::Subscription _balance;
     std::filesystem::path _saveFile;
     std::optional<std::filesystem::file_time_type> _saveStamp;

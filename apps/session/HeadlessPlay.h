@@ -23,7 +23,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr double kStuckSeconds = 60.0;
 
 struct PlayOptions {
-    std::string lang;                               // "en", "ru" or "" for the system's
+    std::string lang;              // "en", "ru" or "" for the system's
+    std::filesystem::path scheme;  // another story document, or "" for the bundled one
+    std::string story;             // "" for the current story
     std::optional<std::vector<ScriptStep>> script;  // none: play by itself (--auto)
     std::uint64_t seed = 0;
     double step = 1.0 / 60.0;    // the frame's length in game seconds

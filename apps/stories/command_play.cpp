@@ -70,6 +70,8 @@ int RunPlay(const PlayCommandOptions& o) {
 
     Stories::Session::PlayOptions play;
     play.lang = o.lang;
+    play.scheme = o.scheme;
+    play.story = o.story;
     play.seed = o.seed;
     play.step = o.step;
     play.maxFrames = o.maxFrames;

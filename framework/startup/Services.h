@@ -62,6 +62,8 @@ public:
     // until then), for observers that attach to whatever start-up has made.
     bool HasUI() const { return _ui != nullptr; }
     bool HasLogic() const { return _logic != nullptr; }
+    bool HasStatistics() const { return _statistics != nullptr; }
+    bool HasSceneController() const { return _sceneController != nullptr; }
 
     // ILogicServices
     BackButtonHandlerService& BackButtonHandler() override;
