@@ -42,18 +42,17 @@ int RunValidate(const std::string& file, const std::string& locales, const std::
     for (const auto& error : result.errors) {
         std::cerr << error << "\n";
     }
+    // The pages handed back while reading are read again only to place what is
+    // missing.
+    auto placeText = [&]() -> std::string_view {
+        document->Restore();
+        auto text = document->Text();
+        return {text.data(), text.size()};
+    };
     bool localesOk = true;
     if (!locales.empty()) {
-        auto missing = StoriesTool::MissingLocaleKeys(
-            StoriesTool::CollectLocaleKeys(*settings), locales,
-            [&]() -> std::string_view {
-                // The pages handed back while reading are read again only to place
-                // what is missing.
-                document->Restore();
-                auto text = document->Text();
-                return {text.data(), text.size()};
-            },
-            file);
+        auto missing = StoriesTool::MissingLocaleKeys(StoriesTool::CollectLocaleKeys(*settings),
+                                                      locales, placeText, file);
         for (const auto& line : missing) {
             std::cerr << line << "\n";
         }
@@ -61,14 +60,8 @@ int RunValidate(const std::string& file, const std::string& locales, const std::
     }
     bool resourcesOk = true;
     if (!manifest.empty()) {
-        auto missing = StoriesTool::MissingResourceIds(
-            StoriesTool::CollectResourceIds(*settings), manifest,
-            [&]() -> std::string_view {
-                document->Restore();
-                auto text = document->Text();
-                return {text.data(), text.size()};
-            },
-            file);
+        auto missing = StoriesTool::MissingResourceIds(StoriesTool::CollectResourceIds(*settings),
+                                                       manifest, placeText, file);
         for (const auto& line : missing) {
             std::cerr << line << "\n";
         }
