@@ -41,6 +41,22 @@ public:
         Engine::Log::Debug("Statistics: premium_choice " + episodeId.ToString() + " " +
                            sceneId.ToString() + " " + std::to_string(choiceId) + " " + locale);
     }
+    void EpisodeRestarted(const Logic::Data::StoryId& episodeId,
+                          const Logic::Data::SceneId& sceneId) override {
+        Engine::Log::Debug("Statistics: restart_episode " + episodeId.ToString() + " " +
+                           sceneId.ToString());
+    }
+    void LaunchOnPush(const std::string& notificationData) override {
+        Engine::Log::Debug("Statistics: push_launch " + notificationData);
+    }
+    void OpenSocialNetWork(const std::string& menuName, const std::string& platform) override {
+        Engine::Log::Debug("Statistics: social_open " + menuName + " " + platform);
+    }
+    void OnGameStart(const Logic::Data::StoryId& episodeId,
+                     const Logic::Data::SceneId& sceneId) override {
+        Engine::Log::Debug("Statistics: game_start " + episodeId.ToString() + " " +
+                           sceneId.ToString());
+    }
 };
 
 }  // namespace Stories::Statistics

@@ -120,7 +120,7 @@ public:
 };
 
 // What the bubbles report.
-class Statistics final : public Stories::Statistics::IStatistics {
+class Statistics final : public Stories::Statistics::NullStatisticsController {
 public:
     void SceneStarted(const Logic::Data::StoryId&, const Logic::Data::SceneId&) override {}
     void SceneFinished(const Logic::Data::StoryId&, const Logic::Data::SceneId&) override {}

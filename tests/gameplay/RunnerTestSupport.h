@@ -72,7 +72,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class Statistics final : public Stories::Statistics::IStatistics {
+class Statistics final : public Stories::Statistics::NullStatisticsController {
 public:
     void SceneStarted(const Logic::Data::StoryId& episode,
                       const Logic::Data::SceneId& scene) override {
