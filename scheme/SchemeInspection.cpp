@@ -21,9 +21,9 @@ namespace {
 class ErrorList {
 public:
     // `text` gives the document's text, asked for only when there are problems.
-    ErrorList(std::vector<std::string>& out, std::function<std::string_view()> text,
-              const std::string& source)
-        : _out(out), _text(std::move(text)), _source(source) {}
+    ErrorList(std::vector<std::string>& out, std::vector<SchemeError>& placed,
+              std::function<std::string_view()> text, const std::string& source)
+        : _out(out), _placed(placed), _text(std::move(text)), _source(source) {}
 
     void Add(SchemeError error) {
         // The same reason at the same pointer is the same line once placed.
@@ -41,12 +41,14 @@ public:
         for (SchemeError& error : _errors) {
             error.SetSource(_source);
             _out.push_back(error.what());
+            _placed.push_back(std::move(error));
         }
         _errors.clear();
     }
 
 private:
     std::vector<std::string>& _out;
+    std::vector<SchemeError>& _placed;
     std::function<std::string_view()> _text;
     const std::string& _source;
     std::unordered_set<std::string> _seen;
@@ -160,7 +162,7 @@ ValidationResult Validate(GameSettings& settings, std::function<std::string_view
                           const std::string& sourceName,
                           const GameNodeTransitionCreator& transitions) {
     ValidationResult result;
-    ErrorList errors(result.errors, std::move(documentText), sourceName);
+    ErrorList errors(result.errors, result.problems, std::move(documentText), sourceName);
     for (auto& [id, story] : settings.StoriesData()) {
         CheckStory(*story, transitions, errors, result);
     }

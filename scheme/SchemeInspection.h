@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scheme/GameNodeTransition.h"
+#include "scheme/SchemeError.h"
 #include "scheme/StoryDocumentFile.h"
 #include "scheme/StoryScheme.h"
 
@@ -26,6 +27,9 @@ struct StorySummary {
 struct ValidationResult {
     std::vector<StorySummary> valid;  // the stories without problems, in document order
     std::vector<std::string> errors;  // one line each, with file, line, column and pointer
+    // The same problems as placed, one for each line of `errors` and in its order,
+    // for tools that report the reason and the place apart.
+    std::vector<SchemeError> problems;
     bool Ok() const { return errors.empty(); }
 };
 

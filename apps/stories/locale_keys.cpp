@@ -89,37 +89,45 @@ std::vector<LocaleKeyUse> CollectLocaleKeys(const GameSettings& settings) {
     return out;
 }
 
-std::vector<std::string> MissingLocaleKeys(const std::vector<LocaleKeyUse>& uses,
-                                           const std::filesystem::path& localesFolder,
-                                           const std::function<std::string_view()>& documentText,
-                                           const std::string& sourceName) {
+LocaleKeyMisses FindMissingLocaleKeys(const std::vector<LocaleKeyUse>& uses,
+                                      const std::filesystem::path& localesFolder) {
     using Stories::Localization::Language;
-    std::vector<std::string> lines;
-    std::vector<Stories::Scheme::SchemeError> errors;
+    LocaleKeyMisses result;
     for (Language language : {Language::En, Language::Ru}) {
         const std::string name = std::string(Stories::Localization::LanguageName(language));
         const auto file = localesFolder / (name + ".json");
         auto text = Engine::ReadFile(file);
         if (!text) {
-            lines.push_back(file.string() + ": the locale file of " + name + " cannot be read");
+            result.fileProblems.push_back(file.string() + ": the locale file of " + name +
+                                          " cannot be read");
             continue;
         }
         std::shared_ptr<Stories::Localization::TranslationData> locales;
         try {
             locales = Stories::Localization::ReadLocaleFile(*text, file.string());
         } catch (const Engine::JsonError& e) {
-            lines.push_back(e.what());
+            result.fileProblems.push_back(e.what());
             continue;
         }
         for (const auto& use : uses) {
             auto it = locales->find(use.key);
             if (it == locales->end() || it->second.empty()) {
-                errors.emplace_back(use.where + "the locale key \"" + use.key +
-                                        "\" has no text in " + file.filename().string(),
-                                    use.pointer);
+                result.missing.emplace_back(use.where + "the locale key \"" + use.key +
+                                                "\" has no text in " + file.filename().string(),
+                                            use.pointer);
             }
         }
     }
+    return result;
+}
+
+std::vector<std::string> MissingLocaleKeys(const std::vector<LocaleKeyUse>& uses,
+                                           const std::filesystem::path& localesFolder,
+                                           const std::function<std::string_view()>& documentText,
+                                           const std::string& sourceName) {
+    auto found = FindMissingLocaleKeys(uses, localesFolder);
+    std::vector<std::string> lines = std::move(found.fileProblems);
+    auto& errors = found.missing;
     if (!errors.empty()) {
         Stories::Scheme::SchemeError::LocateAll(errors, documentText());
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scheme/SchemeError.h"
 #include "scheme/StoryScheme.h"
 
 namespace StoriesTool {
@@ -23,6 +24,16 @@ struct LocaleKeyUse {
 // look items' names, and the nodes' dialog phrases, questions, options and
 // narrations.
 std::vector<LocaleKeyUse> CollectLocaleKeys(const Stories::Logic::Settings::GameSettings& settings);
+
+// The keys of `uses` that a locale file of `localesFolder` lacks, not yet placed
+// (each with its pointer), and one line per locale file that is missing or does
+// not read.
+struct LocaleKeyMisses {
+    std::vector<Stories::Scheme::SchemeError> missing;
+    std::vector<std::string> fileProblems;
+};
+LocaleKeyMisses FindMissingLocaleKeys(const std::vector<LocaleKeyUse>& uses,
+                                      const std::filesystem::path& localesFolder);
 
 // One error line per key missing from a locale file of `localesFolder`
 // (En.json, Ru.json), with the document's file, line, column and pointer; one

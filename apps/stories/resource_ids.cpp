@@ -35,15 +35,14 @@ std::vector<ResourceIdUse> CollectResourceIds(const GameSettings& settings) {
     return out;
 }
 
-std::vector<std::string> MissingResourceIds(const std::vector<ResourceIdUse>& uses,
-                                            const std::filesystem::path& manifestFile,
-                                            const std::function<std::string_view()>& documentText,
-                                            const std::string& sourceName) {
-    std::vector<std::string> lines;
+ResourceIdMisses FindMissingResourceIds(const std::vector<ResourceIdUse>& uses,
+                                        const std::filesystem::path& manifestFile) {
+    ResourceIdMisses result;
     auto text = Engine::ReadFile(manifestFile);
     if (!text) {
-        lines.push_back(manifestFile.string() + ": the resource manifest cannot be read");
-        return lines;
+        result.fileProblems.push_back(manifestFile.string() +
+                                      ": the resource manifest cannot be read");
+        return result;
     }
     std::set<std::string, std::less<>> names;
     try {
@@ -51,20 +50,29 @@ std::vector<std::string> MissingResourceIds(const std::vector<ResourceIdUse>& us
             names.insert(entry.ResourceName);
         }
     } catch (const Engine::JsonError& e) {
-        lines.push_back(e.what());
-        return lines;
+        result.fileProblems.push_back(e.what());
+        return result;
     }
-    std::vector<Stories::Scheme::SchemeError> errors;
     for (const auto& use : uses) {
         if (use.id.empty()) {
             continue;  // no resource asked for
         }
         if (!names.count(use.id)) {
-            errors.emplace_back(use.where + "the resource \"" + use.id + "\" is not in " +
-                                    manifestFile.filename().string(),
-                                use.pointer);
+            result.missing.emplace_back(use.where + "the resource \"" + use.id + "\" is not in " +
+                                            manifestFile.filename().string(),
+                                        use.pointer);
         }
     }
+    return result;
+}
+
+std::vector<std::string> MissingResourceIds(const std::vector<ResourceIdUse>& uses,
+                                            const std::filesystem::path& manifestFile,
+                                            const std::function<std::string_view()>& documentText,
+                                            const std::string& sourceName) {
+    auto found = FindMissingResourceIds(uses, manifestFile);
+    std::vector<std::string> lines = std::move(found.fileProblems);
+    auto& errors = found.missing;
     if (!errors.empty()) {
         Stories::Scheme::SchemeError::LocateAll(errors, documentText());
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scheme/SchemeError.h"
 #include "scheme/StoryScheme.h"
 
 namespace StoriesTool {
@@ -24,6 +25,15 @@ struct ResourceIdUse {
 // template and avatar.
 std::vector<ResourceIdUse> CollectResourceIds(
     const Stories::Logic::Settings::GameSettings& settings);
+
+// The ids of `uses` the manifest at `manifestFile` lacks, not yet placed, and
+// the line saying why the manifest cannot be read (then nothing is missing).
+struct ResourceIdMisses {
+    std::vector<Stories::Scheme::SchemeError> missing;
+    std::vector<std::string> fileProblems;
+};
+ResourceIdMisses FindMissingResourceIds(const std::vector<ResourceIdUse>& uses,
+                                        const std::filesystem::path& manifestFile);
 
 // One error line per id missing from the manifest at `manifestFile`, with the
 // document's file, line, column and pointer; one line when the manifest is
