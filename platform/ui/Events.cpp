@@ -297,6 +297,10 @@ PointerEventData& MouseInputModule::GetMousePointerEventData(bool& pressed, bool
 void MouseInputModule::Process() {
     bool pressed = false, released = false;
     PointerEventData& data = GetMousePointerEventData(pressed, released);
+    ProcessMouseEvent(data, pressed, released);
+}
+
+void MouseInputModule::ProcessMouseEvent(PointerEventData& data, bool pressed, bool released) {
     ProcessPress(data, pressed, released);
     ProcessMove(data);
     ProcessDrag(data);

@@ -289,6 +289,8 @@ public:
 
 protected:
     PointerEventData& GetMousePointerEventData(bool& pressed, bool& released);
+    // The press, move, drag and scroll of the mouse record built this frame.
+    void ProcessMouseEvent(PointerEventData& data, bool pressed, bool released);
     Vector2 _lastPosition{-1, -1};
 };
 
