@@ -212,6 +212,200 @@ void Link(Emitter& e, std::string_view target, std::string_view kind, const char
     e.EndObject().EndObject();
 }
 
+// Scene sizes within a tenth of the wanted size.
+std::vector<SceneSpan> SceneSpans(const StoryGeneratorOptions& options, std::mt19937_64& random) {
+    std::vector<SceneSpan> scenes;
+    const int spread = std::max(1, options.sceneSize / 10);
+    for (std::int64_t first = 0; first < options.nodes;) {
+        std::int64_t size =
+            options.sceneSize - spread + static_cast<std::int64_t>(random() % (2 * spread + 1));
+        size = std::min(size, options.nodes - first);
+        scenes.push_back({first, size});
+        first += size;
+    }
+    return scenes;
+}
+
+// What the bundled data has: its characters, stages with their idle animations,
+// music and sounds.
+struct BundledStage {
+    std::string_view resource;
+    std::string_view idle;
+    std::string_view music;
+};
+constexpr BundledStage kBundledStages[] = {{"Stage_Station", "RainIdle", "music_rain_1"},
+                                           {"Stage_Carriage", "CarriageIdle", "music_night_ride"},
+                                           {"Stage_City", "Dawn", "music_city_dawn"}};
+constexpr std::string_view kBundledSpeakers[] = {"heroine", "mia", "conductor"};
+constexpr std::string_view kNarrationPlaces[] = {"Up", "Middle", "Down"};
+constexpr std::string_view kLines[] = {"The carriage sways as the lights of the town slide past.",
+                                       "Did you hear that? Someone is walking on the roof.",
+                                       "Tickets, please. This train does not stop until dawn.",
+                                       "I packed sandwiches. Nobody ever packs sandwiches.",
+                                       "Rain streaks the window in long silver lines.",
+                                       "We could get off at the next station and never look back.",
+                                       "The conductor's lamp swings in the dark corridor.",
+                                       "You look like you have a secret, {name}.",
+                                       "Somewhere ahead a bridge hums under the wheels.",
+                                       "Let's not talk about home tonight.",
+                                       "A door slams two carriages away.",
+                                       "The tea is cold, but it is still tea."};
+constexpr std::string_view kAnswers[] = {
+    "Tell me more.", "Let's look around.", "Stay quiet.",      "Ask about the ticket.",
+    "Smile at her.", "Follow the lamp.",   "Open the window.", "Check the map."};
+
+void BundledCharacters(Emitter& e) {
+    e.Key("characters").BeginObject().Key("characters").BeginObject();
+    e.Key("heroine").BeginObject().Field("name", "character.heroine").Field("sex", "Female");
+    e.Field("resource", "Heroine").Field("avatar", "HeroineAvatar").Field("group", "heroine");
+    e.EndObject();
+    e.Key("mia").BeginObject().Field("name", "Mia").Field("sex", "Female");
+    e.Field("resource", "Mia").Field("avatar", "MiaAvatar").EndObject();
+    e.Key("conductor").BeginObject().Field("name", "Conductor").Field("sex", "Male");
+    e.Field("resource", "Conductor").Field("avatar", "ConductorAvatar").EndObject();
+    e.EndObject().EndObject();
+}
+
+std::string GenerateBundledStory(const StoryGeneratorOptions& options, std::mt19937_64& random) {
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::vector<SceneSpan> scenes = SceneSpans(options, random);
+    constexpr std::size_t kLineCount = std::size(kLines);
+    constexpr std::size_t kAnswerCount = std::size(kAnswers);
+
+    Emitter e(options.indent);
+    e.Reserve(static_cast<std::size_t>(options.nodes) * 320 + 4096);
+    e.BeginObject().Key("stories").BeginObject().Key("generated").BeginObject();
+    Player(e);
+
+    e.Key("story").BeginObject().Key("story").BeginObject();
+    e.Field("entry", "n0");
+    e.Key("scenes").BeginObject();
+    for (std::size_t s = 0; s < scenes.size(); ++s) {
+        const SceneSpan span = scenes[s];
+        const BundledStage& stage = kBundledStages[s % std::size(kBundledStages)];
+        const std::string sceneId = "scene" + std::to_string(s);
+        e.Key(sceneId).BeginObject().Field("id", sceneId);
+        e.Key("default_characters").BeginObject();
+        Variant(e, "heroine", "First", "Right", "Stand");
+        Variant(e, "mia", "Third", "Left", "Stand");
+        Variant(e, "conductor", "Sixth", "Left", "Stand");
+        e.EndObject();
+        e.Key("nodes").BeginArray();
+        for (std::int64_t p = 0; p < span.count; ++p) {
+            const std::int64_t k = span.first + p;
+            const bool last = k == options.nodes - 1;
+            const bool sceneEnd = p == span.count - 1;
+            const std::int64_t slot = p % options.choiceEvery;
+            // As in the plain story: a question at slot 0, its answers one and two
+            // nodes long, meeting again at slot 4.
+            auto choiceAt = [&](std::int64_t q) {
+                return q > 0 && q % options.choiceEvery == 0 && q + 4 < span.count;
+            };
+            const bool choice = choiceAt(p);
+            const bool branch = slot >= 1 && slot <= 3 && choiceAt(p - slot);
+            const bool sceneStart = p == 0;
+            const auto line = [&](std::size_t i) {
+                return std::string(kLines[(static_cast<std::size_t>(k) * 5 + i) % kLineCount]);
+            };
+
+            e.BeginObject().Field("id", NodeId(k));
+            if (sceneStart) {
+                e.Key("flags").Int(6);  // Start + SavePoint
+                e.Field("animation", stage.idle);
+            } else if (sceneEnd) {
+                e.Key("flags").Int(last ? 8 : 12);  // Finish (+ SavePoint)
+            } else if (choice) {
+                e.Key("flags").Int(4);
+            }
+            if (sceneStart) {
+                e.Key("audio").BeginObject().Key("actions").BeginArray();
+                e.BeginObject().Key("id").BeginArray().String(stage.music).EndArray();
+                e.Field("type", "PlayCollection").Key("fadeIn").Number("1.5");
+                e.Key("loop").Bool(true).Key("shuffle").Bool(false).EndObject();
+                e.EndArray().EndObject();
+            } else if (k % 25 == 11) {
+                e.Key("audio").BeginObject().Key("actions").BeginArray();
+                e.BeginObject().Key("id").BeginArray().String("sfx_train_horn").EndArray();
+                e.Field("type", "Play").Key("delay").Number("0.2").EndObject();
+                e.EndArray().EndObject();
+            }
+
+            e.Key("action").BeginObject();
+            if (sceneStart) {
+                e.Field("type", "FadeScreen").Key("fade_screen").BeginObject();
+                e.Field("color", "black").Field("fade_type", "Hide").Key("time").Number("0.5");
+                e.EndObject();
+            } else if (choice) {
+                e.Field("type", "Choices").Key("choices").BeginObject();
+                e.Field("character", "heroine");
+                e.Key("phrase").BeginObject().Field(line(0), kEmotions[pick(3)]).EndObject();
+                e.Key("choices").BeginArray();
+                const std::size_t first = pick(kAnswerCount);
+                for (std::size_t option = 0; option < 2; ++option) {
+                    e.BeginObject().Field("phrase", kAnswers[(first + option) % kAnswerCount]);
+                    e.Key("cost").BeginObject().Key("crystals").Int(option == 1 ? 5 : 0);
+                    e.EndObject().EndObject();
+                }
+                e.EndArray().EndObject();
+            } else if (!branch && k % 7 == 6) {
+                e.Field("type", "Narration").Key("narration").BeginObject();
+                e.Field("direction", kNarrationPlaces[static_cast<std::size_t>(k / 7) % 3]);
+                e.Key("text").BeginArray();
+                const std::size_t texts = 1 + pick(3);
+                for (std::size_t i = 0; i < texts; ++i) {
+                    e.String(line(i));
+                }
+                e.EndArray().EndObject();
+            } else {
+                e.Field("type", "Dialog").Key("dialog").BeginObject();
+                e.Field("character", kBundledSpeakers[pick(std::size(kBundledSpeakers))]);
+                e.Key("phrase").BeginObject();
+                const std::size_t phrases = 1 + pick(2);
+                for (std::size_t i = 0; i < phrases; ++i) {
+                    e.Field(line(i), kEmotions[pick(8)]);
+                }
+                e.EndObject().EndObject();
+            }
+            e.EndObject();  // action
+
+            e.Key("links").BeginArray();
+            if (last) {
+                // The end of the story.
+            } else if (choice) {
+                Link(e, NodeId(k + 1), "Choice", "0");
+                Link(e, NodeId(k + 2), "Choice", "1");
+            } else if (branch) {
+                Link(e, NodeId(slot == 2 ? k + 1 : span.first + p - slot + 4), "Passthrough");
+            } else {
+                Link(e, NodeId(k + 1), "Passthrough");
+            }
+            e.EndArray();
+            e.EndObject();
+        }
+        e.EndArray().EndObject();
+    }
+    e.EndObject().EndObject().EndObject();  // scenes, story, story
+
+    BundledCharacters(e);
+
+    e.Key("scenes").BeginObject().Key("scenes").BeginObject();
+    for (std::size_t s = 0; s < scenes.size(); ++s) {
+        const std::string sceneId = "scene" + std::to_string(s);
+        e.Key(sceneId).BeginObject().Field("id", sceneId);
+        e.Field("resource", kBundledStages[s % std::size(kBundledStages)].resource);
+        e.Key("fade_screen").BeginObject().Field("color", "black").Field("fade_type", "Open");
+        e.Key("time").Number("0.75").EndObject().EndObject();
+    }
+    e.EndObject().EndObject();
+
+    e.Key("storydata").BeginObject();
+    e.Field("storyName", "The Night Line").Field("storyDescription", "A long ride to dawn.");
+    e.Field("genre", "Romance").Field("icon", "icon_last_train").EndObject();
+
+    e.EndObject().EndObject().EndObject();
+    return e.Take();
+}
+
 }  // namespace
 
 std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
@@ -225,18 +419,12 @@ std::string GenerateStoryDocument(const StoryGeneratorOptions& options) {
         throw std::invalid_argument("broken links every a negative number of nodes");
     }
     std::mt19937_64 random(options.seed);
+    if (options.bundledCharacters) {
+        return GenerateBundledStory(options, random);
+    }
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
 
-    // Scene sizes within a tenth of the wanted size.
-    std::vector<SceneSpan> scenes;
-    const int spread = std::max(1, options.sceneSize / 10);
-    for (std::int64_t first = 0; first < options.nodes;) {
-        std::int64_t size =
-            options.sceneSize - spread + static_cast<std::int64_t>(pick(2 * spread + 1));
-        size = std::min(size, options.nodes - first);
-        scenes.push_back({first, size});
-        first += size;
-    }
+    const std::vector<SceneSpan> scenes = SceneSpans(options, random);
 
     Emitter e(options.indent);
     e.Reserve(static_cast<std::size_t>(options.nodes) * 420 + 4096);

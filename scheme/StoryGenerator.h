@@ -19,6 +19,11 @@ struct StoryGeneratorOptions {
     // not in the story ("lost<k>" from node k): a broken document for testing how
     // its problems are reported.
     int brokenLinkEvery = 0;
+    // A story the bundled game data plays: its three characters (heroine, mia,
+    // conductor), stages, music and sounds, and only dialog, question and
+    // narration nodes (and a fade at each scene's start), with readable texts, so
+    // that the auto-player walks it from end to end. Broken links are not made.
+    bool bundledCharacters = false;
 };
 
 // A story document (valid unless broken links are asked for) with one story ("generated") of the
@@ -26,6 +31,7 @@ struct StoryGeneratorOptions {
 // branches that merge again, overrides and node characters, music and sounds,
 // waits, taps and animation ends. For benchmarks and tests. The node ids are
 // "n0" (the entry) to "n<nodes-1>"; the last node ends the story.
+// With `bundledCharacters`, the story of the same shape for the bundled data.
 std::string GenerateStoryDocument(const StoryGeneratorOptions& options);
 
 }  // namespace Stories::Scheme

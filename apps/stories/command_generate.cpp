@@ -90,11 +90,17 @@ StoriesTool::CommandRunner AddGenerate(CLI::App& tool) {
                      "a question with two answers every this many nodes")
         ->default_val(10)
         ->check(CLI::Range(4, 1000000));
+    auto* broken =
+        command
+            ->add_option("--broken-link-every", options->generator.brokenLinkEvery,
+                         "every this many nodes a plain link names a missing node (0: none)")
+            ->default_val(0)
+            ->check(CLI::Range(0, 1000000));
     command
-        ->add_option("--broken-link-every", options->generator.brokenLinkEvery,
-                     "every this many nodes a plain link names a missing node (0: none)")
-        ->default_val(0)
-        ->check(CLI::Range(0, 1000000));
+        ->add_flag("--bundled-characters", options->generator.bundledCharacters,
+                   "a story the bundled game plays by itself (stories play --auto): its "
+                   "characters, stages and music, with dialog, question and narration nodes")
+        ->excludes(broken);
     command->add_flag("--compact", options->compact, "write without indentation");
     command
         ->add_option("--out", options->out,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "SchemeTestSupport.h"
 #include "scheme/SchemeError.h"
@@ -196,6 +197,58 @@ TEST(GeneratorTest, GeneratedDocumentsAreValidAndFollowTheirSeed) {
         EXPECT_NO_THROW(entry.GetFurther(Cat("n", std::to_string(k)))) << k;
     }
     EXPECT_TRUE(story.FindNode("n2344")->Links().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The story for the bundled game: valid, every node reached, and nothing in it that
+// the bundled data lacks (characters, stages) or that a player must do by hand
+// (name input, customization): dialog, questions and narration only.
+TEST(GeneratorTest, BundledCharacterStoriesUseOnlyWhatTheBundledGameHas) {
+    const CountingFactory transitions{};
+    Stories::Scheme::StoryGeneratorOptions options;
+    options.nodes = 1234;
+    options.bundledCharacters = true;
+    options.indent = false;
+    const std::string text = Stories::Scheme::GenerateStoryDocument(options);
+    EXPECT_EQ(text, Stories::Scheme::GenerateStoryDocument(options));
+
+    auto settings = Parse(text);
+    auto result =
+        Stories::Scheme::ValidateGameSettings(*settings, text, "generated.json", transitions);
+    ASSERT_TRUE(result.Ok()) << result.errors.front();
+    EXPECT_EQ(result.valid.at(0).nodes, 1234u);
+    EXPECT_EQ(result.valid.at(0).characters, 3u);
+
+    std::map<std::string, int> types;
+    for (auto at = text.find("\"type\":\""); at != std::string::npos;
+         at = text.find("\"type\":\"", at + 1)) {
+        const auto start = at + 8;
+        ++types[text.substr(start, text.find('"', start) - start)];
+    }
+    for (const auto& [type, count] : types) {
+        EXPECT_TRUE(type == "Dialog" || type == "Choices" || type == "Narration" ||
+                    type == "FadeScreen" || type == "Play" || type == "PlayCollection")
+            << type;
+    }
+    EXPECT_GT(types["Dialog"], 600);
+    EXPECT_GT(types["Choices"], 100);
+    EXPECT_GT(types["Narration"], 100);
+    for (const char* stage : {"Stage_Station", "Stage_Carriage", "Stage_City"}) {
+        EXPECT_NE(text.find(stage), std::string::npos) << stage;
+    }
+    for (const char* absent : {"waiter", "AnimEnd", "\"friend\"", "\"stranger\"", "Stage_Cafe"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    }
+
+    Story& story = GraphOf(*settings, "generated");
+    const GameNode& entry = story.GetEntry();
+    for (int k = 1; k < 1234; k += 89) {
+        EXPECT_NO_THROW(entry.GetFurther(Cat("n", std::to_string(k)))) << k;
+    }
+    EXPECT_TRUE(story.FindNode("n1233")->Links().empty());
 }
 
 }  // namespace
