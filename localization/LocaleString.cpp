@@ -8,6 +8,10 @@ std::unique_ptr<LocalesStorage>& SharedStorage() {
     static std::unique_ptr<LocalesStorage> storage;
     return storage;
 }
+std::uint64_t& Version() {
+    static std::uint64_t version = 0;
+    return version;
+}
 }  // namespace
 
 std::string LocaleStringBase::TryGet(std::span<const FormatArgument> args) const {
@@ -21,6 +25,7 @@ std::string LocaleStringBase::TryGet(std::span<const FormatArgument> args) const
 void LocaleStringBase::UpdateTranslations(std::shared_ptr<TranslationData> data,
                                           bool forceRecreate) {
     auto& storage = SharedStorage();
+    ++Version();
     if (storage && !forceRecreate) {
         if (data) {
             storage->AddTranslationData(*data);
@@ -36,6 +41,11 @@ const LocalesStorage* LocaleStringBase::Storage() {
 
 void LocaleStringBase::ClearTranslations() {
     SharedStorage().reset();
+    ++Version();
+}
+
+std::uint64_t LocaleStringBase::TranslationsVersion() {
+    return Version();
 }
 
 std::shared_ptr<const ILocaleString> LocalesDictionary::Create(std::string key) {

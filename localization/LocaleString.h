@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,9 @@ public:
     static const LocalesStorage* Storage();
     // Removes the table (tools and tests that start from a clean state).
     static void ClearTranslations();
+    // Counts the changes of the table (installed, added to, removed), so that a label
+    // showing a translation can tell cheaply whether to translate again.
+    static std::uint64_t TranslationsVersion();
 
 protected:
     std::string _key;

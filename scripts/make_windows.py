@@ -1,16 +1,39 @@
 #!/usr/bin/env python3
 """Writes the window templates of the game (data/UI/<Folder>/<Window>.json).
 
-Run from the repository root: python3 scripts/make_windows.py
+Run from the repository root: python3 scripts/make_windows.py [Folder/Window ...]
 The templates are plain data; this script only keeps their many rectangles,
 colours and fonts consistent. Every window is laid out for the 1080 x 1920
-reference screen. Texts are placeholders until a window's own code fills them.
-Sprites come from scripts/make_window_art.py (data/Sprites/Windows).
+reference screen. Sprites come from scripts/make_window_art.py (data/Sprites/Windows).
+
+A label whose words are the game's own names its locale key: text(key="...")
+writes the English translation as the label's text and a "LocalizedText"
+component beside it, which shows the run's language (data/Locales/En.json and
+Ru.json must both hold the key; the script stops on a key either lacks). Labels
+that the window's code fills (names, amounts, percentages) take a sample text
+and no key.
 """
 import json
 import os
+import sys
 
 DATA = os.path.join(os.path.dirname(__file__), "..", "data")
+
+
+def _locale(language):
+    with open(os.path.join(DATA, "Locales", language + ".json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+LOCALES = {language: _locale(language) for language in ("En", "Ru")}
+
+
+def tr(key, language="En"):
+    """The translation of a locale key; a key a locale file lacks stops the script."""
+    for lang, table in LOCALES.items():
+        if key not in table:
+            raise SystemExit(f"make_windows: locale key '{key}' is missing from Locales/{lang}.json")
+    return LOCALES[language][key]
 
 # The palette, shared by every window.
 INK = "#181A21"          # deepest background
@@ -91,10 +114,17 @@ def flow():
     return {"type": "RectTransform", "size": [0, 0]}
 
 
-def text(value, size=40, color=TEXT, align="MiddleCenter", **extra):
+def text(value=None, size=40, color=TEXT, align="MiddleCenter", key=None, **extra):
+    """A label; with `key`, one that shows that locale key's translation."""
+    if key:
+        value = tr(key)
+    elif value is None:
+        value = ""
     t = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
          "raycastTarget": False}
     t.update(extra)
+    if key:
+        t["_key"] = key
     return t
 
 
@@ -115,7 +145,13 @@ def quiet(component):
 
 
 def obj(name, components, children=None, **extra):
-    o = {"name": name, "components": components}
+    written = []
+    for c in components:
+        key = c.pop("_key", None)
+        written.append(c)
+        if key:
+            written.append({"type": "LocalizedText", "key": key})
+    o = {"name": name, "components": written}
     if children:
         o["children"] = children
     o.update(extra)
@@ -159,14 +195,16 @@ def face(color, sprite="Rounded", blocks=False):
 
 
 def button(name, label, color=ROSE, w=760, h=150, x=0, y=0, anchor=(0.5, 0.5), size=48,
-           label_color="#FFFFFF", icon=None, sprite="Rounded", extra_children=None, flat=False):
+           label_color="#FFFFFF", icon=None, sprite="Rounded", extra_children=None, flat=False,
+           key=None):
     # a see-through button would show its own shadow through its face
     translucent = len(color) == 9 and color[-2:].upper() != "FF"
     children = [] if flat or translucent else [shadow(18, 10, "70")]
     children.append(face(color, sprite, blocks=True))
     if icon:
         children.append(obj("Icon", [rect(56, 0, 64, 64, (0, 0.5), (0, 0.5)), quiet(image(icon, label_color))]))
-    children.append(obj("Label", [stretch(left=96 if icon else 0), text(label, size, label_color, bold=True)]))
+    children.append(obj("Label", [stretch(left=96 if icon else 0),
+                                  text(label, size, label_color, key=key, bold=True)]))
     children += extra_children or []
     return obj(name, [rect(x, y, w, h, anchor), {"type": "Button"}], children)
 
@@ -219,9 +257,15 @@ def track(path, prop, keys):
     return {"path": path, "property": prop, "keys": keys}
 
 
-def window(name, components, children):
-    """The root of a window: it fills the UI root, and carries its view and its settings."""
+def ref(path):
+    return {"ref": path}
+
+
+def window(name, components, children, parts=None):
+    """The root of a window: it fills the UI root, and carries its view and its settings.
+    `parts` are the view's own settings (its parts as references, its numbers)."""
     view = {"type": VIEW_KINDS.get(name, name)}
+    view.update(parts or {})
     return obj(name, [stretch(), {"type": "CanvasGroup"}] + components + [view_settings(name), view],
                children, layer="UI")
 
@@ -407,7 +451,7 @@ def logo(y, size=360):
         obj("Glow", [rect(0, -size / 2, size * 2.2, size * 2.2, (0.5, 1), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A38"))]),
         obj("Emblem", [rect(0, 0, size, size, (0.5, 1)), quiet(image("Emblem"))]),
         obj("Wordmark", [rect(0, -size - 10, 700, 120, (0.5, 1)), text("HALCYRA", 104, "#FFFFFF", bold=True)]),
-        obj("Tagline", [rect(0, -size - 120, 700, 60, (0.5, 1)), text("interactive stories", 40, "#C9B8E8", italic=True)]),
+        obj("Tagline", [rect(0, -size - 120, 700, 60, (0.5, 1)), text(None, 40, "#C9B8E8", key="loading_screen_tagline", italic=True)]),
     ])
 
 
@@ -418,6 +462,9 @@ def loading_screen():
         state("Shown", 1, loop=True),
         state("OUT", 0.5, [track("", "alpha", [[0, 1], [0.5, 0]])]),
     ]
+    parts = {"progress": ref("Progress/Fill"), "percent": ref("Progress/Percent"), "hint": ref("Hint"),
+             "logo": ref("Logo/Emblem"), "anim": ref("."), "failure": ref("Failure"),
+             "progressGroup": ref("Progress")}
     return window("LoadingScreen", [animator(states, "Shown",
                                              transitions=[{"from": "IN", "to": "Shown", "exitTime": 1}])], [
         obj("Background", [stretch(), image(None, NIGHT)]),
@@ -428,19 +475,31 @@ def loading_screen():
             obj("Fill", [stretch(), quiet(image("Ring", GOLD, imageType="Filled", fillMethod="Radial360",
                                                 fillOrigin=2, fillAmount=0.64))]),
             obj("Percent", [stretch(), text("64%", 52, "#FFFFFF", bold=True)]),
+            obj("Label", [rect(0, -40, 600, 60, (0.5, 0), (0.5, 1)),
+                          text(None, 36, "#C9B8E8", key="loading_label")]),
         ]),
         obj("Hint", [rect(0, 200, 900, 240, (0.5, 0)),
-                     text("Every choice matters. Some doors close for good — choose with your heart.",
-                          38, "#B9B3CC", "UpperCenter", italic=True, lineSpacing=1.2)]),
-        obj("HintTitle", [rect(0, 440, 600, 60, (0.5, 0)), text("<b>TIP</b>", 34, GOLD)]),
-    ])
+                     text(tr("loading_screen_hint_2"), 38, "#B9B3CC", "UpperCenter", italic=True, lineSpacing=1.2)], [
+            obj("HintTitle", [rect(0, 40, 600, 60, (0.5, 1), (0.5, 0)),
+                              text(None, 34, GOLD, key="loading_screen_tip")]),
+        ]),
+        obj("Failure", [rect(0, 330, 900, 420, (0.5, 0))], [
+            obj("Icon", [rect(0, 0, 150, 150, (0.5, 1)), quiet(image("Disc", "#FF6B6B33"))], [
+                obj("Mark", [stretch(), text("!", 96, DANGER, bold=True)]),
+            ]),
+            obj("Title", [rect(0, -180, 900, 80, (0.5, 1)),
+                          text(None, 52, "#FFFFFF", key="loading_screen_failed", bold=True)]),
+            obj("Body", [rect(0, -270, 860, 140, (0.5, 1)),
+                         text(None, 38, "#C8CEDB", "UpperCenter", key="loading_screen_failed_hint", lineSpacing=1.2)]),
+        ], active=False),
+    ], parts)
 
 
-def document_panel(prefix, title, body):
+def document_panel(prefix, title_key, body_key):
     return obj(prefix + "Panel", [stretch(), image(None, INK)], [
         obj("Header", [band(200, edge="top"), image(None, PANEL)], [
             round_button("Back", "IconBack", 100, 0, (0, 0.5), 110, "#00000000", TEXT, ring=False),
-            obj("Title", [stretch(220, 220), text(title, 56, "#FFFFFF", bold=True)]),
+            obj("Title", [stretch(220, 220), text(None, 56, "#FFFFFF", key=title_key, bold=True)]),
         ]),
         obj("Scroll", [stretch(60, 60, 80, 240), {"type": "ScrollRect", "horizontal": False,
                                                    "content": {"ref": prefix + "Panel/Scroll/Viewport/Content"},
@@ -450,33 +509,25 @@ def document_panel(prefix, title, body):
                                  "pivot": [0.5, 1], "size": [0, 0], "position": [0, 0]},
                                 vertical(spacing=30),
                                 {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
-                    obj("Text", [flow(), text(body, 38, "#C8CEDB", "UpperLeft", lineSpacing=1.25)]),
+                    obj("Text", [flow(), text(None, 38, "#C8CEDB", "UpperLeft", key=body_key, lineSpacing=1.25)]),
                 ]),
             ]),
         ]),
     ])
 
 
-def doc_row(name, title, address, y):
+def doc_row(name, title_key, link_key, y):
     return obj(name, [rect(0, y, 780, 150, (0.5, 1)), image("Rounded", PANEL_HI, sliced=True),
                       {"type": "Button"}], [
-        obj("Title", [rect(48, 22, 560, 60, (0, 0.5), (0, 0.5)), text(title, 44, "#FFFFFF", "MiddleLeft", bold=True)]),
+        obj("Title", [rect(48, 22, 560, 60, (0, 0.5), (0, 0.5)),
+                      text(None, 44, "#FFFFFF", "MiddleLeft", key=title_key, bold=True)]),
         obj("Link", [rect(48, -32, 560, 44, (0, 0.5), (0, 0.5)),
-                     text(address, 30, SKY, "MiddleLeft")]),
+                     text(None, 30, SKY, "MiddleLeft", key=link_key)]),
         round_button("Open", "IconShare", -70, 0, (1, 0.5), 96, "#FFFFFF14", SKY, ring=False),
     ])
 
 
 def terms_screen():
-    terms = ("<b>1. Your account.</b> The game keeps your progress on this device only.\n\n"
-             "<b>2. Purchases.</b> Crystals are earned in the stories and have no value outside the game.\n\n"
-             "<b>3. Fair play.</b> Please do not change the game's files to gain crystals.\n\n"
-             "<b>4. Changes.</b> When these terms change, the game asks you to read them again.")
-    policy = ("<b>What we collect.</b> Anonymous play events: which story you start, which scene "
-              "you reach and which choices you make.\n\n<b>Why.</b> To learn which stories players "
-              "enjoy and to make better ones.\n\n<b>What we never collect.</b> Your name stays on your "
-              "device and is never sent anywhere.")
-
     def slide(panel, start, end):
         return [track(panel, "position", [[0, start, 0], [0.35, end, 0]])]
     states = [state("Idle", 1, loop=True),
@@ -484,25 +535,35 @@ def terms_screen():
               state("TermsOut", 0.35, slide("TermsPanel", 0, 1080)),
               state("PolicyIn", 0.35, slide("PolicyPanel", 1080, 0)),
               state("PolicyOut", 0.35, slide("PolicyPanel", 0, 1080))]
-    tp = document_panel("Terms", "Terms of Use", terms)
-    pp = document_panel("Policy", "Privacy Policy", policy)
+    tp = document_panel("Terms", "terms_of_use_title", "terms_of_use_label")
+    pp = document_panel("Policy", "privacy_policy_title", "privacy_policy_label")
     for p in (tp, pp):
         p["components"][0] = dict(stretch(), position=[1080, 0])
+    parts = {"button": ref("Card/Accept"),
+             "termsOfUseLink": ref("Card/TermsRow/Link"), "privacyPolicyLink": ref("Card/PolicyRow/Link"),
+             "termsOfUseButton": ref("Card/TermsRow/Open"), "privacyPolicyButton": ref("Card/PolicyRow/Open"),
+             "termsIn": ref("Card/TermsRow"), "termsOut": ref("TermsPanel/Header/Back"),
+             "policyIn": ref("Card/PolicyRow"), "policyOut": ref("PolicyPanel/Header/Back"),
+             "anim": ref("."),
+             "texts": [{"text": ref("TermsPanel/Scroll/Viewport/Content/Text")},
+                       {"text": ref("PolicyPanel/Scroll/Viewport/Content/Text")},
+                       {"text": ref("Card/Footer")}]}
     return window("TermsOfUseScreen", [animator(states, "Idle")], [
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
         obj("Emblem", [rect(0, -250, 220, 220, (0.5, 1)), quiet(image("Emblem"))]),
         card("Card", [rect(0, -540, 920, 1050, (0.5, 1))], [
-            obj("Title", [rect(0, -70, 800, 90, (0.5, 1)), text("Before we begin", 64, "#FFFFFF", bold=True)]),
+            obj("Title", [rect(0, -70, 800, 90, (0.5, 1)), text(None, 64, "#FFFFFF", key="terms_title", bold=True)]),
             obj("Body", [rect(0, -190, 780, 220, (0.5, 1)),
-                         text("To play, please read and accept our Terms of Use and Privacy Policy. "
-                              "They explain what the game keeps and why.", 40, "#C8CEDB", lineSpacing=1.2)]),
-            doc_row("TermsRow", "Terms of Use", "example.com/terms", -460),
-            doc_row("PolicyRow", "Privacy Policy", "example.com/privacy", -640),
-            button("Accept", "Accept and play", MINT, 780, 160, 0, 80, (0.5, 0), 50, DARK_TEXT),
+                         text(None, 40, "#C8CEDB", key="terms_body", lineSpacing=1.2)]),
+            doc_row("TermsRow", "terms_of_use_title", "terms_of_use_link", -460),
+            doc_row("PolicyRow", "privacy_policy_title", "privacy_policy_link", -640),
+            button("Accept", None, MINT, 780, 160, 0, 110, (0.5, 0), 50, DARK_TEXT, key="terms_accept"),
+            obj("Footer", [rect(0, 40, 800, 50, (0.5, 0)),
+                           text(None, 28, MUTED, key="terms_footer", rich=True)]),
         ]),
         tp, pp,
-    ])
+    ], parts)
 
 
 def fade_screen():
@@ -511,7 +572,7 @@ def fade_screen():
               state("OUT", 1, [track("Image", "alpha", [[0, 1], [1, 0]])])]
     return window("FadeScreen", [animator(states, "Shown", transitions=[{"from": "IN", "to": "Shown", "exitTime": 1}])], [
         obj("Image", [stretch(), image(None, "#000000")]),
-    ])
+    ], {"anim": ref("."), "image": ref("Image")})
 
 
 # --- the persistent layer and the home window ---------------------------------------------
@@ -610,60 +671,73 @@ def switch(name, on, y):
     ])
 
 
-def setting_row(name, label, icon, y):
+def setting_row(name, key, icon, y):
     return [obj(name + "Icon", [rect(70, y, 72, 72, (0, 1), (0, 0.5)), quiet(image(icon, MUTED))]),
-            obj(name + "Label", [rect(170, y, 400, 80, (0, 1), (0, 0.5)), text(label, 46, "#FFFFFF", "MiddleLeft")])]
+            obj(name + "Label", [rect(170, y, 400, 80, (0, 1), (0, 0.5)), text(None, 46, "#FFFFFF", "MiddleLeft", key=key)])]
 
 
 def settings_screen():
     rows = []
-    for i, (name, label, icon, on) in enumerate((("Music", "Music", "IconMusic", True),
-                                                 ("Sound", "Sound", "IconSound", True),
-                                                 ("Notifications", "Notifications", "IconBell", False))):
+    for i, (name, key, icon, on) in enumerate((("Music", "settings_music", "IconMusic", True),
+                                               ("Sound", "settings_sound", "IconSound", True),
+                                               ("Notifications", "settings_notifications", "IconBell", False))):
         y = -280 - i * 150
-        rows += setting_row(name, label, icon, y)
+        rows += setting_row(name, key, icon, y)
         rows.append(switch(name + "Slider", on, y))
         if i < 2:
             rows.append(obj(name + "Line", [rect(0, y - 75, 780, 2, (0.5, 1)), quiet(image(None, LINE))]))
+    parts = {"shelter": ref("Shelter"), "closeButton": ref("Card/Close"),
+             "musicSlider": ref("Card/MusicSlider"), "soundSlider": ref("Card/SoundSlider"),
+             "notificationsSlider": ref("Card/NotificationsSlider"),
+             "musicHandle": ref("Card/MusicSlider/HandleArea/Handle"),
+             "soundHandle": ref("Card/SoundSlider/HandleArea/Handle")}
     return window("SettingsScreen", appearing([], "Card", pop=True), [
         obj("Shelter", [stretch(), image(None, "#000000A6"), {"type": "Button"}]),
         card("Card", [rect(0, 60, 900, 800, (0.5, 0.5))], [
-            obj("Title", [rect(70, -60, 600, 100, (0, 1), (0, 1)), text("Settings", 64, "#FFFFFF", "MiddleLeft", bold=True)]),
+            obj("Title", [rect(70, -60, 600, 100, (0, 1), (0, 1)), text(None, 64, "#FFFFFF", "MiddleLeft", key="settings_title", bold=True)]),
             round_button("Close", "IconClose", -50, -50, (1, 1), 110, PANEL_HI, TEXT, ring=False),
         ] + rows + [
-            obj("Version", [rect(0, 50, 800, 50, (0.5, 0)), text("Halcyra · version 1.0", 30, MUTED)]),
+            obj("Version", [rect(0, 50, 800, 50, (0.5, 0)), text(None, 30, MUTED, key="settings_version")]),
         ]),
-    ])
+    ], parts)
 
 
-def message(name, body, active=True):
-    return obj(name, [flow(), layout_element(preferredHeight=120), {"type": "CanvasGroup"}], [
+def text_message():
+    """One pop-up line, copied into the message window for each message."""
+    return obj("TextMessage", [rect(0, 0, 900, 120, (0.5, 0.5)), layout_element(preferredHeight=120),
+                               {"type": "CanvasGroup", "blocksRaycasts": False},
+                               {"type": "SingleTextMessage", "message": ref("Message"), "canvasGroup": ref(".")}], [
         shadow(14, 8, "60"),
         face("#39425CF5", "Pill"),
         obj("Accent", [rect(36, 0, 20, 20, (0, 0.5), (0, 0.5)), {"type": "Image", "sprite": "Sprites/Circle",
                                                                   "color": MINT, "raycastTarget": False}]),
-        obj("Message", [stretch(80, 50), text(body, 40, "#FFFFFF", "MiddleLeft")]),
-    ], active=active)
+        obj("Message", [stretch(80, 50), text("Your name is saved", 40, "#FFFFFF", "MiddleLeft")]),
+    ], layer="UI")
 
 
-def image_message():
-    return obj("ImageMessage", [flow(), layout_element(preferredHeight=360), {"type": "CanvasGroup"}], [
+def picture_message():
+    """A pop-up with a title, a line and a picture of the message table."""
+    return obj("ImageMessage", [rect(0, 0, 900, 380, (0.5, 0.5)), layout_element(preferredHeight=380),
+                                {"type": "CanvasGroup", "blocksRaycasts": False},
+                                {"type": "ImageMessage", "message": ref("Message"), "title": ref("Title"),
+                                 "image": ref("Image"), "canvasGroup": ref(".")}], [
         shadow(14, 8, "60"),
         face("#39425CF5"),
-        obj("Title", [rect(0, -40, 800, 70, (0.5, 1)), text("You found crystals!", 46, GOLD, bold=True)]),
-        obj("Message", [rect(0, -110, 800, 0, (0.5, 1)), text("", 36, "#FFFFFF")]),
-        obj("Image", [rect(0, 40, 200, 200, (0.5, 0)), quiet(image("Crystal"))]),
-    ], active=False)
+        obj("Frame", [stretch(8, 8, 8, 8), quiet(image("Outline", "#FFC94A55", sliced=True))]),
+        obj("Title", [rect(0, -36, 800, 70, (0.5, 1)), text("You found crystals!", 46, GOLD, bold=True)]),
+        obj("Message", [rect(0, -104, 800, 50, (0.5, 1)), text("They are yours to spend in the stories.", 34, "#FFFFFF")]),
+        obj("Image", [rect(0, 36, 180, 180, (0.5, 0), (0.5, 0)), quiet(image("Crystal"))]),
+    ], layer="UI")
 
 
 def message_screen():
+    parts = {"singleMessage": "UI/Message/TextMessage", "imageMessage": "UI/Message/ImageMessage",
+             "container": ref("Container"), "maxTextMessages": 4, "maxImageMessages": 1,
+             "timeShow": 3, "timeHide": 1}
     return window("MessageScreen", [], [
         obj("Container", [rect(0, -250, 900, 0, (0.5, 1)), vertical(spacing=20),
-                          {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
-            message("SingleMessage", "Your name is saved"),
-            image_message(),
-        ]),
-    ])
+                          {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}]),
+    ], parts)
 
 
 def tap_to_continue():
@@ -675,35 +749,36 @@ def tap_to_continue():
             obj("Ring", [rect(50, 0, 72, 72, (0, 0.5), (0, 0.5)), quiet(image("Ring", "#FFFFFFB0"))], [
                 obj("Dot", [rect(0, 0, 30, 30, (0.5, 0.5)), quiet(image("Disc", "#FFFFFF"))]),
             ]),
-            obj("Label", [stretch(140, 50), text("Tap to continue", 46, "#FFFFFF", "MiddleLeft", bold=True)]),
+            obj("Label", [stretch(140, 50), text(tr("tap_to_continue"), 46, "#FFFFFF", "MiddleLeft", bold=True)]),
         ]),
-    ])
+    ], {"label": ref("Prompt/Label")})
 
 
 def name_window():
     return window("NameWindow", appearing([], "Card", pop=True), [
         obj("Dim", [stretch(), image(None, "#000000B3")]),
-        card("Card", [rect(0, -420, 920, 680, (0.5, 1))], [
+        card("Card", [rect(0, -380, 920, 800, (0.5, 1))], [
             obj("Badge", [rect(0, 0, 170, 170, (0.5, 1), (0.5, 0.5)), quiet(image("Disc", ROSE))], [
                 obj("Icon", [rect(0, 0, 84, 84, (0.5, 0.5)), quiet(image("IconPencil"))]),
             ]),
-            obj("Title", [rect(0, -130, 820, 90, (0.5, 1)), text("What is your name?", 62, "#FFFFFF", bold=True)]),
+            obj("Title", [rect(0, -130, 820, 90, (0.5, 1)), text(None, 62, "#FFFFFF", key="name_window_title", bold=True)]),
             obj("Body", [rect(0, -230, 780, 60, (0.5, 1)),
-                         text("The others will call you by this name.", 40, "#C8CEDB")]),
+                         text(None, 40, "#C8CEDB", key="name_window_body")]),
             obj("InputField", [rect(0, -340, 780, 140, (0.5, 1)), image("Rounded", "#F4F1FA", sliced=True),
                                {"type": "InputField", "characterLimit": 16,
                                 "textComponent": {"ref": "Card/InputField/Text"},
                                 "placeholder": {"ref": "Card/InputField/Placeholder"}},
                                {"type": "EventTrigger"}], [
-                obj("Placeholder", [stretch(48, 48), text("<i>Enter a name…</i>", 46, "#9A94AC", "MiddleLeft")]),
+                obj("Placeholder", [stretch(48, 48), text(None, 46, "#9A94AC", "MiddleLeft", key="name_window_placeholder")]),
                 obj("Text", [stretch(48, 48), text("", 46, DARK_TEXT, "MiddleLeft", rich=False)]),
             ]),
             obj("ShortNameMessage", [rect(0, -500, 780, 60, (0.5, 1))], [
-                obj("Text", [stretch(), text("The name is too short", 38, DANGER, bold=True)]),
+                obj("Text", [stretch(), text(None, 38, DANGER, key="name_window_short", bold=True)]),
             ], active=False),
-            obj("Hint", [rect(0, 60, 780, 60, (0.5, 0)), text("Press Done on the keyboard when you are ready", 32, MUTED)]),
+            button("Confirm", None, ROSE, 780, 150, 0, 60, (0.5, 0), 50, key="name_window_confirm"),
         ]),
-    ])
+    ], {"inputField": ref("Card/InputField"), "shortNameMessage": ref("Card/ShortNameMessage"),
+        "confirm": ref("Card/Confirm"), "time": 2})
 
 
 def thank_for_play():
@@ -812,11 +887,20 @@ WINDOWS = {
     "TapToContinue/TapToContinueScreen": tap_to_continue,
     "Speech/DialogView": dialog_view,
     "Name/NameWindow": name_window,
+    "Message/TextMessage": text_message,
+    "Message/ImageMessage": picture_message,
 }
 
 
 def main():
+    # Names given on the command line ("Loading/LoadingScreen") write only those.
+    wanted = sys.argv[1:]
+    unknown = [w for w in wanted if w not in WINDOWS]
+    if unknown:
+        raise SystemExit("make_windows: no window " + ", ".join(unknown) + "; known: " + ", ".join(WINDOWS))
     for path, make in WINDOWS.items():
+        if wanted and path not in wanted:
+            continue
         out = os.path.join(DATA, "UI", path + ".json")
         os.makedirs(os.path.dirname(out), exist_ok=True)
         with open(out, "w", encoding="utf-8") as f:

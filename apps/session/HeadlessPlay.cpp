@@ -67,6 +67,13 @@ Field Bool(std::string key, bool value) {
     std::string text = value ? "true" : "false";
     return {std::move(key), text, text};
 }
+// Seconds as a JSON number, to the millisecond (0.75, not 0.75000000298).
+Field Seconds(std::string key, float seconds) {
+    Engine::JsonWriter json;
+    json.Double(std::round(static_cast<double>(seconds) * 1000) / 1000);
+    auto text = json.Take();
+    return {std::move(key), text, text};
+}
 Field Raw(std::string key, std::string json) {
     auto plain = json;
     return {std::move(key), std::move(json), std::move(plain)};
@@ -142,6 +149,10 @@ public:
         _t.Emit("narration", {Str("text", text), Str("position", position)});
     }
     void EpisodeEnded() override { episodeEnded = true; }
+    void Fade(const std::string& type, const std::string& color, float seconds) override {
+        _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("time", seconds)});
+    }
+    void NameEntered(const std::string& name) override { _t.Emit("name", {Str("name", name)}); }
 
     bool episodeEnded = false;
 

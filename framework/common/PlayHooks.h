@@ -48,6 +48,12 @@ public:
     virtual void Narration(const std::string& /*text*/, const std::string& /*position*/) {}
     // The episode ended: the story ran out of links.
     virtual void EpisodeEnded() {}
+    // The fade screen runs: type "Open" (covering) or "Hide" (uncovering), the
+    // colour id and the seconds it takes (0: at once).
+    virtual void Fade(const std::string& /*type*/, const std::string& /*color*/,
+                      float /*seconds*/) {}
+    // The player's name was typed and taken.
+    virtual void NameEntered(const std::string& /*name*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -115,6 +121,12 @@ public:
     }
     void EpisodeEnded() {
         Each([](IObserver& o) { o.EpisodeEnded(); });
+    }
+    void Fade(const std::string& type, const std::string& color, float seconds) {
+        Each([&](IObserver& o) { o.Fade(type, color, seconds); });
+    }
+    void NameEntered(const std::string& name) {
+        Each([&](IObserver& o) { o.NameEntered(name); });
     }
 
 private:

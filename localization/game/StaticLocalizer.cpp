@@ -1,5 +1,6 @@
 #include "localization/game/StaticLocalizer.h"
 
+#include "localization/game/LocalizedText.h"
 #include "localization/game/TranslationsDictionary.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
@@ -50,6 +51,7 @@ void RegisterStaticLocalizers(Engine::World& world) {
     auto& registry = Engine::ComponentRegistry::Of(world);
     RegisterKind<StaticLocalizer>(registry, "StaticLocalizer");
     RegisterKind<StaticLocalizerRich>(registry, "StaticLocalizerRich");
+    RegisterLocalizedText(world);
 }
 
 }  // namespace Stories::Localization

@@ -47,7 +47,8 @@ protected:
     bool Rich() const override { return true; }
 };
 
-// Adds both kinds to the world's template component registry.
+// Adds both kinds, and the key-named LocalizedText, to the world's template
+// component registry.
 void RegisterStaticLocalizers(Engine::World& world);
 
 }  // namespace Stories::Localization

@@ -9,15 +9,19 @@ namespace Stories::UI::ViewModels {
 
 // The view model of the fade of the screen between scenes, which is also the id its window is
 // addressed by. Made at start by the window table and kept for the whole run. A fade node's
-// links follow once the fade has run. What the window shows comes with the screen itself.
+// links follow once the fade has run; the window takes the colour and time at every show.
 class FadeScreenModel : public Vesk::UI::ExistingWindowModel<Startup::ILogicServices>,
                         public virtual Gameplay::Data::IPassable {
 public:
     // Takes a fade's type, colour and time, and waits for the fade to run again.
     void SetFadeData(const Logic::Settings::FadeScreenData& data) {
-        _fadeType = data.FadeType();
-        _colorId = data.Color();
-        _time = data.Time();
+        SetFadeData(data.FadeType(), data.Color(), data.Time());
+    }
+    // The same from its parts: a fade of the game's own (a replay, a return home).
+    void SetFadeData(Logic::Settings::FadeType type, Logic::Data::ColorId colorId, float time) {
+        _fadeType = type;
+        _colorId = std::move(colorId);
+        _time = time;
         _done = false;
     }
     // The fade has run.

@@ -1,52 +1,56 @@
 #pragma once
 
-#include <memory>
-#include <utility>
+// The window of the fade of the screen between scenes (template kind
+// "FadeScreen"). Each show and each hide takes the model's colour and time as they
+// are then, so every fade node and every scene gets its own, although the window
+// is made once and kept: showing plays "IN" over the time, hiding plays "OUT", and
+// then the model may be passed. A time of 0 fades at once. A colour id the UI
+// resources lack is logged there and gives their empty colour.
+//
+//   {"type": "FadeScreen", "anim": {"ref": "."}, "image": {"ref": "Image"}}
 
+#include <memory>
+#include <string>
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/Graphics.h"
 #include "ui/viewmodels/FadeScreenModel.h"
 #include "ui/views/BasicWindow.h"
 
+namespace Engine {
+class ComponentRegistry;
+}
+
 namespace Stories::UI::Views {
 
-// The window of the fade of the screen between scenes (template kind "FadeScreen").
-// A fade node waits on its model: the model may be passed once the fade in or out
-// has run.
 class FadeScreen final : public BasicWindow<ViewModels::FadeScreenModel> {
+public:
+    static constexpr const char* kInState = "IN";
+    static constexpr const char* kOutState = "OUT";
+
+    void SetParts(Engine::Animator* anim, Engine::Image* image);
+
+    // What the last show or hide took from the model.
+    float Time() const { return _time; }
+    Engine::Color Color() const { return _color; }
+
 protected:
-    Engine::Routine OnShowing() override {
-        return PassAfter(BasicWindow::OnShowing(), ViewModel());
-    }
-    Engine::Routine OnShowingWithoutAnimation() override {
-        return PassAfter(BasicWindow::OnShowingWithoutAnimation(), ViewModel());
-    }
-    // The fade out has run once the animator's hide has: the model is passed
-    // before the window goes inactive, which ends its routines.
-    Engine::Routine OnHiding() override { return HideAndPass(); }
+    Engine::Routine OnShowing() override { return Run(kInState, false); }
+    Engine::Routine OnShowingWithoutAnimation() override { return Run(kInState, false); }
+    Engine::Routine OnHiding() override { return Run(kOutState, true); }
 
 private:
-    Engine::Routine HideAndPass() {
-        auto self = GetHandle();
-        auto model = ViewModel();
-        if (auto* animator = ShowAnimator()) {
-            Engine::Routine hiding = animator->Hide();
-            co_await std::move(hiding);
-        }
-        if (model) {
-            model->Passthrough();
-        }
-        if (self) {
-            GetGameObject().SetActive(false);
-        }
-    }
+    // Takes the model's colour and time, plays `state` over the time and passes the
+    // model; a hide then deactivates the window.
+    Engine::Routine Run(std::string state, bool hiding);
+    void TakeFadeData();
 
-    // The model is held by the routine: the window may be gone once a hide has run.
-    static Engine::Routine PassAfter(Engine::Routine fade,
-                                     std::shared_ptr<ViewModels::FadeScreenModel> model) {
-        co_await std::move(fade);
-        if (model) {
-            model->Passthrough();
-        }
-    }
+    Engine::Handle<Engine::Animator> _anim;
+    Engine::Handle<Engine::Image> _image;
+    float _time = 0;
+    Engine::Color _color = Engine::Color::Black();
 };
+
+void RegisterFadeScreen(Engine::ComponentRegistry& registry);
 
 }  // namespace Stories::UI::Views

@@ -1,5 +1,6 @@
 #include "ui/views/WindowKinds.h"
 
+#include "localization/game/LocalizedText.h"
 #include "platform/ui/Template.h"
 #include "ui/components/SpeechComponents.h"
 #include "ui/framework/StateShowAnimator.h"
@@ -26,23 +27,25 @@ using namespace Views;
 
 void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     Vesk::UI::RegisterViewSettingsKind(registry);
+    // The window templates name the locale keys of their labels.
+    Localization::RegisterLocalizedText(registry);
     Vesk::UI::RegisterShowAnimatorKind(registry);
     RegisterStackKinds(registry);
-    registry.Register<LoadingScreen>("LoadingScreen");
-    registry.Register<TermsOfUseScreen>("TermsOfUseScreen");
+    RegisterLoadingScreen(registry);
+    RegisterTermsOfUseScreen(registry);
     registry.Register<MainScreen>("MainScreen");
     registry.Register<StoryInfoScreen>("StoryInfoScreen");
-    registry.Register<SettingsScreen>("SettingsScreen");
+    RegisterSettingsScreen(registry);
     registry.Register<CustomizationScreen>("CustomizationScreen");
-    registry.Register<FadeScreen>("FadeScreen");
-    registry.Register<MessageScreen>("MessageScreen");
+    RegisterFadeScreen(registry);
+    RegisterMessageViews(registry);
     registry.Register<NarrationView>("NarrationView");
     RegisterChoiceViews(registry);
     registry.Register<ThankForPlayScreen>("ThankForPlayScreen");
-    registry.Register<TapToContinueScreen>("TapToContinueScreen");
+    RegisterTapToContinueScreen(registry);
     Components::RegisterSpeechComponents(registry);
     RegisterDialogView(registry);
-    registry.Register<NameWindow>("NameWindow");
+    RegisterNameWindow(registry);
 }
 
 void RegisterWindowKinds(Engine::World& world) {
