@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev
   xvfb xauth
   clang-14 libclang-rt-14-dev
+  graphviz
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "apps/stories/lint/MinigameFile.h"
+#include "apps/stories/lint/StoryNodes.h"
 #include "apps/stories/locale_keys.h"
 #include "apps/stories/resource_ids.h"
 #include "audio/AudioLibrary.h"
@@ -37,59 +38,6 @@ LintData LintData::InAssets(const std::filesystem::path& assets) {
 }
 
 namespace {
-
-// What a node's action hands its links: something that passes (a window that
-// finishes), something that matches an answer index, or nothing.
-enum class Activator { None, Passable, Matcher };
-
-Activator ActivatorOf(const GameNode& node) {
-    const GameNodeActionData* action = node.Action();
-    if (action == nullptr) {
-        return Activator::None;
-    }
-    switch (action->Type()) {
-        case GameNodeActionType::Dialog:
-        case GameNodeActionType::Narration:
-        case GameNodeActionType::InputName:
-        case GameNodeActionType::FadeScreen:
-        case GameNodeActionType::Interactive:
-            return Activator::Passable;
-        case GameNodeActionType::Choices:
-        case GameNodeActionType::Customize:
-        case GameNodeActionType::Minigame:
-            return Activator::Matcher;
-    }
-    return Activator::None;
-}
-
-// A link's transition kind as the factory reads it (a member name with case, or
-// its number as text); none for a kind the factory refuses (validate reports it).
-std::optional<GameNodeTransitionType> KindOf(const GameNodeLink& link) {
-    if (auto kind = EnumFromName<GameNodeTransitionType>(link.TransitionType())) {
-        return kind;
-    }
-    const std::string& text = link.TransitionType();
-    if (text.empty() || text.size() > 9) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    auto kind = static_cast<GameNodeTransitionType>(value);
-    return IsEnumMember(kind) ? std::optional(kind) : std::nullopt;
-}
-
-std::optional<std::int64_t> ChoiceIndex(const GameNodeLink& link) {
-    std::int64_t index = 0;
-    if (Engine::WholeNumber(link.TransitionValue(), index)) {
-        return index;
-    }
-    return std::nullopt;
-}
 
 std::string LinkPointer(const GameNode& node, std::size_t i) {
     return node.DocumentPointer() + "/links/" + std::to_string(i);
@@ -482,7 +430,8 @@ private:
     }
 
     // Nodes no path from the entry reaches, and reached nodes from which no path
-    // leads to an episode end (reported where the way into them begins).
+    // leads to an episode end or a node that stops (a loop that never lets the
+    // player out), reported where the way into the loop begins.
     void CheckReach() {
         const std::size_t n = _nodes.size();
         std::vector<bool> reached(n, false);
@@ -515,9 +464,11 @@ private:
                 into[t].push_back(i);
             }
         }
+        // A node that stops the story is reported as such: the ways into it are
+        // not reported again as ways that never end.
         std::vector<bool> ends(n, false);
         for (std::size_t i = 0; i < n; ++i) {
-            if (_nodes[i]->Links().empty()) {
+            if (_nodes[i]->Links().empty() || _follow[i].empty()) {
                 ends[i] = true;
                 stack.push_back(i);
             }
