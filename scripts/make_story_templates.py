@@ -393,7 +393,9 @@ def carriage():
     hint_controller = {"layers": [{"name": "Hint", "defaultState": "Pulse", "states": [
         {"name": "Pulse", "length": 1.6, "loop": True, "tracks": pulse("Suitcase") + pulse("Ticket")}]}]}
     lost = obj("LostTicket", [place(), {"type": "ClickInteractive", "interactiveTag": "lost_ticket",
-                                        "clickingObjects": [ref("Suitcase"), ref("Ticket")]},
+                                        "clickingObjects": [
+                                            {"object": ref("Interactives/LostTicket/Suitcase")},
+                                            {"object": ref("Interactives/LostTicket/Ticket")}]},
                               {"type": "Animator", "controller": hint_controller}],
                [clickable("Suitcase", -290, 730, 300, 220, st("Carriage/Suitcase"), 2.4, (130, 90)),
                 clickable("Ticket", 340, 69, 220, 130, st("Carriage/Ticket"), 1.6, (95, 50))])

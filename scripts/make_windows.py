@@ -410,38 +410,55 @@ def choice_bubble():
 
 
 def narration():
-    panel = obj("Panel", [rect(0, 140, 980, 0, (0.5, 0), (0.5, 0)),
-                          vertical((70, 70, 64, 64), align="UpperCenter"),
-                          {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"},
-                          layout_element(minHeight=220)], [
+    """The narration panel. Its body spans the screen's width at the edge the node
+    names (the view moves it to the top, the middle or the bottom and mirrors the
+    background for the top), so the card inside keeps its distance from the edge
+    through the background's insets and the layout's paddings."""
+    card = [
         shadow(),
         face("#14121EE6"),
         obj("Frame", [stretch(10, 10, 10, 10), layout_element(ignoreLayout=True),
                       quiet(image("Outline", "#FFC94A40", sliced=True))]),
-        obj("Ornament", [rect(0, -10, 120, 40, (0.5, 1), (0.5, 0.5)), layout_element(ignoreLayout=True),
-                         quiet(image(None, "#14121E"))], [
+        obj("Ornament", [rect(0, 0, 120, 40, (0.5, 1), (0.5, 0.5)), quiet(image(None, "#14121E"))], [
             obj("Glint", [rect(0, 0, 44, 44, (0.5, 0.5)), quiet(image("Sparkle", GOLD))]),
         ]),
+        obj("Next", [rect(-60, 50, 40, 40, (1, 0), (0.5, 0.5)), quiet(image("IconDown", GOLD))]),
+    ]
+    body = obj("Panel", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0],
+                          "pivot": [0, 0], "size": [0, 0], "position": [0, 0]},
+                         vertical((110, 110, 84, 214), align="UpperCenter"),
+                         {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+        obj("Back", [stretch(), layout_element(ignoreLayout=True)], [
+            obj("Card", [stretch(50, 50, 140, 0)], card),
+        ]),
         obj("Text", [flow(), text("<i>The train rattled on through the night. Somewhere behind, "
-                                  "a door slid open and closed again.</i>", 44, "#F3EBDD", "UpperCenter",
+                                  "a door slid open and closed again.</i>", 46, "#F3EBDD", "UpperCenter",
                                   lineSpacing=1.2)]),
-        obj("Next", [rect(-60, 50, 40, 40, (1, 0), (0.5, 0.5)), layout_element(ignoreLayout=True),
-                     quiet(image("IconDown", GOLD))]),
     ])
     params = [{"name": "out", "type": "trigger"}]
     states = [
-        state("Unfold", 0.3, [track("Panel", "scale", [[0, 0.92, 0.92], [0.3, 1, 1]]),
-                              track("Panel", "alpha", [[0, 0.7], [0.15, 1]])], behaviours=UNFOLD_HOOK),
+        state("Unfold", 0.3, [track("Panel", "alpha", [[0, 0], [0.25, 1]]),
+                              track("Shade", "alpha", [[0, 0], [0.3, 1]])], behaviours=UNFOLD_HOOK),
         state("Shown", 1, loop=True),
-        state("Out", 0.3, [track("Panel", "alpha", [[0, 1], [0.3, 0]])]),
+        state("Out", 0.3, [track("Panel", "alpha", [[0, 1], [0.3, 0]]),
+                           track("Shade", "alpha", [[0, 1], [0.3, 0]])]),
     ]
     transitions = [{"from": "Unfold", "to": "Shown", "exitTime": 1},
                    {"from": "Any", "to": "Out", "conditions": [{"param": "out"}]}]
-    return window("Narration", [animator(states, "Unfold", params, transitions)], [
+    w = window("Narration", [animator(states, "Unfold", params, transitions)], [
         obj("Button", [stretch(), image(None, "#00000001"), {"type": "Button"}]),
-        obj("Shade", [band(700), quiet(image("Gradient", "#00000099"))]),
-        panel,
+        obj("Shade", [band(760), quiet(image("Gradient", "#000000A6"))]),
+        body,
     ])
+    for c in w["components"]:
+        if c["type"] == "NarrationView":
+            c.update({"body": {"ref": "Panel"}, "back": {"ref": "Panel/Back"},
+                      "text": {"ref": "Panel/Text"}, "button": {"ref": "Button"},
+                      "layout": {"ref": "Panel"}, "contentSizeFitter": {"ref": "Panel"},
+                      "anim": {"ref": "."}, "shade": {"ref": "Shade"},
+                      "nextMark": {"ref": "Panel/Back/Card/Next"},
+                      "invisibleColor": "#F3EBDD00", "targetColor": "#F3EBDD"})
+    return w
 
 
 # --- start-up windows ------------------------------------------------------------------

@@ -80,6 +80,10 @@ GameNodeActionCreator::GameNodeNarrationAction::GameNodeNarrationAction(
 
 std::shared_ptr<IActivator> GameNodeActionCreator::GameNodeNarrationAction::Start() {
     auto model = std::make_shared<NarrationModel>(data);
+    if (model->CanBePassed()) {
+        // No texts (the model has said so): nothing to show or speak.
+        return model;
+    }
     executor.Execute(std::make_shared<Scenaries::ShowWindowScenario<NarrationModel>>(model, false));
     if (_services.Config().SpeechAsound) {
         if (auto* world = WorldOf(_services)) {

@@ -8,6 +8,7 @@
 #include "gameplay/entity/Desaturation.h"
 #include "gameplay/entity/IdleStates.h"
 #include "gameplay/interactive/IInteractive.h"
+#include "gameplay/interactive/Interactive.h"
 #include "logic/StoriesModule.h"
 #include "minigames/IMinigame.h"
 #include "platform/core/Log.h"
@@ -473,6 +474,7 @@ void RegisterEntityKinds(Engine::World& world) {
     AnimatorEnabler::RegisterKind(registry);
     Vireved::Gameplay::Entity::DesaturatorController::RegisterKinds(registry);
     IdleStatesBehaviour::RegisterKind(world);
+    Interactive::RegisterInteractiveKinds(registry);
 }
 
 }  // namespace Stories::Gameplay::Entity

@@ -4,6 +4,7 @@
 // scene's first node or, after the last node's action, a final node.
 
 #include "RunnerTestSupport.h"
+#include "gameplay/interactive/IInteractive.h"
 #include "ui/viewmodels/ChoiceBubblesContainerModel.h"
 #include "ui/viewmodels/CustomizationScreenModel.h"
 #include "ui/viewmodels/DialogViewModel.h"
@@ -49,6 +50,9 @@ TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEach
 
     // The fade hides, and its end passes the node.
     ASSERT_TRUE(RunUntilNext());
+    EXPECT_EQ(Current(), "platform_headphones");
+    // Without voice acting the headphones notice is passed at once.
+    ASSERT_TRUE(RunUntilNext(2));
     EXPECT_EQ(Current(), "platform_rain");
     EXPECT_FALSE(gameUI->IsViewShown<FadeScreenModel>());
     auto narration = Activator<NarrationModel>();
@@ -96,6 +100,16 @@ TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt)
     ASSERT_TRUE(RunUntilNext());
     ASSERT_EQ(Current(), "carriage_tickets");
     FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_search");
+    Activator<NarrationModel>()->Accept();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_lost_ticket");
+    // The stage's object is the player's to tap; its model is what the link waits on.
+    auto search = Activator<Interactive::IInteractiveModel>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(RunUntilNext(30));
+    search->Done();
     world.RunFrames(1);
     ASSERT_EQ(Current(), "carriage_choice");
     auto question = Activator<ChoiceBubblesContainerModel>();

@@ -25,7 +25,7 @@ public:
     explicit NarrationModel(const Logic::Settings::NarrationData& data)
         : _data(&data), _direction(data.Direction()) {
         if (data.Narrations().empty()) {
-            Engine::Log::Error("A narration without texts is passed");
+            Engine::Log::Error("A narration without texts has nothing to show and is passed");
             _done = true;
             return;
         }
@@ -35,6 +35,13 @@ public:
     // The text shown now; none once the texts are used up.
     Vesk::Common::ObservableProperty<PhrasePtr>& Narration() { return _narration; }
     Logic::Settings::Direction Direction() const { return _direction; }
+    // Seconds after a text is typed before a tap shows the next one.
+    float InputAvailabilityDelay() const {
+        return Environment ? Environment->Config().NarrationClickDelay : 0.0f;
+    }
+    float TextChangeTime() const {
+        return Environment ? Environment->Config().TextChangeTime : 0.0f;
+    }
 
     void GetNextNarration() {
         if (!_data || _next >= _data->Narrations().size()) {
@@ -42,7 +49,8 @@ public:
             return;
         }
         auto text = std::make_shared<PhraseData>();
-        text->Phrase = _data->Narrations()[_next]->Translation();
+        const auto& key = _data->Narrations()[_next];
+        text->Phrase = key ? key->Translation() : std::string();
         if (_next < _data->VoiceActing().size()) {
             text->Audio = _data->VoiceActing()[_next];
         }

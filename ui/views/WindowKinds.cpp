@@ -39,7 +39,7 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     registry.Register<CustomizationScreen>("CustomizationScreen");
     RegisterFadeScreen(registry);
     RegisterMessageViews(registry);
-    registry.Register<NarrationView>("NarrationView");
+    RegisterNarrationView(registry);
     RegisterChoiceViews(registry);
     registry.Register<ThankForPlayScreen>("ThankForPlayScreen");
     RegisterTapToContinueScreen(registry);
