@@ -487,7 +487,7 @@ def loading_screen():
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
         logo(-430),
-        obj("Progress", [rect(0, 560, 240, 240, (0.5, 0))], [
+        obj("Progress", [rect(0, 620, 240, 240, (0.5, 0))], [
             obj("Track", [stretch(), quiet(image("Ring", "#FFFFFF26"))]),
             obj("Fill", [stretch(), quiet(image("Ring", GOLD, imageType="Filled", fillMethod="Radial360",
                                                 fillOrigin=2, fillAmount=0.64))]),
@@ -497,7 +497,7 @@ def loading_screen():
         ]),
         obj("Hint", [rect(0, 200, 900, 240, (0.5, 0)),
                      text(tr("loading_screen_hint_2"), 38, "#B9B3CC", "UpperCenter", italic=True, lineSpacing=1.2)], [
-            obj("HintTitle", [rect(0, 40, 600, 60, (0.5, 1), (0.5, 0)),
+            obj("HintTitle", [rect(0, 10, 600, 60, (0.5, 1), (0.5, 0)),
                               text(None, 34, GOLD, key="loading_screen_tip")]),
         ]),
         obj("Failure", [rect(0, 330, 900, 420, (0.5, 0))], [
@@ -534,13 +534,13 @@ def document_panel(prefix, title_key, body_key):
 
 
 def doc_row(name, title_key, link_key, y):
-    return obj(name, [rect(0, y, 780, 150, (0.5, 1)), image("Rounded", PANEL_HI, sliced=True),
+    return obj(name, [rect(0, y, 780, 160, (0.5, 1)), image("Rounded", PANEL_HI, sliced=True),
                       {"type": "Button"}], [
-        obj("Title", [rect(48, 22, 560, 60, (0, 0.5), (0, 0.5)),
-                      text(None, 44, "#FFFFFF", "MiddleLeft", key=title_key, bold=True)]),
-        obj("Link", [rect(48, -32, 560, 44, (0, 0.5), (0, 0.5)),
-                     text(None, 30, SKY, "MiddleLeft", key=link_key)]),
-        round_button("Open", "IconShare", -70, 0, (1, 0.5), 96, "#FFFFFF14", SKY, ring=False),
+        obj("Title", [rect(40, 24, 610, 56, (0, 0.5), (0, 0.5)),
+                      text(None, 31, "#FFFFFF", "MiddleLeft", key=title_key, bold=True)]),
+        obj("Link", [rect(40, -30, 636, 44, (0, 0.5), (0, 0.5)),
+                     text(None, 28, SKY, "MiddleLeft", key=link_key)]),
+        round_button("Open", "IconShare", -52, 0, (1, 0.5), 88, "#FFFFFF14", SKY, ring=False),
     ])
 
 
@@ -569,12 +569,12 @@ def terms_screen():
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
         obj("Emblem", [rect(0, -250, 220, 220, (0.5, 1)), quiet(image("Emblem"))]),
-        card("Card", [rect(0, -540, 920, 1050, (0.5, 1))], [
-            obj("Title", [rect(0, -70, 800, 90, (0.5, 1)), text(None, 64, "#FFFFFF", key="terms_title", bold=True)]),
-            obj("Body", [rect(0, -190, 780, 220, (0.5, 1)),
-                         text(None, 40, "#C8CEDB", key="terms_body", lineSpacing=1.2)]),
-            doc_row("TermsRow", "terms_of_use_title", "terms_of_use_link", -460),
-            doc_row("PolicyRow", "privacy_policy_title", "privacy_policy_link", -640),
+        card("Card", [rect(0, -500, 920, 1160, (0.5, 1))], [
+            obj("Title", [rect(0, -60, 800, 90, (0.5, 1)), text(None, 60, "#FFFFFF", key="terms_title", bold=True)]),
+            obj("Body", [rect(0, -170, 800, 270, (0.5, 1)),
+                         text(None, 38, "#C8CEDB", "UpperCenter", key="terms_body", lineSpacing=1.2)]),
+            doc_row("TermsRow", "terms_of_use_title", "terms_of_use_link", -480),
+            doc_row("PolicyRow", "privacy_policy_title", "privacy_policy_link", -670),
             button("Accept", None, MINT, 780, 160, 0, 110, (0.5, 0), 50, DARK_TEXT, key="terms_accept"),
             obj("Footer", [rect(0, 40, 800, 50, (0.5, 0)),
                            text(None, 28, MUTED, key="terms_footer", rich=True)]),
@@ -706,8 +706,9 @@ def settings_screen():
     parts = {"shelter": ref("Shelter"), "closeButton": ref("Card/Close"),
              "musicSlider": ref("Card/MusicSlider"), "soundSlider": ref("Card/SoundSlider"),
              "notificationsSlider": ref("Card/NotificationsSlider"),
-             "musicHandle": ref("Card/MusicSlider/HandleArea/Handle"),
-             "soundHandle": ref("Card/SoundSlider/HandleArea/Handle")}
+             # the green of an "on" switch: its alpha is the switch's value
+             "musicHandle": ref("Card/MusicSlider/Fill"),
+             "soundHandle": ref("Card/SoundSlider/Fill")}
     return window("SettingsScreen", appearing([], "Card", pop=True), [
         obj("Shelter", [stretch(), image(None, "#000000A6"), {"type": "Button"}]),
         card("Card", [rect(0, 60, 900, 800, (0.5, 0.5))], [

@@ -150,7 +150,7 @@ public:
     }
     void EpisodeEnded() override { episodeEnded = true; }
     void Fade(const std::string& type, const std::string& color, float seconds) override {
-        _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("time", seconds)});
+        _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("seconds", seconds)});
     }
     void NameEntered(const std::string& name) override { _t.Emit("name", {Str("name", name)}); }
 
@@ -388,10 +388,12 @@ private:
                     if (!name) {
                         return true;  // until the name window is shown
                     }
+                    // The step is over before the name is taken, so that an `until`
+                    // after it sees the lines the name gives (its `name` line first).
+                    ++_next;
                     name->Enter(step.text);
                     _lastChange = _world.GetTime().time;
-                    ++_next;
-                    return true;
+                    continue;
                 }
                 case ScriptStep::Kind::Wait:
                     if (!_waitUntil) {
@@ -406,13 +408,9 @@ private:
                     }
                     return true;
                 case ScriptStep::Kind::Until:
-                    if (!_untilArmed) {
-                        _untilArmed = true;
-                        _untilMet = false;
-                        return true;
-                    }
+                    // Met by a line since the step before it ended.
                     if (_untilMet) {
-                        _untilArmed = false;
+                        _untilMet = false;
                         ++_next;
                         continue;
                     }
@@ -432,7 +430,7 @@ private:
 
     // An `until` line waits for a transcript line of its event (and field).
     void Matched(const std::string& event, const std::vector<Field>& fields) {
-        if (!_o.script || !_untilArmed || _next >= _o.script->size()) {
+        if (!_o.script || _next >= _o.script->size()) {
             return;
         }
         const ScriptStep& step = (*_o.script)[_next];
@@ -575,7 +573,6 @@ private:
     Engine::Vector2 _releaseAt{};
     std::size_t _next = 0;
     std::optional<double> _waitUntil;
-    bool _untilArmed = false;
     bool _untilMet = false;
     bool _quitByScript = false;
 };

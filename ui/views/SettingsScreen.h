@@ -10,8 +10,8 @@
 //    "closeButton": {"ref": "Card/Close"},
 //    "musicSlider": {"ref": "Card/MusicSlider"}, "soundSlider": {"ref": "Card/SoundSlider"},
 //    "notificationsSlider": {"ref": "Card/NotificationsSlider"},
-//    "musicHandle": {"ref": "Card/MusicSlider/HandleArea/Handle"},
-//    "soundHandle": {"ref": "Card/SoundSlider/HandleArea/Handle"}}
+//    "musicHandle": {"ref": "Card/MusicSlider/Fill"},
+//    "soundHandle": {"ref": "Card/SoundSlider/Fill"}}
 
 #include <vector>
 

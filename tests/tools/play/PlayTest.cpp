@@ -362,4 +362,91 @@ INSTANTIATE_TEST_SUITE_P(
                 "bundled data folder /no/such/folder does not exist"}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.what); });
 
+// --- the fade and name windows ------------------------------------------------------
+
+// A story of a fade in (red, half a second), an instant fade out (white, no
+// time) and the name window.
+std::string FadesStory() {
+    return Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "fades.json").string()) +
+           " --story fades";
+}
+
+std::vector<const Line*> All(const Outcome& o, const std::string& event) {
+    std::vector<const Line*> found;
+    for (const auto& l : o.lines) {
+        if (l.event == event) {
+            found.push_back(&l);
+        }
+    }
+    return found;
+}
+
+TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade) {
+    auto o =
+        Play("--no-draw --scheme " + FadesStory() + " --script -", "until fade type=Hide\nquit\n");
+    ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
+    EXPECT_EQ(o.code, 0) << o.raw;
+    const auto fades = All(o, "fade");
+    ASSERT_EQ(fades.size(), 2u) << o.raw;
+    EXPECT_EQ(Member(fades[0]->value, "type").AsString(), "Open");
+    EXPECT_EQ(Member(fades[0]->value, "color").AsString(), "red");
+    EXPECT_DOUBLE_EQ(Member(fades[0]->value, "seconds").AsNumber(), 0.5);
+    EXPECT_EQ(Member(fades[1]->value, "type").AsString(), "Hide");
+    EXPECT_EQ(Member(fades[1]->value, "color").AsString(), "white");
+    EXPECT_DOUBLE_EQ(Member(fades[1]->value, "seconds").AsNumber(), 0);
+    // The fade in takes its half second before the node passes on.
+    EXPECT_GE(fades[1]->time - fades[0]->time, 0.5) << o.raw;
+    EXPECT_LT(fades[1]->time - fades[0]->time, 0.6) << o.raw;
+    // The fade out takes no time: the name node follows in the next frame.
+    const Line* name = nullptr;
+    for (const auto& l : o.lines) {
+        if (l.event == "node" && Member(l.value, "node").AsString() == "ask_name") {
+            name = &l;
+        }
+    }
+    if (name != nullptr) {
+        EXPECT_LE(name->frame - fades[1]->frame, 1) << o.raw;
+    }
+}
+
+TEST_F(PlayRun, ANameLineTypesTheNameIntoTheNameWindow) {
+    auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
+                  "until window window=INameWindowModel\n"
+                  "name A\n"  // too short: the window stays
+                  "wait 0.5\n"
+                  "name Anna\n"
+                  "until name\n"
+                  "quit\n");
+    ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
+    EXPECT_EQ(o.code, 0) << o.raw;
+    const auto names = All(o, "name");
+    ASSERT_EQ(names.size(), 1u) << o.raw;
+    EXPECT_EQ(Member(names[0]->value, "name").AsString(), "Anna");
+    const auto windows = All(o, "window");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(Member(windows.back()->value, "window").AsString(), "INameWindowModel");
+    EXPECT_FALSE(Member(windows.back()->value, "shown").AsBool()) << "closed once named";
+}
+
+struct AutoName {
+    const char* lang;
+    const char* name;
+};
+
+class PlayAutoName : public PlayRun, public ::testing::WithParamInterface<AutoName> {};
+
+TEST_P(PlayAutoName, TheAutoPlayerTypesTheProposedNameInTheRunsLanguage) {
+    auto o = Play(std::string("--no-draw --auto --lang ") + GetParam().lang + " --scheme " +
+                  FadesStory());
+    ASSERT_EQ(o.EndReason(), "episode") << o.errors << o.raw;
+    EXPECT_EQ(o.code, 0) << o.raw;
+    const Line* name = o.First("name");
+    ASSERT_NE(name, nullptr) << o.raw;
+    EXPECT_EQ(Member(name->value, "name").AsString(), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayAutoName,
+                         ::testing::Values(AutoName{"en", "Alice"}, AutoName{"ru", "Алиса"}),
+                         [](const auto& info) { return std::string(info.param.lang); });
+
 }  // namespace
