@@ -217,6 +217,13 @@ def icon_sound(x, y):
     return union(body, waves)
 
 
+def icon_sound_off(x, y):
+    """The speaker of icon_sound with a cross where its waves were: the sound is off."""
+    body = sd_polygon(x, y, [(12, 36), (30, 36), (52, 16), (52, 80), (30, 60), (12, 60)]) - 2
+    cross = union(sd_segment(x, y, 62, 34, 86, 62, 5), sd_segment(x, y, 86, 34, 62, 62, 5))
+    return union(body, cross)
+
+
 def icon_music(x, y):
     return union(sd_circle(x, y, 30, 72, 13), sd_circle(x, y, 70, 62, 13),
                  sd_box(x, y, 40, 44, 4, 30), sd_box(x, y, 80, 38, 4, 26),
@@ -460,6 +467,7 @@ def main():
                       ("Play", icon_play), ("Chevron", icon_chevron), ("ChevronRight", icon_chevron_right), ("Heart", icon_heart),
                       ("Pencil", icon_pencil), ("Back", icon_back), ("Down", icon_down)):
         put("Icon" + name, shape(S, sdf))
+    put("IconSoundOff", shape(S, icon_sound_off))
     put("Crystal", crystal(128))
     put("Sparkle", sparkle(128))
     put("Emblem", emblem(256))

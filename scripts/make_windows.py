@@ -594,37 +594,63 @@ def fade_screen():
 
 # --- the persistent layer and the home window ---------------------------------------------
 
+def with_view(w, **fields):
+    """The window `w` with its view's authored fields (the last component of its root)."""
+    w["components"][-1].update(fields)
+    return w
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def click_sound(o, sound="sfx_click"):
+    """The button object `o` with a click sound."""
+    o["components"].append({"type": "ButtonClickSound", "sound": sound})
+    return o
+
+
+MAIN_STATES = ["Start", "Scene", "SceneStatic", "Customization", "Credits", "ThankForPlay", "ThankForPlayStatic"]
+
+
 def main_screen():
-    names = ["Start", "Scene", "SceneStatic", "Customization", "Credits", "ThankForPlay", "ThankForPlayStatic"]
     shown = {  # which parts of the layer each state shows: home, sound, counters
         "Start": (False, True, True), "Scene": (True, True, True), "SceneStatic": (True, True, True),
         "Customization": (False, False, True), "Credits": (False, False, False),
         "ThankForPlay": (False, True, True), "ThankForPlayStatic": (False, True, True),
     }
     states = []
-    for n in names:
+    for n in MAIN_STATES:
         home, sound, counters = shown[n]
         states.append(state(n, 0.25, [
             track("Bar/Buttons/Home", "active", [[0, home]]),
             track("Bar/Buttons/Sound", "active", [[0, sound]]),
             track("Bar/Panels", "active", [[0, counters]]),
         ]))
-    return window("GuiInterface", [animator(states, "Start")], [
+    sprites = {}
+    for n in MAIN_STATES:
+        sprites[n.lower() + "_true"] = SPRITES + "IconSound"
+        sprites[n.lower() + "_false"] = SPRITES + "IconSoundOff"
+    w = window("GuiInterface", [animator(states, "Start")], [
         obj("Bar", [band(220, edge="top"), {"type": "CanvasGroup"}], [
             obj("Shade", [stretch(bottom=-80), quiet(image("GradientUp", "#000000A0"))]),
             obj("Buttons", [rect(40, -10, 600, 120, (0, 0.5), (0, 0.5)), horizontal(spacing=24, align="MiddleLeft")], [
-                round_button("Home", "IconHome", 0, 0, ring=False),
-                round_button("Sound", "IconSound", 0, 0, ring=False),
+                click_sound(round_button("Home", "IconHome", 0, 0, ring=False)),
+                click_sound(round_button("Sound", "IconSound", 0, 0, ring=False)),
             ]),
-            obj("Panels", [rect(-40, -10, 600, 100, (1, 0.5), (1, 0.5)), horizontal(spacing=20, align="MiddleRight")], [
-                crystal_counter("crystals", "120"),
-            ]),
+            # the counters are made here from the balance, one per resource
+            obj("Panels", [rect(-40, -10, 600, 100, (1, 0.5), (1, 0.5)), horizontal(spacing=20, align="MiddleRight")]),
         ]),
     ])
+    return with_view(w, resourceTemplates={"crystals": "UI/Start/ResourcePanel"},
+                     panelContainer=ref("Bar/Panels"), animator=ref("."),
+                     homeButton=ref("Bar/Buttons/Home"), soundButton=ref("Bar/Buttons/Sound"),
+                     soundButtonIcon=ref("Bar/Buttons/Sound/Icon"), soundSprites=sprites)
 
 
 def resource_panel():
     p = crystal_counter("ResourcePanel", "0")
+    p["components"].append({"type": "ResourcePanel", "text": ref("Text")})
     p["layer"] = "UI"
     return p
 

@@ -54,6 +54,10 @@ public:
                       float /*seconds*/) {}
     // The player's name was typed and taken.
     virtual void NameEntered(const std::string& /*name*/) {}
+    // A web address was opened in the system browser.
+    virtual void Link(const std::string& /*url*/) {}
+    // The thank-you screen is shown, offering `bounty` crystals (0 once taken).
+    virtual void ThankYou(int /*bounty*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -127,6 +131,12 @@ public:
     }
     void NameEntered(const std::string& name) {
         Each([&](IObserver& o) { o.NameEntered(name); });
+    }
+    void Link(const std::string& url) {
+        Each([&](IObserver& o) { o.Link(url); });
+    }
+    void ThankYou(int bounty) {
+        Each([&](IObserver& o) { o.ThankYou(bounty); });
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "gameplay/core/ISceneController.h"
 #include "input/IBackButtonHandler.h"
 #include "logic/LogicFacade.h"
+#include "platform/core/UrlOpener.h"
 #include "resources/IResourceService.h"
 #include "resources/ISceneInitializer.h"
 #include "resources/UIResources.h"
@@ -35,6 +36,7 @@ using ConfigRecord = Configuration::Config;
 using CameraService = Cameras::ICameraService;
 using ResourceService = IResourceService;
 using UIResourcesTable = Resources::UIResources;
+using UrlOpenerService = Engine::UrlOpener;
 
 // Every property fails with std::logic_error, naming itself, while it is not set.
 class ILogicServices {
@@ -50,6 +52,9 @@ public:
     virtual StatisticsService& Statistics() = 0;
     virtual LogicService& Logic() = 0;
     virtual const ConfigRecord& Config() = 0;
+    // Opens web addresses in the system browser: the world's opener, reached through
+    // the update provider's world.
+    virtual UrlOpenerService& UrlOpener() = 0;
 };
 
 class IViewServices {

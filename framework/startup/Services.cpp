@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/World.h"
+
 namespace Stories::Startup {
 
 namespace {
@@ -107,6 +109,13 @@ UpdateProviderService& Services::UpdateProvider() {
         throw std::logic_error("Services: UpdateProvider is gone: its object was destroyed");
     }
     return *_updateProvider;
+}
+UrlOpenerService& Services::UrlOpener() {
+    auto* hub = dynamic_cast<Engine::Component*>(&UpdateProvider());
+    if (!hub) {
+        throw std::logic_error("Services: UrlOpener needs an update provider in a world");
+    }
+    return hub->GetWorld().Service<UrlOpenerService>();
 }
 ExecutorService& Services::Executor() {
     return Required(_executor, "Executor", "SetExecutor");

@@ -76,6 +76,7 @@ public:
     StatisticsService& Statistics() override;
     LogicService& Logic() override;
     const ConfigRecord& Config() override;
+    UrlOpenerService& UrlOpener() override;
 
     // IViewServices (AudioController and UI above serve both views)
     CameraService& Cameras() override;

@@ -2,10 +2,13 @@
 
 #include <SDL_image.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/UrlOpener.h"
 #include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/SdlUrlBackend.h"
 
 namespace Engine {
 
@@ -49,6 +52,8 @@ DesktopWindow::DesktopWindow(World& world, WindowOptions options)
     if (options.sound) {
         InstallDeviceAudio(world);
     }
+    // Links the player taps open in the system browser, not in the headless list.
+    world.Service<UrlOpener>().SetBackend(std::make_unique<SdlUrlBackend>());
 }
 
 DesktopWindow::~DesktopWindow() {

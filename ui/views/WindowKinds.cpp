@@ -33,7 +33,7 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     RegisterStackKinds(registry);
     RegisterLoadingScreen(registry);
     RegisterTermsOfUseScreen(registry);
-    registry.Register<MainScreen>("MainScreen");
+    RegisterMainScreenKinds(registry);
     registry.Register<StoryInfoScreen>("StoryInfoScreen");
     RegisterSettingsScreen(registry);
     registry.Register<CustomizationScreen>("CustomizationScreen");

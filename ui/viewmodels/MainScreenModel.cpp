@@ -1,0 +1,62 @@
+#include "ui/viewmodels/MainScreenModel.h"
+
+namespace Stories::UI::ViewModels {
+
+std::string_view MainScreenStateName(MainScreenState state) {
+    switch (state) {
+        case MainScreenState::Start:
+            return "Start";
+        case MainScreenState::Scene:
+            return "Scene";
+        case MainScreenState::SceneStatic:
+            return "SceneStatic";
+        case MainScreenState::Customization:
+            return "Customization";
+        case MainScreenState::Credits:
+            return "Credits";
+        case MainScreenState::ThankForPlay:
+            return "ThankForPlay";
+        case MainScreenState::ThankForPlayStatic:
+            return "ThankForPlayStatic";
+    }
+    return "Start";
+}
+
+void MainScreenModel::SubscribeOnResourceDictChange() {
+    if (!Environment) {
+        return;
+    }
+    auto& state = Environment->Logic().Data();
+    // Every window made for the model asks; one subscription serves them all, so the
+    // counters' handlers do not pile up with each window shown.
+    if (_balance && _followed == &state) {
+        return;
+    }
+    _followed = &state;
+    // Delivers the current balance at once.
+    _balance = state.Resources.Subscribe(
+        [this](const std::shared_ptr<Logic::ResourceMap>& map) { _resources.SetValue(map); });
+}
+
+void MainScreenModel::BackButton() {
+    if (!Environment) {
+        return;
+    }
+    switch (_state.Value()) {
+        case MainScreenState::Scene:
+        case MainScreenState::SceneStatic:
+            Environment->BackButtonHandler().BackButtonAction();
+            ChangeState(MainScreenState::Start);
+            return;
+        case MainScreenState::Credits:
+        case MainScreenState::ThankForPlay:
+        case MainScreenState::ThankForPlayStatic:
+            Environment->BackButtonHandler().BackButtonAction();
+            return;
+        case MainScreenState::Start:
+        case MainScreenState::Customization:
+            return;
+    }
+}
+
+}  // namespace Stories::UI::ViewModels
