@@ -1,5 +1,10 @@
 #include "ui/viewmodels/MainScreenModel.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Log.h"
+
 namespace Stories::UI::ViewModels {
 
 std::string_view MainScreenStateName(MainScreenState state) {
@@ -26,7 +31,16 @@ void MainScreenModel::SubscribeOnResourceDictChange() {
     if (!Environment) {
         return;
     }
-    auto& state = Environment->Logic().Data();
+    Logic::GameState* found = nullptr;
+    try {
+        found = &Environment->Logic().Data();
+    } catch (const std::logic_error& e) {
+        // A layer shown without the game's logic (a window drawn on its own by a
+        // tool) shows no counters rather than failing its show.
+        Engine::Log::Warning(std::string("The main screen follows no balance: ") + e.what());
+        return;
+    }
+    auto& state = *found;
     // Every window made for the model asks; one subscription serves them all, so the
     // counters' handlers do not pile up with each window shown.
     if (_balance && _followed == &state) {
