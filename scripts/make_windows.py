@@ -600,10 +600,6 @@ def with_view(w, **fields):
     return w
 
 
-def ref(path):
-    return {"ref": path}
-
-
 def click_sound(o, sound="sfx_click"):
     """The button object `o` with a click sound."""
     o["components"].append({"type": "ButtonClickSound", "sound": sound})
