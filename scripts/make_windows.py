@@ -784,12 +784,18 @@ def tap_to_continue():
     states = [state("Pulse", 1.6, [track("Prompt", "alpha", [[0, 1], [0.8, 0.45], [1.6, 1]])], loop=True)]
     return window("TapToContinueScreen", appearing(states), [
         obj("Dim", [stretch(), image(None, "#00000073")]),
+        # The pill grows with its label: the prompt's text may be longer in another
+        # language or given by the code that shows it.
         obj("Prompt", [rect(0, 260, 640, 120, (0.5, 0)), {"type": "CanvasGroup"},
-                       quiet(image("Pill", "#FFFFFF24", sliced=True))], [
-            obj("Ring", [rect(50, 0, 72, 72, (0, 0.5), (0, 0.5)), quiet(image("Ring", "#FFFFFFB0"))], [
+                       quiet(image("Pill", "#FFFFFF24", sliced=True)),
+                       horizontal((50, 56, 0, 0), spacing=24, childControlWidth=True),
+                       {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize"}], [
+            obj("Ring", [rect(0, 0, 72, 72, (0, 0.5), (0, 0.5)), layout_element(preferredWidth=72),
+                         quiet(image("Ring", "#FFFFFFB0"))], [
                 obj("Dot", [rect(0, 0, 30, 30, (0.5, 0.5)), quiet(image("Disc", "#FFFFFF"))]),
             ]),
-            obj("Label", [stretch(140, 50), text(tr("tap_to_continue"), 46, "#FFFFFF", "MiddleLeft", bold=True)]),
+            obj("Label", [rect(0, 0, 0, 120, (0, 0.5), (0, 0.5)),
+                          text(tr("tap_to_continue"), 42, "#FFFFFF", "MiddleLeft", bold=True, wrap=False)]),
         ]),
     ], {"label": ref("Prompt/Label")})
 
@@ -893,8 +899,8 @@ def customization_screen():
     return window("CustomizationScreen", appearing([]), [
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1300, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
-        obj("ModeLabel", [rect(0, -250, 900, 100, (0.5, 1)), text("Skin tone", 66, "#FFFFFF", bold=True)]),
-        obj("ModeHint", [rect(0, -340, 900, 60, (0.5, 1)), text("Swipe to try a look, then choose it", 36, "#C9B8E8")]),
+        obj("ModeLabel", [rect(0, -250, 900, 100, (0.5, 1)), text(None, 66, "#FFFFFF", key="customization_hint_1", bold=True)]),
+        obj("ModeHint", [rect(0, -340, 900, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
         obj("Pedestal", [rect(0, 700, 760, 200, (0.5, 0)), quiet(image("Glow", "#FF5C8A55"))]),
         obj("AvatarPlaceHolder", [rect(0, 760, 700, 900, (0.5, 0))]),
         obj("Strip", [rect(0, 380, 1080, 320, (0.5, 0)), quiet(image(None, "#FFFFFF0A"))]),
@@ -904,7 +910,7 @@ def customization_screen():
         obj("ArrowLeft", [rect(20, 560, 72, 72, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFFB0"))]),
         obj("ArrowRight", [rect(-20, 560, 72, 72, (1, 0), (1, 0.5)), quiet(image("IconChevronRight", "#FFFFFFB0"))]),
         button("Accept", "", ROSE, 620, 160, 70, 160, (0.5, 0), extra_children=[
-            obj("ChooseLabel", [stretch(), text("Choose", 54, "#FFFFFF", bold=True)]),
+            obj("ChooseLabel", [stretch(), text(None, 54, "#FFFFFF", key="button_choose", bold=True)]),
         ]),
         round_button("Back", "IconBack", -380, 170, (0.5, 0), 140, "#FFFFFF1F", ring=False),
     ])
