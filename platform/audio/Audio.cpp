@@ -109,6 +109,24 @@ void AudioSource::SetTime(double seconds) {
     _position = std::min(seconds * _clip->SampleRate(), static_cast<double>(_clip->Frames()));
 }
 
+void AudioSource::Advance(std::size_t frames) {
+    if (!_playing || _paused || !_clip || frames == 0) {
+        return;
+    }
+    _lastGain = _mute ? 0.0f : _volume * (_group ? _group->Gain() : 1.0f);
+    const double length = static_cast<double>(_clip->Frames());
+    const double step = static_cast<double>(_clip->SampleRate()) / AudioFormat::SampleRate * _pitch;
+    double position = _position + step * static_cast<double>(frames);
+    if (position >= length) {
+        if (!_loop) {
+            Stop();
+            return;
+        }
+        position = std::fmod(position, length);
+    }
+    _position = position;
+}
+
 void AudioSource::MixInto(float* mix, std::size_t frames) {
     if (!_playing || _paused || !_clip || frames == 0) {
         return;
@@ -122,17 +140,8 @@ void AudioSource::MixInto(float* mix, std::size_t frames) {
     _lastGain = target;
     const double step = static_cast<double>(clip.SampleRate()) / AudioFormat::SampleRate * _pitch;
     if (start == 0.0f && target == 0.0f) {
-        // Silent (muted, or a group at -80 dB): only the position moves, so the
-        // clip still ends, and a looped one comes round, when it would be heard.
-        double position = _position + step * static_cast<double>(frames);
-        if (position >= static_cast<double>(length)) {
-            if (!_loop) {
-                Stop();
-                return;
-            }
-            position = std::fmod(position, static_cast<double>(length));
-        }
-        _position = position;
+        // Silent (muted, or a group at -80 dB): only the position moves.
+        Advance(frames);
         return;
     }
     const float slope = (target - start) / static_cast<float>(frames);
@@ -274,6 +283,17 @@ void AudioMixer::MixFrame() {
         return;
     }
     auto frames = static_cast<std::size_t>(due - _framesMixed);
+    if (!_output) {
+        // Nobody listens (a headless run without a recording): the sources move
+        // on as they would be heard (and hold while paused); no sample is made.
+        if (!_world.Paused()) {
+            for (AudioSource* s : _sources) {
+                s->Advance(frames);
+            }
+        }
+        _framesMixed += frames;
+        return;
+    }
     _buffer.resize(2 * frames);
     if (_world.Paused()) {
         // While the application is paused its sound holds; the output hears silence.

@@ -120,6 +120,9 @@ private:
     void OnDisable() override;
     // Adds `frames` frames of this source into `mix` (interleaved stereo).
     void MixInto(float* mix, std::size_t frames);
+    // Moves on `frames` frames without a sound: the clip still ends, and a looped
+    // one comes round, when it would be heard.
+    void Advance(std::size_t frames);
 
     AudioMixer* _mixer = nullptr;  // while enabled
     AudioClipPtr _clip;

@@ -437,3 +437,44 @@ TEST(AudioVolume, DecibelsAndGains) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an output nothing is mixed, but every source moves on as it would be
+// heard: the same positions, the same ends, the same loops, held while paused.
+TEST(AudioMixer, WithoutAnOutputSourcesMoveOnAsTheyWouldBeHeard) {
+    Headless heard;
+    Engine::World silent{std::make_unique<Engine::FixedStepClock>(1.0 / 60.0)};
+    auto& mixer = silent.Service<AudioMixer>();
+    ASSERT_EQ(mixer.Output(), nullptr);
+    auto make = [](Engine::World& world, Engine::AudioClipPtr clip, bool loop, float pitch) {
+        auto& s = world.CreateObject("Speaker").AddComponent<AudioSource>();
+        s.SetClip(std::move(clip));
+        s.SetLoop(loop);
+        s.SetPitch(pitch);
+        s.Play();
+        return &s;
+    };
+    const auto ending = Level(0.5f, 2000);
+    const auto looped = Level(0.5f, 700);
+    std::vector<AudioSource*> a{make(heard.world, ending, false, 1.0f),
+                                make(heard.world, looped, true, 1.5f)};
+    std::vector<AudioSource*> b{make(silent, ending, false, 1.0f),
+                                make(silent, looped, true, 1.5f)};
+    for (int frame = 0; frame < 8; ++frame) {
+        if (frame == 5) {
+            heard.world.SetPaused(true);
+            silent.SetPaused(true);
+        }
+        heard.world.Frame();
+        silent.Frame();
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i]->IsPlaying(), b[i]->IsPlaying()) << frame << " " << i;
+            ASSERT_DOUBLE_EQ(a[i]->Time(), b[i]->Time()) << frame << " " << i;
+        }
+    }
+    EXPECT_FALSE(b[0]->IsPlaying());  // 2000 frames end in the third frame
+    EXPECT_TRUE(b[1]->IsPlaying());
+}
+
+}  // namespace
