@@ -142,6 +142,11 @@ public:
         json.EndArray();
         _t.Emit("question", {Raw("answers", json.Take())});
     }
+    void Analytics(const std::string& service, const std::string& name,
+                   const Engine::JsonValue& params) override {
+        _t.Emit("analytics",
+                {Str("service", service), Str("name", name), Raw("params", params.ToJson())});
+    }
     void Answer(int index, int cost, bool accepted) override {
         _t.Emit("answer", {Int("index", index), Int("cost", cost), Bool("accepted", accepted)});
     }

@@ -18,6 +18,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Input.h"
+#include "platform/core/JsonValue.h"
 
 namespace Stories::Play {
 
@@ -41,6 +42,10 @@ public:
     virtual void Phrase(const std::string& /*speaker*/, const std::string& /*name*/,
                         const std::string& /*text*/) {}
     virtual void Question(const std::vector<AnswerInfo>& /*answers*/) {}
+    // An analytics event was handed to a service ("Platform", "Social",
+    // "CustomEvents", "Attribution") in that service's form.
+    virtual void Analytics(const std::string& /*service*/, const std::string& /*name*/,
+                           const Engine::JsonValue& /*params*/) {}
     // An answer was picked (index from 1); accepted is false when it was refused
     // (not paid for, or the node already took an answer).
     virtual void Answer(int /*index*/, int /*cost*/, bool /*accepted*/) {}
@@ -116,6 +121,12 @@ public:
     }
     void Question(const std::vector<AnswerInfo>& answers) {
         Each([&](IObserver& o) { o.Question(answers); });
+    }
+    void Analytics(const std::string& service, const std::string& name,
+                   const Engine::JsonValue& params) {
+        if (!_observers.empty()) {
+            Each([&](IObserver& o) { o.Analytics(service, name, params); });
+        }
     }
     void Answer(int index, int cost, bool accepted) {
         Each([&](IObserver& o) { o.Answer(index, cost, accepted); });

@@ -77,7 +77,14 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     return 0;
 }
 
-Response Perform(const std::string& url, const Options& options, Sink& sink) {
+// The body of a POST and its content type; none for a GET.
+struct Upload {
+    const std::string* body = nullptr;
+    std::string contentType;
+};
+
+Response Perform(const std::string& url, const Options& options, Sink& sink,
+                 const Upload& upload = {}) {
     Response response;
     if (!IsWebAddress(url)) {
         response.error = "Not fetching \"" + url + "\": only http and https addresses";
@@ -115,8 +122,21 @@ Response Perform(const std::string& url, const Options& options, Sink& sink) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Stories/1");
+    curl_slist* headers = nullptr;
+    if (upload.body) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload.body->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(upload.body->size()));
+        // A redirect would turn the post into a get and lose the body.
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        headers = curl_slist_append(headers, ("Content-Type: " + upload.contentType).c_str());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
 
     CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_easy_cleanup(curl);
 
@@ -168,6 +188,19 @@ Response Get(const std::string& url, const Options& options) {
     response = Perform(url, options, sink);
     if (response.ok) {
         response.body = std::move(body);
+    }
+    return response;
+}
+
+Response Post(const std::string& url, const std::string& body, std::string_view contentType,
+              const Options& options) {
+    Sink sink;
+    std::string answer;
+    sink.memory = &answer;
+    Upload upload{&body, std::string(contentType)};
+    Response response = Perform(url, options, sink, upload);
+    if (response.ok) {
+        response.body = std::move(answer);
     }
     return response;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// A small HTTP client over libcurl: GET into memory or into a file, with progress,
-// timeouts and a cancel. Only http and https addresses are fetched, and redirects
-// may only lead to http or https addresses.
+// A small HTTP client over libcurl: GET into memory or into a file, POST from
+// memory, with progress, timeouts and a cancel. Only http and https addresses are fetched, and
+// redirects may only lead to http or https addresses.
 //
 // Two ways to use it:
 // - `Http::Get` / `Http::GetToFile` block the calling thread until the transfer
@@ -58,6 +58,11 @@ bool IsWebAddress(std::string_view url);
 
 // Fetches `url` into memory.
 Response Get(const std::string& url, const Options& options = {});
+
+// Posts `body` to `url` with the given content type and reads the answer into
+// memory. Redirects are not followed (the body would be lost on the way).
+Response Post(const std::string& url, const std::string& body, std::string_view contentType,
+              const Options& options = {});
 
 // Fetches `url` into the file `path`. The bytes go to a temporary file beside it;
 // only a complete body that `verify` (if given) accepts is flushed and renamed over

@@ -10,6 +10,9 @@
 //   std::string url = server.Url("/bundle.zip");            // "http://127.0.0.1:PORT/bundle.zip"
 //
 // Unknown paths get 404. `Redirect(path, location)` answers 302 to `location`.
+// A request's body (a POST, by its Content-Length) is read whole and kept:
+// `Bodies(path)` gives them in the order they arrived. `LoopbackHttpServer(port)`
+// listens on a given port (a server that was down comes up again there).
 // Stopping (or destroying) the server closes every connection, the hanging ones
 // too, and joins its threads.
 
@@ -21,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -38,7 +42,8 @@ public:
         NeverAnswer,  // reads the request and then sends nothing until stopped
     };
 
-    LoopbackHttpServer() {
+    LoopbackHttpServer() : LoopbackHttpServer(0) {}
+    explicit LoopbackHttpServer(int port) {
         _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (_listener < 0) {
             throw std::runtime_error("loopback server: no socket");
@@ -48,7 +53,7 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;  // the system picks a free port
+        address.sin_port = htons(static_cast<std::uint16_t>(port));  // 0: the system picks
         if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(_listener, 16) != 0) {
             ::close(_listener);
@@ -85,6 +90,12 @@ public:
         std::lock_guard lock(_mutex);
         auto it = _hits.find(path);
         return it == _hits.end() ? 0 : it->second;
+    }
+    // The bodies of the requests to `path` that were answered, in order.
+    std::vector<std::string> Bodies(const std::string& path) const {
+        std::lock_guard lock(_mutex);
+        auto it = _bodies.find(path);
+        return it == _bodies.end() ? std::vector<std::string>{} : it->second;
     }
 
     void Stop() {
@@ -177,6 +188,30 @@ private:
                 return;
             }
         }
+        // The body the headers announce, read whole before answering.
+        std::size_t headerEnd = request.find("\r\n\r\n") + 4;
+        std::size_t length = 0;
+        for (std::string name : {"Content-Length: ", "content-length: "}) {
+            if (auto at = request.find(name); at != std::string::npos && at < headerEnd) {
+                length = std::stoul(request.substr(at + name.size()));
+            }
+        }
+        while (request.size() < headerEnd + length) {
+            bool ready = false;
+            if (!WaitReadable(client, ready)) {
+                return;
+            }
+            if (!ready) {
+                continue;
+            }
+            char buffer[4096];
+            ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return;
+            }
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::string body = request.substr(headerEnd, length);
         // "GET /path HTTP/1.1"
         std::size_t first = request.find(' ');
         std::size_t second = request.find(' ', first + 1);
@@ -191,6 +226,9 @@ private:
             if (auto it = _routes.find(path); it != _routes.end()) {
                 route = it->second;
                 found = true;
+                if (route.reply == Reply::Complete && route.status >= 200 && route.status < 300) {
+                    _bodies[path].push_back(body);
+                }
             }
         }
         if (!found) {
@@ -235,6 +273,7 @@ private:
     mutable std::mutex _mutex;
     std::map<std::string, Route> _routes;
     std::map<std::string, int> _hits;
+    std::map<std::string, std::vector<std::string>> _bodies;
     std::vector<std::thread> _workers;
 };
 
