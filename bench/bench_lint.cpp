@@ -52,6 +52,11 @@ void BM_Validate(benchmark::State& state) {
         auto settings = SchemeReader::Read(text, "generated.json");
         auto result =
             Stories::Scheme::ValidateGameSettings(*settings, view, "generated.json", transitions);
+        lines = result.errors.size();
+        if (state.range(1) == 0) {
+            benchmark::DoNotOptimize(lines);
+            continue;
+        }
         auto locales = StoriesTool::MissingLocaleKeys(
             StoriesTool::CollectLocaleKeys(*settings), kAssets + "/Locales", [&] { return view; },
             "generated.json");
@@ -69,7 +74,9 @@ void BM_Lint(benchmark::State& state) {
     const auto& text = Document(state.range(0));
     const Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator transitions;
     const std::string_view view(text.data(), text.size());
-    const auto data = StoriesTool::Lint::LintData::InAssets(kAssets);
+    // Without the data folder only the document's own checks run.
+    const auto data = state.range(1) != 0 ? StoriesTool::Lint::LintData::InAssets(kAssets)
+                                          : StoriesTool::Lint::LintData{};
     std::size_t found = 0;
     for (auto _ : state) {
         auto settings = SchemeReader::Read(text, "generated.json");
@@ -84,8 +91,19 @@ void BM_Lint(benchmark::State& state) {
     state.counters["findings"] = static_cast<double>(found);
 }
 
-BENCHMARK(BM_Validate)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Lint)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// nodes, and whether the bundled data (locale files, manifests) is checked against.
+BENCHMARK(BM_Validate)
+    ->ArgNames({"nodes", "data"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_Lint)
+    ->ArgNames({"nodes", "data"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -106,10 +124,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto lint = reporter.times.find("BM_Lint/100000");
-    auto validate = reporter.times.find("BM_Validate/100000");
-    if (lint != reporter.times.end() && validate != reporter.times.end() && validate->second > 0) {
-        std::printf("\nlint of a 100,000-node story: %.1f ms / validate of it %.1f ms = %.2fx\n",
+    std::printf("\nRatios against the baselines of this run\n");
+    for (const char* data : {"0", "1"}) {
+        const std::string args = std::string("/nodes:100000/data:") + data;
+        auto lint = reporter.times.find("BM_Lint" + args);
+        auto validate = reporter.times.find("BM_Validate" + args);
+        if (lint == reporter.times.end() || validate == reporter.times.end() ||
+            validate->second <= 0) {
+            continue;
+        }
+        std::printf("lint of a 100,000-node story%s: %.1f ms / validate of it %.1f ms = %.2fx\n",
+                    data[0] == '1' ? ", with the bundled data" : ", the document alone",
                     lint->second, validate->second, lint->second / validate->second);
     }
     return 0;

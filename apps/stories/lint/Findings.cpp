@@ -100,6 +100,10 @@ void FindingList::AddPlaced(Finding finding) {
     _placed.push_back(std::move(finding));
 }
 
+void FindingList::DropUnplaced(const std::function<bool(const Finding&)>& drop) {
+    std::erase_if(_unplaced, drop);
+}
+
 void FindingList::Place(const GameSettings* settings,
                         const std::function<std::string_view()>& documentText,
                         const std::string& documentName) {

@@ -53,6 +53,8 @@ public:
     void Add(Severity severity, std::string check, std::string message, std::string pointer);
     // A finding about another file, placed already (or with no place).
     void AddPlaced(Finding finding);
+    // Forgets the findings not yet placed for which `drop` is true.
+    void DropUnplaced(const std::function<bool(const Finding&)>& drop);
 
     // Gives every finding about the document its line and column (a pointer with
     // no place in the text is placed at the nearest enclosing value that has one),

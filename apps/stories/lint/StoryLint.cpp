@@ -595,8 +595,10 @@ void LintGameSettings(GameSettings& settings, const std::function<std::string_vi
                       const LintData& data, FindingList& findings) {
     auto validation =
         Stories::Scheme::ValidateGameSettings(settings, documentText(), documentName, transitions);
+    std::unordered_set<std::string> validated;  // where validate has said what is wrong
     for (const auto& problem : validation.problems) {
         findings.Add(Severity::Error, "validate", problem.Reason(), problem.Pointer());
+        validated.insert(problem.Pointer());
     }
     if (settings.StoriesData().Empty()) {
         AddFileProblem(findings, "validate", documentName + ": the document has no stories");
@@ -638,6 +640,12 @@ void LintGameSettings(GameSettings& settings, const std::function<std::string_vi
             continue;  // it does not bind: validate has said why
         }
         StoryChecks(*story, data, translations, audio ? &*audio : nullptr, findings).Run();
+    }
+    // What validate reports at a place is said once, in validate's words.
+    if (!validated.empty()) {
+        findings.DropUnplaced([&](const Finding& f) {
+            return f.check != "validate" && validated.contains(f.pointer);
+        });
     }
 }
 
