@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "ui/framework/IUIService.h"
+#include "ui/viewmodels/MainScreenModel.h"
 
 namespace Stories::Logic::Input {
 
@@ -61,6 +62,11 @@ void SystemButtonsInput::BackButtonAction() {
     }
 }
 
-void SystemButtonsInput::ShowStartState() {}
+void SystemButtonsInput::ShowStartState() {
+    // The persistent layer is made at start; a game without it has nothing to show.
+    if (auto mainScreen = _ui.GetUIViewModel<UI::ViewModels::MainScreenModel>()) {
+        mainScreen->ChangeState(UI::ViewModels::MainScreenState::Start);
+    }
+}
 
 }  // namespace Stories::Logic::Input

@@ -60,11 +60,16 @@ TEST_P(BackAction, TakesTheFirstStepThatApplies) {
     ui.screenSteps = c.screenSteps;
     ui.noScreenYet = c.noScreenYet;
     scene.running = c.storyRuns;
+    using Stories::UI::ViewModels::MainScreenState;
+    ui.facade.mainScreen->ChangeState(MainScreenState::Scene);
     SystemButtonsInput back(*hub, scene, ui, world);
     world.Input().BackPressed();
     world.Frame();
     EXPECT_EQ(ui.asked, c.asked);
     EXPECT_EQ(scene.exits, c.leavesStory ? 1 : 0);
+    // Leaving a story puts the top bar into its home look; nothing else touches it.
+    EXPECT_EQ(ui.facade.mainScreen->State().Value(),
+              c.leavesStory ? MainScreenState::Start : MainScreenState::Scene);
     EXPECT_EQ(world.QuitRequested(), c.quits);
     if (c.quits) {
         EXPECT_EQ(logged, std::vector<std::string>{"Application quit!"});
@@ -153,6 +158,10 @@ TEST_F(BackWorld, TheHomeButtonRunsTheSameAction) {
     SystemButtonsInput back(*hub, scene, ui, world);
     back.BackButtonAction();
     EXPECT_EQ(scene.exits, 1);
+    ui.facade.mainScreen.reset();  // a game without the top bar leaves all the same
+    scene.running = true;
+    back.BackButtonAction();
+    EXPECT_EQ(scene.exits, 2);
     back.BackButtonAction();  // no story any more: the home window quits
     EXPECT_TRUE(world.QuitRequested());
 }

@@ -8,12 +8,41 @@
 
 #include "gameplay/core/ISceneController.h"
 #include "ui/framework/IUIService.h"
+#include "ui/viewmodels/MainScreenModel.h"
 
 namespace InputTest {
+
+// Hands out the one view model it holds, the main screen's.
+class Facade final : public Vesk::UI::IUIFacade {
+public:
+    std::shared_ptr<Stories::UI::ViewModels::MainScreenModel> mainScreen =
+        std::make_shared<Stories::UI::ViewModels::MainScreenModel>();
+
+    Vesk::UI::ViewModelPtr GetViewModel(const Vesk::UI::TypeId& viewModelClass) override {
+        if (viewModelClass == Vesk::UI::TypeOf<Stories::UI::ViewModels::MainScreenModel>()) {
+            return mainScreen;
+        }
+        return nullptr;
+    }
+    void BindViewModel(Vesk::UI::ViewModelPtr) override {}
+    void UnbindViewModel(const Vesk::UI::ViewModelPtr&) override {}
+    void ShowWindow(Vesk::UI::WindowViewModelPtr, Vesk::Common::Action callback, bool) override {
+        if (callback) {
+            callback();
+        }
+    }
+    void HideWindow(Vesk::UI::WindowViewModelPtr, Vesk::Common::Action callback, bool) override {
+        if (callback) {
+            callback();
+        }
+    }
+    void Dispose() override {}
+};
 
 // Answers of the window stack's back operations, and what was asked, in order.
 class BackStack final : public Stories::UI::IUIService {
 public:
+    Facade facade;
     bool persistentTakes = false;
     bool overlayTakes = false;
     bool screenSteps = false;
@@ -22,9 +51,7 @@ public:
 
     Engine::Subscription AddViewShown(ShownHandler) override { return {}; }
     Engine::Subscription AddViewHidden(HiddenHandler) override { return {}; }
-    Vesk::UI::IUIFacade& Interface() override {
-        throw std::logic_error("the back button needs no facade");
-    }
+    Vesk::UI::IUIFacade& Interface() override { return facade; }
     int GetTotalUICount() override { return 0; }
     void SetEnable(bool) override {}
     bool IsViewShown(const Stories::UI::TypeId&) override { return false; }
