@@ -14,7 +14,11 @@ void InitAudioTask::DoStart() {
     if (!hub) {
         throw std::logic_error("InitAudioTask: the update provider is in no world");
     }
-    AudioController& controller = InitAudio(hub->GetWorld(), _services->Resources(), _device);
+    auto device = _device;
+    if (_deviceTask && _deviceTask->DeviceProvider()) {
+        device = _deviceTask->DeviceProvider();
+    }
+    AudioController& controller = InitAudio(hub->GetWorld(), _services->Resources(), device);
     _services->SetAudioController(controller);
     Done();
 }

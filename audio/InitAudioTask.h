@@ -5,6 +5,7 @@
 #include "device/IDeviceProvider.h"
 #include "framework/initialize/InitTask.h"
 #include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/StartupTasks.h"
 
 namespace Stories::Audio {
 
@@ -13,8 +14,12 @@ namespace Stories::Audio {
 // "Audio/AudioController" in the hub's world, initialises it with the resource
 // service, the library and the device, and puts it into the container. A
 // missing or malformed manifest, or a missing template, fails the task.
+//
+// The device comes from the InitDeviceProviderTask context when there is one
+// (start-up), else from the constructor.
 class InitAudioTask final : public Vesk::Initialize::InitTask,
-                            public Vesk::Initialize::Contexts<Startup::CreateServicesTask> {
+                            public Vesk::Initialize::Contexts<Startup::CreateServicesTask,
+                                                              Startup::InitDeviceProviderTask> {
 public:
     explicit InitAudioTask(std::shared_ptr<Device::IDeviceProvider> device = nullptr)
         : _device(std::move(device)) {}
@@ -23,13 +28,15 @@ public:
     void SetContext(Startup::CreateServicesTask& context) override {
         _services = &context.Services();
     }
-    using Contexts<Startup::CreateServicesTask>::SetContext;
+    void SetContext(Startup::InitDeviceProviderTask& context) override { _deviceTask = &context; }
+    using Contexts<Startup::CreateServicesTask, Startup::InitDeviceProviderTask>::SetContext;
 
 protected:
     void DoStart() override;
 
 private:
     std::shared_ptr<Device::IDeviceProvider> _device;
+    Startup::InitDeviceProviderTask* _deviceTask = nullptr;
     Startup::Services* _services = nullptr;
 };
 

@@ -1,12 +1,16 @@
-# stories_module(NAME DIRS dir... DEPS target...)
-# A static library made of every .cpp under the given folders (recursively).
+# stories_module(NAME DIRS dir... [EXCLUDE dir...] DEPS target...)
+# A static library made of every .cpp under the given folders (recursively),
+# leaving out the folders under EXCLUDE (a library of their own).
 # Headers are included by their path from the project root.
 function(stories_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
   set(sources)
   foreach(d ${M_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${d}/*.cpp")
     list(APPEND sources ${found})
+  endforeach()
+  foreach(x ${M_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

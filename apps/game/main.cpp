@@ -1,6 +1,8 @@
-// stories-game: the desktop game. Opens the window and shows a template of the
-// bundled data (the gallery until the game's start-up takes over). Escape (the
-// back key) or closing the window ends it.
+// stories-game: the desktop game. Opens the window and starts the game as the
+// phone does: the loading screen while start-up runs, then the story. With
+// --template (or --gallery) it shows a template of the bundled data instead (the
+// gallery of the visual layer). Closing the window ends it, with the progress
+// saved.
 //
 // Options for automated runs: --frames N ends after N frames; --headless draws
 // into an offscreen image instead of a window; --click X,Y sends a left click at
@@ -15,8 +17,9 @@
 #include <iostream>
 #include <regex>
 
-#include "apps/session/GameStartup.h"
+#include "apps/session/StoryPlay.h"
 #include "framework/startup/Services.h"
+#include "framework/startup/boot/Reloader.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -32,7 +35,8 @@ namespace {
 struct Options {
     std::string assets;
     std::string data;
-    std::string templatePath = "UI/Gallery";
+    std::string templatePath;  // "" for the game
+    bool gallery = false;
     int frames = -1;
     bool headless = false;
     std::string size = "540x960";
@@ -133,26 +137,35 @@ int Run(const Options& o) {
     Engine::Log::OpenFile(Engine::PersistentDataPath() / "stories.log");
     Engine::Log::Debug("stories-game starts; bundled data " + Engine::AssetsPath().string());
 
-    auto source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
-    if (!source) {
+    std::shared_ptr<Engine::Template> source;
+    if (!o.templatePath.empty()) {
+        source = Engine::Resources::Read<Engine::Template>(Engine::AssetsPath(), o.templatePath);
+    }
+    if (!o.templatePath.empty() && !source) {
         Engine::Log::Error("The bundled data (" + Engine::AssetsPath().string() +
                            ") has no template \"" + o.templatePath +
                            "\" (a template is named by its path in that folder without .json, "
                            "for example UI/Gallery)");
         return 1;
     }
-    if (!LooksLikeATemplate(*source)) {
+    if (source && !LooksLikeATemplate(*source)) {
         Engine::Log::Error(source->Origin() +
                            " is not a template: no object of it has components or children");
         return 1;
     }
 
+    // The start-up's container outlives the world it serves: released last.
+    struct ReleaseReloader {
+        ~ReleaseReloader() { Stories::Startup::Reloader::Release(); }
+    } release;
+    Stories::Session::StoryPlay story;
+    Stories::Startup::BootOptions boot;
+    boot.lang = o.lang;
+    boot.remoteConfig = o.remoteConfig;
+    boot.onDone = [&story](Stories::Startup::Services& services) { story.Start(services); };
+
     if (o.headless) {
-        // The container outlives the world it serves: made first, dropped last.
-        Stories::Startup::Services services;
         Engine::World world;
-        Stories::Session::BuildServices(services, world);
-        Stories::Session::GameStartup startup(services, world, {o.lang, o.remoteConfig});
         Engine::WavFileOutput* recording = nullptr;
         if (!o.audioOut.empty()) {
             try {
@@ -165,7 +178,11 @@ int Run(const Options& o) {
         Engine::HeadlessDisplay display(world, width, height);
         auto root = Engine::CreateUIRoot(world);
         Engine::CreateEventSystem(world);
-        Engine::ShowTemplate(world, *source, root);
+        if (source) {
+            Engine::ShowTemplate(world, *source, root);
+        } else {
+            Stories::Startup::Entry::Place(world, boot);
+        }
         int frames = o.frames < 0 ? 60 : o.frames;
         for (int f = 0; f < frames && !world.QuitRequested(); ++f) {
             if (f == o.clickFrame && clickX >= 0) {
@@ -178,7 +195,10 @@ int Run(const Options& o) {
                     {static_cast<float>(clickX), static_cast<float>(height - clickY)});
             }
             world.Frame();
+            story.AfterFrame();
         }
+        story.Stop();
+        world.SetPaused(true);
         world.NotifyQuitting();
         if (recording) {
             try {
@@ -198,7 +218,6 @@ int Run(const Options& o) {
         return 0;
     }
 
-    Stories::Startup::Services services;
     Engine::World world(std::make_unique<Engine::RealClock>());
     std::unique_ptr<Engine::DesktopWindow> window;
     try {
@@ -208,14 +227,18 @@ int Run(const Options& o) {
         Engine::Log::Error(e.what());
         return 1;
     }
-    Stories::Session::BuildServices(services, world);
-    Stories::Session::GameStartup startup(services, world, {o.lang, o.remoteConfig});
     auto root = Engine::CreateUIRoot(world);
     Engine::CreateEventSystem(world);
-    Engine::ShowTemplate(world, *source, root);
-    // Back on the gallery (there is no screen below it) quits, as on the phone.
-    auto quitOnBack = world.AddFrameHook(Engine::FramePhase::BeforeUpdate, [&world] {
-        if (world.Input().BackWentDown()) {
+    if (source) {
+        Engine::ShowTemplate(world, *source, root);
+    } else {
+        Stories::Startup::Entry::Place(world, boot);
+    }
+    // Back on the gallery (there is no screen below it) quits, as on the phone;
+    // in the game the back button's handler steps back through the windows.
+    const bool gallery = source != nullptr;
+    auto quitOnBack = world.AddFrameHook(Engine::FramePhase::BeforeUpdate, [&world, gallery] {
+        if (gallery && world.Input().BackWentDown()) {
             Engine::Log::Debug("Application quit!");
             world.Quit();
         }
@@ -234,6 +257,7 @@ int Run(const Options& o) {
             }
         },
         [&](int frame) {
+            story.AfterFrame();
             if (!o.screenshot.empty() && frame == lastFrame) {
                 std::string error;
                 if (!window->SaveScreenshot(o.screenshot, &error)) {
@@ -244,6 +268,7 @@ int Run(const Options& o) {
                 shot = true;
             }
         });
+    story.Stop();
     if (!o.screenshot.empty() && !shot) {
         Engine::Log::Warning("No screenshot: the game ended before its last frame");
     }
@@ -259,7 +284,11 @@ int main(int argc, char** argv) {
     Options o;
     app.add_option("--assets", o.assets, "The bundled data folder (default: the build's data/)");
     app.add_option("--data", o.data, "The persistent data folder (progress, preferences, log)");
-    app.add_option("--template", o.templatePath, "The template to show (default UI/Gallery)");
+    app.add_option("--template", o.templatePath,
+                   "Show this template of the bundled data instead of the game (UI/Gallery)");
+    app.add_flag(
+        "--gallery", o.gallery,
+        "Show the gallery of the visual layer (the template UI/Gallery) instead of the game");
     app.add_option("--frames", o.frames, "End after this many frames (default: run until closed)")
         ->check(CLI::Range(1, 1000000000));
     app.add_flag("--headless", o.headless, "Draw into an offscreen image, no window");
@@ -288,6 +317,9 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (o.gallery && o.templatePath.empty()) {
+        o.templatePath = "UI/Gallery";
     }
     // What the game cannot go on from (a template that does not read, a sprite it
     // names that is missing) ends it with the message and its place, not an abort.

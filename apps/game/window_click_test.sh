@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The software renderer keeps the check independent of the machine's OpenGL.
 SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1080x1920x24" \
-    "$game" --assets "$assets" --data "$work" --size 540x960 --frames 30 --click 150,375 \
+    "$game" --assets "$assets" --data "$work" --gallery --size 540x960 --frames 30 --click 150,375 \
     --screenshot "$work/shot.png"
 grep -q "Gallery: the button was clicked" "$work/stories.log" || {
     echo "the click was not handled:"

@@ -8,11 +8,11 @@
 #include <random>
 #include <utility>
 
-#include "apps/session/GameStartup.h"
 #include "apps/session/StoryPlay.h"
 #include "apps/session/WindowWatch.h"
 #include "framework/common/PlayHooks.h"
 #include "framework/startup/Services.h"
+#include "framework/startup/boot/Reloader.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Log.h"
@@ -21,6 +21,8 @@
 #include "platform/core/World.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
+#include "ui/framework/IUIService.h"
+#include "ui/viewmodels/TermsOfUseScreenModel.h"
 
 namespace Stories::Session {
 
@@ -34,6 +36,8 @@ const char* ToString(EndReason reason) {
             return "stuck";
         case EndReason::Frames:
             return "frames";
+        case EndReason::Startup:
+            return "startup";
     }
     return "script";
 }
@@ -204,20 +208,35 @@ public:
             _lastChange = _world.GetTime().time;
             Matched(event, fields);
         });
-        BuildServices(_services, _world);
-        _startup =
-            std::make_unique<GameStartup>(_services, _world, StartupOptions{_o.lang, {}}, [this] {
-                _story.Start(_services, _world, *_uiRoot.object, {_o.scheme, _o.story});
-                AttachToServices();
-            });
         if (!_o.audioOut.empty()) {
             _recording = &Engine::RecordToWav(_world, _o.audioOut);
         }
         if (_o.draw) {
             _display = std::make_unique<Engine::HeadlessDisplay>(_world, _o.width, _o.height);
         }
+        // The first scene as the game's: the cameras, the UI root and the event
+        // system, then the entry that starts the game.
         _uiRoot = Engine::CreateUIRoot(_world);
         Engine::CreateEventSystem(_world);
+        Startup::BootOptions boot;
+        boot.lang = _o.lang;
+        boot.storyScheme = _o.scheme;
+        boot.story = _o.story;
+        boot.onUIReady = [this](Startup::Services& services) {
+            _services = &services;
+            AttachToUI();
+        };
+        boot.onDone = [this](Startup::Services& services) {
+            _services = &services;
+            _story.Start(services);
+            AttachToLogic();
+        };
+        Startup::Entry::Place(_world, std::move(boot));
+        if (auto* reloader = Startup::Reloader::Instance()) {
+            _startFailed = reloader->Failed().Subscribe(
+                [this](const std::string&, const std::string&) { _startupFailed = true; });
+            _startupFailed = !reloader->Failure().empty();
+        }
 
         std::optional<EndReason> end;
         while (!end) {
@@ -237,7 +256,9 @@ public:
             _world.Frame();
             _story.AfterFrame();
             AfterFrame();
-            if (_hooks.episodeEnded) {
+            if (_startupFailed) {
+                end = EndReason::Startup;
+            } else if (_hooks.episodeEnded) {
                 end = EndReason::Episode;
             } else if (_world.GetTime().time - _lastChange >= kStuckSeconds) {
                 end = EndReason::Stuck;
@@ -260,9 +281,9 @@ public:
 private:
     // What start-up has put in the container: its windows and the saved
     // progress are watched from the moment they exist.
-    void AttachToServices() {
-        if (_services.HasUI()) {
-            auto& ui = _services.UI();
+    void AttachToUI() {
+        if (_services && _services->HasUI() && !_windows) {
+            auto& ui = _services->UI();
             _shown = ui.AddViewShown(
                 [this](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) {
                     _transcript.Emit("window",
@@ -274,8 +295,11 @@ private:
             // After the window lines: a phrase comes after its window's showing.
             _windows = std::make_unique<WindowWatch>(ui);
         }
-        if (_services.HasLogic()) {
-            auto& logic = _services.Logic();
+    }
+
+    void AttachToLogic() {
+        if (_services && _services->HasLogic()) {
+            auto& logic = _services->Logic();
             _balance = logic.Data().Resources.SubscribeChanges(
                 [this](const std::shared_ptr<Logic::ResourceMap>& balance) {
                     Engine::JsonWriter json;
@@ -336,6 +360,10 @@ private:
     }
 
     void TapWhereAwaited() {
+        if (TermsShown()) {
+            AcceptTerms();
+            return;
+        }
         std::optional<Engine::Vector2> point;
         if (auto* tap = Play::Hooks::Get().Tap()) {
             point = tap->TapPoint();
@@ -477,6 +505,9 @@ private:
             return;
         }
         const double now = _world.GetTime().time;
+        if (AcceptTermsIfAsked(now)) {
+            return;
+        }
         if (auto* choice = Play::Hooks::Get().Choice()) {
             if (now - _lastAutoInput < kAutoTapAfterSeconds / 2) {
                 return;
@@ -524,17 +555,39 @@ private:
         }
     }
 
+    // The terms-of-use window of a first start: accepted as its button would,
+    // half a second after it showed. True while it is shown.
+    bool AcceptTermsIfAsked(double now) {
+        if (!TermsShown()) {
+            return false;
+        }
+        if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2 &&
+            now - _lastChange >= kAutoTapAfterSeconds / 2) {
+            AcceptTerms();
+            _lastAutoInput = now;
+        }
+        return true;
+    }
+
+    bool TermsShown() const {
+        return _services && _services->HasUI() &&
+               _services->UI().IsShown(Vesk::UI::TypeOf<UI::ViewModels::ITermsOfUseScreenModel>());
+    }
+
+    // As a tap on the terms window's accept button.
+    void AcceptTerms() {
+        if (auto terms = _services->UI().GetUIViewModel<UI::ViewModels::TermsOfUseScreenModel>()) {
+            terms->Accept();
+            _lastChange = _world.GetTime().time;
+        }
+    }
+
     // Leaves as the phone would: paused (progress written), then quitting.
     void Leave() {
         _story.Stop();
+        // Pausing writes the progress not yet on disk (the start-up's saver
+        // listens), then quitting.
         _world.SetPaused(true);
-        if (_services.HasLogic()) {
-            try {
-                _services.Logic().SavePending();
-            } catch (const std::exception& e) {
-                Engine::Log::Error(std::string("The progress could not be saved: ") + e.what());
-            }
-        }
         _world.NotifyQuitting();
         AfterFrame();
         if (_display && !_o.screenshots.empty() && !_quitByScript) {
@@ -549,17 +602,24 @@ private:
         }
     }
 
+    // The process's start-up, with the container it made, outlives the world it
+    // serves: released last.
+    struct ReleaseReloader {
+        ReleaseReloader() { Startup::Reloader::Release(); }
+        ~ReleaseReloader() { Startup::Reloader::Release(); }
+    };
+
     const PlayOptions& _o;
-    // The story document and the state the logic refers to outlive the container.
+    ReleaseReloader _release;
     StoryPlay _story;
-    // The container outlives the world it serves: made first, dropped last.
-    Startup::Services _services;
+    Startup::Services* _services = nullptr;
     Engine::World _world;
     Transcript _transcript;
     HookObserver _hooks;
     ErrorCollector _errors;
     std::mt19937_64 _random;
-    std::unique_ptr<GameStartup> _startup;
+    Engine::Subscription _startFailed;
+    bool _startupFailed = false;
     std::unique_ptr<Engine::HeadlessDisplay> _display;
     Engine::UIRoot _uiRoot;
     Engine::WavFileOutput* _recording = nullptr;

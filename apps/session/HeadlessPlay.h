@@ -12,8 +12,9 @@
 namespace Stories::Session {
 
 // How a headless run ends, and its exit code: 0 the script or the episode ended;
-// 1 an error was logged, the run got stuck or ran out of frames.
-enum class EndReason { Script, Episode, Stuck, Frames };
+// 1 an error was logged, the run got stuck or ran out of frames, or start-up
+// failed.
+enum class EndReason { Script, Episode, Stuck, Frames, Startup };
 const char* ToString(EndReason reason);
 
 inline constexpr int kExitPlayed = 0;

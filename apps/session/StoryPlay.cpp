@@ -4,19 +4,11 @@
 #include <utility>
 
 #include "framework/common/PlayHooks.h"
-#include "gameplay/core/SceneController.h"
 #include "gameplay/core/ScriptRunner.h"
 #include "logic/LogicFacade.h"
-#include "logic/SaveFile.h"
-#include "platform/core/Log.h"
-#include "platform/core/Platform.h"
-#include "platform/ui/Presentation.h"
 #include "scheme/Enums.h"
-#include "statistics/LoggingStatistics.h"
-#include "ui/framework/UIComponents.h"
-#include "ui/framework/UIData.h"
-#include "ui/framework/UIService.h"
-#include "ui/views/WindowKinds.h"
+#include "ui/framework/IUIService.h"
+#include "ui/viewmodels/LoadingScreenModel.h"
 
 namespace Stories::Session {
 
@@ -26,51 +18,13 @@ StoryPlay::~StoryPlay() {
     Stop();
 }
 
-void StoryPlay::Start(Startup::Services& services, Engine::World& world, Engine::GameObject& uiRoot,
-                      const Options& o) {
+void StoryPlay::Start(Startup::Services& services) {
     _services = &services;
-    const auto& config = services.Config();
-    const std::filesystem::path scheme =
-        o.scheme.empty() ? Engine::AssetsPath() / "Stories" / "stories.json" : o.scheme;
-    try {
-        _settings = Logic::Settings::LoadGameSettings(scheme);
-        auto loaded = Logic::LoadState(config, Engine::PersistentDataPath());
-        Logic::OverrideState(*loaded.state, config);
-        _state = std::move(loaded.state);
-    } catch (const std::exception& e) {
-        Engine::Log::Error(e.what());
-        return;
+    // Start-up is over: its screen goes, as the start-game scenario lets it go.
+    if (auto loading = services.UI().GetUIViewModel<UI::ViewModels::LoadingScreenModel>()) {
+        services.UI().Interface().HideWindow(loading);
     }
-    const std::string story =
-        o.story.empty() ? world.PlayerPrefs().GetString("currentStory", config.DefaultStory)
-                        : o.story;
-    if (!_settings->FindStory(Logic::Settings::StoryId(story))) {
-        Engine::Log::Error(scheme.string() + ": there is no story \"" + story + "\" (the " +
-                           (o.story.empty() ? "current story" : "--story") + ")");
-        return;
-    }
-    _story = Logic::Data::StoryId(story);
-
-    if (!services.HasLogic()) {
-        services.SetLogic(
-            std::make_unique<Logic::Logic>(*_state, *_settings, _story, world.PlayerPrefs()),
-            Engine::PersistentDataPath());
-    }
-    if (!services.HasUI()) {
-        UI::RegisterWindowKinds(world);
-        uiRoot.AddComponent<UI::UIContainer>();
-        auto& closer = world.CreateObject("Closer", &uiRoot);
-        closer.AddComponent<Engine::Button>();
-        closer.AddComponent<UI::UICloser>();
-        services.SetUI(std::make_unique<UI::UIService>(std::make_unique<UI::UIData>(world),
-                                                       services.UpdateProvider(), services));
-    }
-    if (!services.HasStatistics()) {
-        services.SetStatistics(std::make_unique<Statistics::LoggingStatistics>());
-    }
-    if (!services.HasSceneController()) {
-        services.SetSceneController(std::make_unique<Gameplay::Core::SceneController>());
-    }
+    _story = services.Logic().Query().GetCurrentStory();
     _runner = std::make_shared<Gameplay::Core::ScriptRunner>(services);
     services.SceneController().Init(_runner, services.AudioController());
     PlayFrom(services.Logic().Query().GetSavedNode(_story));

@@ -8,6 +8,20 @@ void InitABTesting::DoStart() {
     if (_services == nullptr) {
         throw std::logic_error("InitABTesting needs the service container as its context");
     }
+    if (_remote == nullptr && _options) {
+        auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&_services->UpdateProvider());
+        if (hub == nullptr) {
+            throw std::logic_error("InitABTesting: the update provider is not the frame hub");
+        }
+        auto remote = std::make_shared<Engine::RemoteConfigService>(std::move(*_options),
+                                                                    PostThroughHub(*hub));
+        _options.reset();
+        _remote = remote.get();
+        _services->KeepAlive(std::move(remote));
+    }
+    if (_remote == nullptr) {
+        throw std::logic_error("InitABTesting has no remote configuration service");
+    }
     std::weak_ptr<IInitTask> weak = weak_from_this();
     _remote->FetchAsync(std::chrono::seconds(0), [weak](Engine::RemoteConfigService::FetchStatus) {
         if (auto self = weak.lock()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "framework/common/FrameEventProvider.h"
 #include "framework/startup/CreateServicesTask.h"
@@ -28,6 +29,12 @@ public:
     explicit InitABTesting(Engine::RemoteConfigService& remote,
                            std::chrono::milliseconds wait = kFetchWait)
         : _remote(&remote), _wait(wait) {}
+    // Makes its remote service when it runs, with its completions handed to the
+    // main thread through the container's hub; the container keeps the service
+    // (a late answer is still kept for the next start).
+    explicit InitABTesting(Engine::RemoteConfigService::Options options,
+                           std::chrono::milliseconds wait = kFetchWait)
+        : _remote(nullptr), _options(std::move(options)), _wait(wait) {}
 
     int Weight() override { return 5; }
     void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
@@ -42,6 +49,7 @@ private:
     void OnFetched();
 
     Engine::RemoteConfigService* _remote;
+    std::optional<Engine::RemoteConfigService::Options> _options;
     std::chrono::milliseconds _wait;
     Services* _services = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "framework/startup/InitResourcesTask.h"
 
+#include <stdexcept>
+
 #include "framework/resources/RuntimeResourceService.h"
 #include "platform/core/Log.h"
 #include "resources/ResourceService.h"
-#include "resources/SceneInitializer.h"
 
 namespace Stories::Startup {
 
@@ -45,6 +46,11 @@ std::shared_ptr<Resources::UIResourcesLocalized> LoadLocalizedImages(IResourceSe
                                                   Sprites(resources));
 }
 
+InitResourcesTask::InitResourcesTask(std::filesystem::path dataPath)
+    : _routines(nullptr),
+      _dataPath(std::move(dataPath)),
+      _downloadCache(Vesk::ResourceSystem::RuntimeResourceService::DefaultDownloadCache()) {}
+
 InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
                                      std::filesystem::path dataPath)
     : InitResourcesTask(routines, std::move(dataPath),
@@ -58,17 +64,19 @@ InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
       _downloadCache(std::move(downloadCache)) {}
 
 void InitResourcesTask::DoStart() {
+    if (_services == nullptr) {
+        throw std::logic_error("InitResourcesTask needs the service container as its context");
+    }
+    auto* routines = _routines;
+    if (routines == nullptr && _components != nullptr) {
+        routines = _components->UpdateProvider();
+    }
+    if (routines == nullptr) {
+        throw std::logic_error("InitResourcesTask runs before the hub is made");
+    }
     _services->SetResources(
-        Resources::ResourceService::FromManifest(*_routines, _dataPath, _downloadCache));
+        Resources::ResourceService::FromManifest(*routines, _dataPath, _downloadCache));
     _services->SetUIResources(LoadUIResources(_services->Resources()));
-    Done();
-}
-
-void InitSceneInitializerTask::DoStart() {
-    auto initializer =
-        std::make_unique<Resources::SceneInitializer>(_services->Resources(), *_routines, *_world);
-    initializer->SetViewServices(*_services);
-    _services->SetSceneInitializer(std::move(initializer));
     Done();
 }
 

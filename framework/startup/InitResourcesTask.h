@@ -5,11 +5,8 @@
 
 #include "framework/common/Interfaces.h"
 #include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/StartupTasks.h"
 #include "resources/UIResourcesLocalized.h"
-
-namespace Engine {
-class World;
-}
 
 namespace Stories::Startup {
 
@@ -19,45 +16,29 @@ namespace Stories::Startup {
 // hub as its routine provider, then reads "UI/UIResources" and puts the UI
 // resource tables in. Missing UI resource tables are logged; views then find
 // nothing in them.
-class InitResourcesTask final : public Vesk::Initialize::InitTask,
-                                public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitResourcesTask final
+    : public Vesk::Initialize::InitTask,
+      public Vesk::Initialize::Contexts<CreateServicesTask, InitComponentsTask> {
 public:
+    // The hub of the InitComponentsTask context hosts the service's routines.
+    explicit InitResourcesTask(std::filesystem::path dataPath);
     InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath);
     InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath,
                       std::filesystem::path downloadCache);
 
     int Weight() override { return 1; }
     void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    void SetContext(InitComponentsTask& context) override { _components = &context; }
+    using Contexts<CreateServicesTask, InitComponentsTask>::SetContext;
 
 protected:
     void DoStart() override;
 
 private:
     Vesk::Common::IRoutineProvider* _routines;
+    InitComponentsTask* _components = nullptr;
     std::filesystem::path _dataPath;
     std::filesystem::path _downloadCache;
-    Services* _services = nullptr;
-};
-
-// Start-up: the scene initializer, over the container's resource service, with
-// the container's view services for the game scenes it initializes.
-class InitSceneInitializerTask final : public Vesk::Initialize::InitTask,
-                                       public Vesk::Initialize::Contexts<CreateServicesTask> {
-public:
-    InitSceneInitializerTask(Vesk::Common::IRoutineProvider& routines, Engine::World& world)
-        : _routines(&routines), _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
-
-protected:
-    void DoStart() override;
-
-private:
-    Vesk::Common::IRoutineProvider* _routines;
-    Engine::World* _world;
     Services* _services = nullptr;
 };
 

@@ -79,6 +79,11 @@ void Services::SetLogic(std::unique_ptr<LogicCore> logic, std::filesystem::path 
     }
     _logic = std::make_unique<LogicService>(std::move(logic), *_config, std::move(folder));
 }
+void Services::KeepAlive(std::shared_ptr<const void> object) {
+    if (object) {
+        _kept.push_back(std::move(object));
+    }
+}
 void Services::SetExecutor(std::unique_ptr<ExecutorService> executor) {
     _executor = std::move(executor);
 }

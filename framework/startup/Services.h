@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/startup/ServiceViews.h"
 #include "platform/core/Handle.h"
@@ -57,6 +58,10 @@ public:
     void SetSceneController(std::unique_ptr<SceneControllerService> sceneController);
     void SetSceneInitializer(std::unique_ptr<SceneInitializerService> sceneInitializer);
     void SetBackButtonHandler(std::unique_ptr<BackButtonHandlerService> handler);
+    // Keeps `object` alive as long as the container: what the services refer to
+    // without owning it (the story document and the saved state the logic reads).
+    // It is freed after every service.
+    void KeepAlive(std::shared_ptr<const void> object);
 
     // Whether the UI service and the logic are set yet (their properties fail
     // until then), for observers that attach to whatever start-up has made.
@@ -86,6 +91,7 @@ public:
 private:
     // Members go in reverse order: the executor first (its routines refer to the
     // rest), the logic before the configuration it reads.
+    std::vector<std::shared_ptr<const void>> _kept;
     std::optional<ConfigRecord> _config;
     UpdateProviderService* _updateProvider = nullptr;
     Engine::Handle<Engine::Object> _updateProviderAlive;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/UrlOpener.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/SdlUrlBackend.h"
@@ -192,6 +193,18 @@ void DesktopWindow::PumpEvents() {
     }
 }
 
+void DesktopWindow::KeepScreenAwake(bool keepAwake) {
+    if (keepAwake == _keepingAwake) {
+        return;
+    }
+    _keepingAwake = keepAwake;
+    if (keepAwake) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
 void DesktopWindow::Present() {
     SDL_RenderPresent(_renderer);
 }
@@ -207,6 +220,7 @@ void DesktopWindow::Run(int maxFrames, const std::function<void(int)>& beforeFra
         if (_world.QuitRequested()) {
             break;
         }
+        KeepScreenAwake(Screen::KeepAwake());
         _world.Frame();
         if (afterFrame) {
             afterFrame(frame);

@@ -59,6 +59,8 @@ public:
     Display& GetDisplay() { return *_display; }
 
 private:
+    // Follows the game's wish to keep the screen from sleeping.
+    void KeepScreenAwake(bool keepAwake);
     void Handle(const SDL_Event& e);
     void UpdateSize();
 
@@ -67,6 +69,7 @@ private:
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<Display> _display;
     bool _vsync = true;
+    bool _keepingAwake = false;
 };
 
 }  // namespace Engine

@@ -179,27 +179,35 @@ TEST_F(PlayRun, EveryLineHasFrameTimeAndEventInOrder) {
 }
 
 // A start-up step that fails logs its error: the transcript has it, and the
-// run fails even though the script ran to its end.
-TEST_F(PlayRun, ALoggedErrorIsInTheTranscriptAndFailsTheRun) {
+// run ends there as failed, however much of the script is left.
+TEST_F(PlayRun, AFailingStartUpStepEndsTheRunWithItsError) {
     auto o = Play("--no-draw --assets " + Quoted(STORIES_TOOLS_FIXTURES "/assets") + " --script -",
-                  "until error\nquit\n");
+                  "wait 100\nquit\n");
     EXPECT_EQ(o.code, 1) << o.errors << o.raw;
-    const Line* error = o.First("error");
-    ASSERT_NE(error, nullptr) << o.raw;
-    EXPECT_NE(Member(error->value, "message").AsString().find("Initializations failed on "),
+    const Line* failed = nullptr;
+    for (const auto& l : o.lines) {
+        if (l.event == "error" &&
+            Member(l.value, "message").AsString().find("Initializations failed on ") !=
+                std::string::npos) {
+            failed = &l;
+        }
+    }
+    ASSERT_NE(failed, nullptr) << o.raw;
+    // The task by its full name, and what went wrong.
+    EXPECT_NE(Member(failed->value, "message").AsString().find("Stories::Startup::"),
               std::string::npos)
-        << error->text;
-    // `until error` waited for that line, and the script then quit.
-    EXPECT_EQ(o.EndReason(), "script");
-    EXPECT_LE(o.lines.back().frame - error->frame, 2) << o.raw;
+        << failed->text;
+    EXPECT_NE(Member(failed->value, "message").AsString().find(" with message "), std::string::npos)
+        << failed->text;
+    EXPECT_EQ(o.EndReason(), "startup");
+    EXPECT_LE(o.lines.back().frame - failed->frame, 1) << o.raw;
 }
 
 TEST_F(PlayRun, UntilComparesTheNamedField) {
-    // The reason of an error line is never this text: the run waits on until
-    // the frames run out.
-    auto o = Play("--no-draw --max-frames 120 --assets " +
-                      Quoted(STORIES_TOOLS_FIXTURES "/assets") + " --script -",
-                  "until error message=nothing-like-it\nquit\n");
+    // The story of a node line is never this text: the run waits on until the
+    // frames run out.
+    auto o =
+        Play("--no-draw --max-frames 120 --script -", "until node story=nothing-like-it\nquit\n");
     EXPECT_EQ(o.code, 1) << o.raw;
     EXPECT_EQ(o.EndReason(), "frames");
     EXPECT_EQ(o.lines.back().frame, 120) << o.raw;
@@ -285,7 +293,9 @@ TEST_F(PlayRun, ShotWritesAPictureIntoTheScreenshotFolder) {
 // The bundled story from its entry: the runner enters its first node, and the
 // transcript says so with the story, the scene and the node's action.
 TEST_F(PlayRun, TheBundledStoryStartsAtItsEntryNode) {
-    auto o = Play("--no-draw --script -", "until node\nquit\n");
+    // The first start asks for the terms: a tap accepts them.
+    auto o = Play("--no-draw --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\nuntil node\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     const Line* node = o.First("node");
     ASSERT_NE(node, nullptr) << o.raw;
@@ -294,16 +304,43 @@ TEST_F(PlayRun, TheBundledStoryStartsAtItsEntryNode) {
     EXPECT_FALSE(Member(node->value, "node").AsString().empty()) << node->text;
 }
 
+// The windows of start-up are in the transcript from the first frame: the
+// loading screen, then on a first start the terms, which the auto-player
+// accepts; the next start with the same data folder does not ask again.
+TEST_F(PlayRun, AFirstStartAsksForTheTermsOnceAndAutoAcceptsThem) {
+    auto shown = [](const Outcome& o, const std::string& window) {
+        std::vector<bool> states;
+        for (const auto& l : o.lines) {
+            if (l.event == "window" && Member(l.value, "window").AsString() == window) {
+                states.push_back(Member(l.value, "shown").AsBool());
+            }
+        }
+        return states;
+    };
+    auto first = Play("--no-draw --auto --max-frames 300");
+    ASSERT_FALSE(first.lines.empty());
+    EXPECT_EQ(first.lines.front().event, "window") << first.raw;
+    EXPECT_EQ(first.lines.front().frame, 0) << first.raw;
+    EXPECT_EQ(shown(first, "ILoadingScreenModel").front(), true) << first.raw;
+    EXPECT_EQ(shown(first, "ITermsOfUseScreenModel"), (std::vector<bool>{true, false}))
+        << first.raw;
+    const Line* node = first.First("node");
+    ASSERT_NE(node, nullptr) << first.raw;
+    auto second = Play("--no-draw --auto --max-frames 120");
+    EXPECT_TRUE(shown(second, "ITermsOfUseScreenModel").empty()) << second.raw;
+    EXPECT_NE(second.First("node"), nullptr) << second.raw;
+}
+
 TEST_F(PlayRun, AStoryTheDocumentLacksIsAnError) {
     auto o =
         Play("--no-draw --story no_such_story --max-frames 6000 --script -", "until error\nquit\n");
     EXPECT_EQ(o.code, 1) << o.raw;
     const Line* error = o.First("error");
     ASSERT_NE(error, nullptr) << o.raw;
-    EXPECT_NE(
-        Member(error->value, "message").AsString().find("there is no story \"no_such_story\""),
-        std::string::npos)
+    EXPECT_NE(Member(error->value, "message").AsString().find("no story \"no_such_story\""),
+              std::string::npos)
         << error->text;
+    EXPECT_EQ(o.EndReason(), "startup");
 }
 
 // How a run is refused before it starts: the exit code and what it says.
@@ -382,8 +419,8 @@ std::vector<const Line*> All(const Outcome& o, const std::string& event) {
 }
 
 TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade) {
-    auto o =
-        Play("--no-draw --scheme " + FadesStory() + " --script -", "until fade type=Hide\nquit\n");
+    auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\nuntil fade type=Hide\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     EXPECT_EQ(o.code, 0) << o.raw;
     const auto fades = All(o, "fade");
@@ -411,6 +448,7 @@ TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade)
 
 TEST_F(PlayRun, ANameLineTypesTheNameIntoTheNameWindow) {
     auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\n"
                   "until window window=INameWindowModel\n"
                   "name A\n"  // too short: the window stays
                   "wait 0.5\n"

@@ -8,6 +8,7 @@
 #include "framework/startup/CreateServicesTask.h"
 #include "framework/startup/InitResourcesTask.h"
 #include "framework/startup/Services.h"
+#include "framework/startup/boot/BootTasks.h"
 #include "platform/core/Files.h"
 #include "resources/SceneInitializer.h"
 
@@ -32,7 +33,7 @@ protected:
     }
     TestTasks::Run Run(const fs::path& assets) {
         auto resources = std::make_shared<InitResourcesTask>(*hub, assets, root / "Bundles");
-        auto scenes = std::make_shared<InitSceneInitializerTask>(*hub, world);
+        auto scenes = std::make_shared<InitSceneInitializerTask>(world);
         return TestTasks::RunTasks(world, {create, resources, scenes},
                                    {{resources, {create}}, {scenes, {create}}});
     }
@@ -53,6 +54,7 @@ TEST_F(ResourcesTaskTest, FillsTheContainerFromTheBundledData) {
               *Engine::Color::Parse("#B5322A"));
     EXPECT_TRUE(services.UIResources().GetAnswerDiamondBack());
     EXPECT_TRUE(dynamic_cast<Stories::Resources::SceneInitializer*>(&services.SceneInitializer()));
+    EXPECT_TRUE(services.HasSceneController());
     auto logos = Stories::Startup::LoadLocalizedImages(services.Resources());
     ASSERT_TRUE(logos);
     EXPECT_TRUE(logos->Logos().count("logo_main"));

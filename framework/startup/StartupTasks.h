@@ -1,0 +1,267 @@
+#pragma once
+
+// The start-up tasks of the container's own services: the hub and the logger,
+// the cameras, the device, the story document, the saved state and the logic
+// over them, the executor, and the device services that come later (sleep and
+// notifications). Each fills its part of the container; the tasks that read
+// another task's result take that task as a context.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "device/ICameraService.h"
+#include "device/IDeviceProvider.h"
+#include "framework/common/FrameEventProvider.h"
+#include "framework/initialize/InitTask.h"
+#include "framework/startup/CreateServicesTask.h"
+#include "logic/GameState.h"
+#include "platform/core/World.h"
+#include "scheme/StoryScheme.h"
+
+namespace Engine {
+class Camera;
+}  // namespace Engine
+
+namespace Stories::Startup {
+
+// The hub of the frame: keeps the screen awake, installs the framework logger
+// (to the engine's log), makes the scene object "UpdateProvider" with the
+// per-frame hub, and puts the hub into the container.
+class InitComponentsTask final : public Vesk::Initialize::InitTask,
+                                 public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    explicit InitComponentsTask(Engine::World& world) : _world(&world) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+    // Null until the task has run.
+    Vesk::Common::FrameEventProvider* UpdateProvider() const { return _updateProvider; }
+
+protected:
+    void DoStart() override;
+
+private:
+    Engine::World* _world;
+    Services* _services = nullptr;
+    Vesk::Common::FrameEventProvider* _updateProvider = nullptr;
+};
+
+// The UI camera (the first camera of the scene) and the camera of the stage
+// that plays now.
+class GameCameraService final : public Cameras::ICameraService {
+public:
+    explicit GameCameraService(Engine::Camera* uiCamera) : _uiCamera(uiCamera) {}
+    Engine::Camera* UICamera() const { return _uiCamera; }
+    void SetSceneCamera(Engine::Camera* camera) override { _sceneCamera = camera; }
+    Engine::Camera* SceneCamera() const override { return _sceneCamera; }
+
+private:
+    Engine::Camera* _uiCamera;
+    Engine::Camera* _sceneCamera = nullptr;
+};
+
+// The camera service over the first camera found in the scene.
+class InitCameraTask final : public Vesk::Initialize::InitTask,
+                             public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    explicit InitCameraTask(Engine::World& world) : _world(&world) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Engine::World* _world;
+    Services* _services = nullptr;
+};
+
+// What the device tells the game (the media volume). The desktop and headless
+// runs have no phone behind them: the provider says so.
+class InitDeviceProviderTask final : public Vesk::Initialize::InitTask {
+public:
+    int Weight() override { return 1; }
+    // Null until the task has run.
+    const std::shared_ptr<Device::IDeviceProvider>& DeviceProvider() const { return _device; }
+
+protected:
+    void DoStart() override;
+
+private:
+    std::shared_ptr<Device::IDeviceProvider> _device;
+};
+
+// Where the story document comes from: the configuration's
+// "gameSettingsPathes" entry "Flexible" through the resource service, or a file
+// given for the run (a tester's own document).
+class LoadGameSettingsTask final : public Vesk::Initialize::InitTask,
+                                   public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    static constexpr std::string_view kDocumentKey = "Flexible";
+
+    explicit LoadGameSettingsTask(std::filesystem::path documentFile = {})
+        : _file(std::move(documentFile)) {}
+
+    int Weight() override { return 5; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+    // The story document; null until the task is done. Shared with the container,
+    // which keeps it for the logic that reads it.
+    const std::shared_ptr<Logic::Settings::GameSettings>& Settings() const { return _settings; }
+
+protected:
+    void DoStart() override;
+
+private:
+    std::filesystem::path _file;
+    Services* _services = nullptr;
+    std::shared_ptr<Logic::Settings::GameSettings> _settings;
+};
+
+// The saved state of the persistent data folder (a damaged file is moved aside
+// and the backup or a fresh state taken, as the save file's loader does).
+class LoadGameStateTask final : public Vesk::Initialize::InitTask,
+                                public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    explicit LoadGameStateTask(std::filesystem::path folder) : _folder(std::move(folder)) {}
+
+    int Weight() override { return 5; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+    const std::shared_ptr<Logic::StaticGameState>& State() const { return _state; }
+
+protected:
+    void DoStart() override;
+
+private:
+    std::filesystem::path _folder;
+    Services* _services = nullptr;
+    std::shared_ptr<Logic::StaticGameState> _state;
+};
+
+// The logic over the saved state and the story document, for the story of the
+// preference "currentStory" (the configuration's default story when none is
+// kept, or when the kept one is not in the document any more), or the story
+// given for the run; the container wraps it in the logic facade.
+class InitLogicTask final : public Vesk::Initialize::InitTask,
+                            public Vesk::Initialize::Contexts<CreateServicesTask, LoadGameStateTask,
+                                                              LoadGameSettingsTask> {
+public:
+    InitLogicTask(Engine::World& world, std::filesystem::path folder, std::string story = {})
+        : _world(&world), _folder(std::move(folder)), _story(std::move(story)) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    void SetContext(LoadGameStateTask& context) override { _stateTask = &context; }
+    void SetContext(LoadGameSettingsTask& context) override { _settingsTask = &context; }
+    using Contexts<CreateServicesTask, LoadGameStateTask, LoadGameSettingsTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Engine::World* _world;
+    std::filesystem::path _folder;
+    std::string _story;
+    Services* _services = nullptr;
+    LoadGameStateTask* _stateTask = nullptr;
+    LoadGameSettingsTask* _settingsTask = nullptr;
+};
+
+// Writes the progress not yet on disk when the game goes to the background,
+// loses the focus or quits (the window's close button quits), so that the
+// player's last steps are never lost. Made by InitLogicTask on an object kept
+// across scene loads.
+class SavePendingOnLeave final : public Engine::Component {
+public:
+    void Init(Services& services);
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnDestroy() override { _quitting.Reset(); }
+    // Writes the pending progress now; a failure to write is logged.
+    void Flush(const char* why);
+
+private:
+    Services* _services = nullptr;
+    Engine::Subscription _quitting;
+};
+
+// The configuration's "predefinedName" over the player's name.
+class OverrideGameStateTask final
+    : public Vesk::Initialize::InitTask,
+      public Vesk::Initialize::Contexts<CreateServicesTask, LoadGameStateTask> {
+public:
+    int Weight() override { return 5; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    void SetContext(LoadGameStateTask& context) override { _stateTask = &context; }
+    using Contexts<CreateServicesTask, LoadGameStateTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Services* _services = nullptr;
+    LoadGameStateTask* _stateTask = nullptr;
+};
+
+// The one executor, on the hub, with the container as the environment of every
+// scenario. It is the queue's environment provider: the queue's Done carries the
+// container.
+class InitExecutionTask final
+    : public Vesk::Initialize::InitTask,
+      public Vesk::Common::IDataProvider<Vesk::Common::IEnvironmental>,
+      public Vesk::Initialize::Contexts<CreateServicesTask, InitComponentsTask> {
+public:
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    void SetContext(InitComponentsTask& context) override { _components = &context; }
+    using Contexts<CreateServicesTask, InitComponentsTask>::SetContext;
+
+    Vesk::Common::IEnvironmental& Data() override;
+
+protected:
+    void DoStart() override;
+
+private:
+    Services* _services = nullptr;
+    InitComponentsTask* _components = nullptr;
+};
+
+// A task whose service comes with the device services of a later version: it
+// completes at once and says so in the log.
+class DeferredServiceTask : public Vesk::Initialize::InitTask,
+                            public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+    int Weight() override { return 1; }
+
+protected:
+    explicit DeferredServiceTask(std::string what) : _what(std::move(what)) {}
+    void DoStart() override;
+    Services* _services = nullptr;
+
+private:
+    std::string _what;
+};
+
+// The idle timer and pause screen.
+class InitSleepTask final : public DeferredServiceTask {
+public:
+    InitSleepTask() : DeferredServiceTask("the sleep timer and the pause screen") {}
+};
+
+// The come-back notifications.
+class InitNotificationSenderTask final : public DeferredServiceTask {
+public:
+    InitNotificationSenderTask() : DeferredServiceTask("the come-back notifications") {}
+};
+
+}  // namespace Stories::Startup
