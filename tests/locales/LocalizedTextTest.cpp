@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "localization/LocaleString.h"
 #include "localization/game/LocaleFiles.h"
 #include "localization/game/LocalizedText.h"
 #include "localization/game/StaticLocalizer.h"
 #include "platform/core/Files.h"
+#include "platform/core/JsonValue.h"
 #include "platform/core/World.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
@@ -149,5 +151,56 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"({"type": "LocalizedText", "key": "tap_to_continue"})",
                                   "labels no Text"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every key a bundled window template names has a text in both languages, so no
+// window shows a key in place of its words.
+void CollectKeys(const Engine::JsonValue& value, std::vector<std::string>& keys) {
+    if (value.IsObject()) {
+        const auto* type = value.Find("type");
+        if (type && type->IsString() && type->AsString() == "LocalizedText") {
+            if (const auto* key = value.Find("key"); key && key->IsString()) {
+                keys.push_back(key->AsString());
+            }
+        }
+        for (const auto& [name, member] : value.Members()) {
+            CollectKeys(member, keys);
+        }
+    } else if (value.IsArray()) {
+        for (const auto& item : value.Items()) {
+            CollectKeys(item, keys);
+        }
+    }
+}
+
+TEST(BundledWindowLabels, NameOnlyKeysThatBothLocaleFilesHold) {
+    const auto data = fs::path(STORIES_DATA_DIR);
+    auto read = [&](const char* file) {
+        return Stories::Localization::ReadLocaleFile(
+            Engine::ReadFile(data / "Locales" / file).value_or("{}"), file);
+    };
+    const auto en = read("En.json");
+    const auto ru = read("Ru.json");
+    std::size_t labels = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data / "UI")) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        std::vector<std::string> keys;
+        CollectKeys(Engine::JsonValue::Parse(Engine::ReadFile(entry.path()).value_or("null"),
+                                             entry.path().string()),
+                    keys);
+        for (const auto& key : keys) {
+            ++labels;
+            EXPECT_TRUE(en->contains(key)) << entry.path() << ": " << key << " not in En.json";
+            EXPECT_TRUE(ru->contains(key)) << entry.path() << ": " << key << " not in Ru.json";
+            // A web address reads the same in both.
+            if (en->contains(key) && ru->contains(key) &&
+                en->at(key).find("<link=") == std::string::npos) {
+                EXPECT_NE(en->at(key), ru->at(key)) << key << " is not translated";
+            }
+        }
+    }
+    EXPECT_GT(labels, 20u) << "the windows name their labels' keys";
+}
 
 }  // namespace

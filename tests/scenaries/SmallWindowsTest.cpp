@@ -16,6 +16,7 @@
 #include "framework/startup/CreateServicesTask.h"
 #include "localization/LocaleString.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/UrlOpener.h"
 #include "tests/CaseNames.h"
 #include "ui/startup/InitTermsOfUseTask.h"
 #include "ui/viewmodels/FadeScreenModel.h"
@@ -341,6 +342,22 @@ TEST_F(TermsOfUse, TheBackKeyClosesAnOpenDocumentAndNeverTheWindow) {
     world.RunFrames(3);
     EXPECT_TRUE(gameUI->IsViewShown<TermsOfUseScreenModel>());
     EXPECT_FALSE(done);
+}
+
+TEST_F(TermsOfUse, EachDocumentsButtonOpensItsAddressInTheBrowser) {
+    Translate(
+        {{"terms_of_use_label", "Terms, version 1"},
+         {"privacy_policy_label", "Policy, version 1"},
+         {"terms_of_use_link", R"(<link="https://example.org/terms">example.org/terms</link>)"},
+         {"privacy_policy_link", "https://example.org/privacy"}});
+    ASSERT_TRUE(StartTask());
+    auto* view = ShownView<TermsOfUseScreen>();
+    ASSERT_NE(view, nullptr);
+    view->OpenTermsLink();
+    view->OpenPolicyLink();
+    EXPECT_EQ(
+        world.Service<Engine::UrlOpener>().Recorded(),
+        (std::vector<std::string>{"https://example.org/terms", "https://example.org/privacy"}));
 }
 
 struct LinkCase {

@@ -2,7 +2,9 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Platform.h"
+#include "platform/core/UrlOpener.h"
 #include "platform/ui/Template.h"
+#include "ui/components/Links.h"
 
 namespace Stories::UI::Views {
 
@@ -92,7 +94,7 @@ void TermsOfUseScreen::OpenLink(Engine::Text* label) {
         return;
     }
     if (auto address = LinkAddress(label->GetText())) {
-        Engine::OpenURL(*address);
+        Components::OpenLink(GetWorld().Service<Engine::UrlOpener>(), *address);
     }
 }
 
@@ -108,7 +110,7 @@ void TermsOfUseScreen::Update() {
         }
         if (auto target = text->LinkAtScreen(input.PointerPosition())) {
             if (auto address = LinkAddress(*target)) {
-                Engine::OpenURL(*address);
+                Components::OpenLink(GetWorld().Service<Engine::UrlOpener>(), *address);
             }
             return;
         }

@@ -60,6 +60,9 @@ public:
     void OpenTerms() { SlideIn("Terms"); }
     void OpenPolicy() { SlideIn("Policy"); }
     void ClosePanel();
+    // Opens the terms' or the policy's address in the browser, as its button does.
+    void OpenTermsLink() { OpenLink(_parts.termsOfUseLink); }
+    void OpenPolicyLink() { OpenLink(_parts.privacyPolicyLink); }
 
 protected:
     void Awake() override;
