@@ -430,6 +430,8 @@ TEST_F(SmallWindows, TapToContinueClosesOnTheNextTapAndRunsItsCloseAction) {
     EXPECT_EQ(closed, 0) << "nothing pressed";
     Tap();
     EXPECT_EQ(closed, 1);
+    Tap();  // while it fades out
+    EXPECT_EQ(closed, 1) << "one close action per show";
     world.RunFrames(30);
     EXPECT_FALSE(gameUI->IsViewShown<TapToContinueScreenModel>());
     // The cached window says the label of its next show.

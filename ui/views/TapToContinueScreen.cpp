@@ -36,6 +36,7 @@ Engine::Routine TapToContinueScreen::OnShowingWithoutAnimation() {
 
 Engine::Routine TapToContinueScreen::ToFrontAndShow(bool animated) {
     _shownFrame = GetWorld().GetTime().frameCount;
+    _closed = false;
     GetGameObject().SetAsLastSibling();
     ShowLabel();
     if (animated) {
@@ -52,11 +53,14 @@ void TapToContinueScreen::Update() {
         ShowLabel();
     }
     const auto& model = ViewModel();
-    if (!model || GetWorld().GetTime().frameCount <= _shownFrame) {
+    if (!model || _closed || GetWorld().GetTime().frameCount <= _shownFrame) {
         return;
     }
     if (GetWorld().Input().AnyWentDown()) {
-        model->Close();
+        // Once: a second tap while the prompt fades out runs no second close action.
+        _closed = true;
+        auto keep = model;
+        keep->Close();
     }
 }
 

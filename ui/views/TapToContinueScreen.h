@@ -3,8 +3,8 @@
 // The window of the tap-to-continue prompt (template kind "TapToContinueScreen"):
 // its label says what the model's label says, read at every show (the cached
 // window is initialised once, the label may change between shows) and again when
-// the language's table changes; any key, button or tap after the show closes it
-// through the model, which runs the model's close action.
+// the language's table changes; the first key, button or tap after the show
+// closes it through the model, which runs the model's close action once.
 //
 //   {"type": "TapToContinueScreen", "label": {"ref": "Prompt/Label"}}
 
@@ -40,6 +40,7 @@ private:
     std::uint64_t _labelVersion = std::numeric_limits<std::uint64_t>::max();
     // The frame of the show: the tap that opened the prompt does not close it.
     std::uint64_t _shownFrame = 0;
+    bool _closed = false;
 };
 
 void RegisterTapToContinueScreen(Engine::ComponentRegistry& registry);
