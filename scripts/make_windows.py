@@ -655,42 +655,46 @@ def story_info_screen():
     confirm = obj("AreYouSure", [stretch()], [
         obj("Dim", [stretch(), image(None, "#000000B3"), {"type": "Button"}]),
         card("Card", [rect(0, 0, 900, 640, (0.5, 0.5))], [
-            obj("Title", [rect(0, -70, 800, 80, (0.5, 1)), text("Start again?", 60, "#FFFFFF", bold=True)]),
+            obj("Title", [rect(0, -70, 800, 80, (0.5, 1)), text(None, 60, "#FFFFFF", key="start_screen_restart_title", bold=True)]),
             obj("Body", [rect(0, -170, 780, 160, (0.5, 1)),
-                         text("Your progress in this story will be lost, and your choices forgotten.",
-                              40, "#C8CEDB", lineSpacing=1.2)]),
-            button("Restart", "Start again", ROSE, 370, 140, -200, 80, (0.5, 0), 44),
-            button("Cancel", "Keep playing", PANEL_HI, 370, 140, 200, 80, (0.5, 0), 44),
+                         text(None, 40, "#C8CEDB", key="start_screen_restart", lineSpacing=1.2)]),
+            button("Restart", None, ROSE, 370, 140, -200, 80, (0.5, 0), 44, key="start_screen_restart_yes"),
+            button("Cancel", None, PANEL_HI, 370, 140, 200, 80, (0.5, 0), 44, key="start_screen_restart_no"),
         ]),
     ], active=False)
-    return window("StoryInfoScreen", appearing([state("Hide", 0.3), state("Open", 0.3)]), [
+    # Name, description, genre and the cover are the story's own, filled by the window.
+    w = window("StoryInfoScreen", appearing([state("Hide", 0.3), state("Open", 0.3)]), [
         obj("Icon", [stretch(), image("Cover")]),
         obj("Shade", [band(1100), quiet(image("Gradient", "#05040BE6"))]),
         obj("Genre", [rect(80, 930, 380, 72, (0, 0), (0, 0)), quiet(image("Pill", "#FF5C8A33", sliced=True))], [
-            obj("Text", [stretch(), text("MYSTERY · ROMANCE", 30, "#FFB3C8", bold=True)]),
+            obj("Text", [stretch(), text("ROMANCE", 30, "#FFB3C8", bold=True)]),
         ]),
         obj("Name", [rect(80, 795, 920, 130, (0, 0), (0, 0)), text("The Last Train", 96, "#FFFFFF", "MiddleLeft", bold=True)]),
-        obj("Desc", [rect(80, 575, 920, 210, (0, 0), (0, 0)),
-                     text("A night train, a stranger in a red coat, and a ticket you don't remember "
-                          "buying. By morning you must decide whom to trust.", 42, "#D7D2E6", "UpperLeft",
-                          lineSpacing=1.2)]),
-        obj("Progress", [rect(80, 535, 920, 16, (0, 0), (0, 0)), quiet(image("Pill", "#FFFFFF26", sliced=True))], [
-            obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "pivot": [0, 0.5],
-                          "size": [0, 0], "position": [0, 0]}, quiet(image("Pill", GOLD, sliced=True))]),
-        ]),
-        obj("ProgressLabel", [rect(80, 470, 920, 50, (0, 0), (0, 0)), text("Chapter 2 of 4", 32, MUTED, "MiddleLeft")]),
+        obj("Desc", [rect(80, 520, 920, 260, (0, 0), (0, 0)),
+                     text("Missing the last train home would be bad. Catching it might be worse.",
+                          42, "#D7D2E6", "UpperLeft", lineSpacing=1.2)]),
         button("Play", "", ROSE, 920, 170, 0, 270, (0.5, 0), extra_children=[
-            obj("FirstPlay", [stretch(), text("Play", 56, "#FFFFFF", bold=True)], active=False),
-            obj("ContinuePlay", [stretch(), text("Continue", 56, "#FFFFFF", bold=True)]),
+            obj("FirstPlay", [stretch(), text(None, 56, "#FFFFFF", key="start_screen_start_story", bold=True)]),
+            obj("ContinuePlay", [stretch(), text(None, 56, "#FFFFFF", key="srart_screen_continue_story", bold=True)], active=False),
             obj("PlayIcon", [rect(70, 0, 64, 64, (0, 0.5), (0, 0.5)), quiet(image("IconPlay"))]),
         ]),
-        button("StartAgain", "Start again", "#FFFFFF1F", 440, 130, -240, 100, (0.5, 0), 42, icon="IconReplay",
-               flat=True),
+        button("StartAgain", None, "#FFFFFF1F", 440, 130, -240, 100, (0.5, 0), 34, icon="IconReplay",
+               flat=True, key="start_screen_start_again"),
         round_button("Settings", "IconGear", 120, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
         round_button("Chat", "IconChat", 260, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
         round_button("Social", "IconHeart", 400, 105, (0.5, 0), 120, "#FFFFFF1F", ring=False),
         confirm,
     ])
+    for part in w["children"]:
+        if part["name"] in ("Play", "StartAgain", "Settings", "Chat", "Social"):
+            click_sound(part)
+    w["components"].insert(-1, {"type": "OutsideClickDetector", "checkOnlyUI": True})
+    return with_view(w, icon=ref("Icon"), playButton=ref("Play"), restartButton=ref("AreYouSure/Card/Restart"),
+                     name=ref("Name"), desc=ref("Desc"), genre=ref("Genre/Text"),
+                     firstPlayLabel=ref("Play/FirstPlay"), continuePlayLabel=ref("Play/ContinuePlay"),
+                     settingsButton=ref("Settings"), doyouwantstartagain=ref("StartAgain"),
+                     dontWantToStart1=ref("AreYouSure/Dim"), dontWantToStart2=ref("AreYouSure/Card/Cancel"),
+                     chat=ref("Chat"), social=ref("Social"), animator=ref("."), areYouSurePanel=ref("AreYouSure"))
 
 
 # --- settings and the small windows -------------------------------------------------------
@@ -828,20 +832,18 @@ def name_window():
 
 
 def thank_for_play():
-    credits = [("Story", "Mira Velasco"), ("Art", "Jonas Ek"), ("Music", "Ada Okafor"),
-               ("Code", "The Halcyra team"), ("Voices", "Lena Hart"), ("Thanks", "Everyone who played")]
     credit_rows = []
-    for i, (role, who) in enumerate(credits, start=1):
+    for i in range(1, 7):
         credit_rows.append(obj(f"Credits{i}", [flow(), layout_element(preferredHeight=130), {"type": "Button"},
                                                image("Rounded", PANEL_HI, sliced=True)], [
-            obj("Role", [rect(48, 22, 600, 50, (0, 0.5), (0, 0.5)), text(role.upper(), 30, GOLD, "MiddleLeft", bold=True)]),
-            obj("Name", [rect(48, -26, 780, 56, (0, 0.5), (0, 0.5)), text(who, 42, "#FFFFFF", "MiddleLeft")]),
+            obj("Role", [rect(48, 22, 600, 50, (0, 0.5), (0, 0.5)), text(None, 30, GOLD, "MiddleLeft", key=f"credits_role_{i}", bold=True)]),
+            obj("Link", [rect(48, -26, 780, 56, (0, 0.5), (0, 0.5)), text(None, 42, "#FFFFFF", "MiddleLeft", key=f"credits_name_{i}")]),
         ]))
     creds = obj("CredsScreen", [stretch()], [
-        obj("Title", [rect(0, -300, 900, 100, (0.5, 1)), text("Credits", 72, "#FFFFFF", bold=True)]),
+        obj("Title", [rect(0, -300, 900, 100, (0.5, 1)), text(None, 72, "#FFFFFF", key="final_screen_credits", bold=True)]),
         obj("List", [rect(0, -440, 880, 0, (0.5, 1)), vertical(spacing=18),
                      {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], credit_rows),
-        button("BackCred", "Back", PANEL_HI, 520, 140, 0, 150, (0.5, 0), 46, icon="IconBack"),
+        click_sound(button("BackCred", None, PANEL_HI, 520, 140, 0, 150, (0.5, 0), 46, icon="IconBack", key="final_screen_back")),
     ], active=False)
     bounty = obj("BountyScreen", [rect(0, 680, 880, 380, (0.5, 0)),
                                   animator([state("ShowBonus", 0.4, [track("", "scale", [[0, 0.8, 0.8], [0.25, 1.04, 1.04], [0.4, 1, 1]])]),
@@ -849,23 +851,23 @@ def thank_for_play():
         shadow(),
         face("#2A2346", blocks=True),
         obj("Frame", [stretch(), quiet(image("Outline", "#FFC94A80", sliced=True))]),
-        obj("Title", [rect(0, -30, 800, 60, (0.5, 1)), text("Your reward", 40, "#D7D2E6")]),
+        obj("Title", [rect(0, -30, 800, 60, (0.5, 1)), text(None, 40, "#D7D2E6", key="final_screen_bonus_gift")]),
         obj("Crystal", [rect(-110, 20, 130, 130, (0.5, 0.5)), quiet(image("Crystal"))]),
-        obj("BountySize", [rect(95, 20, 260, 110, (0.5, 0.5)), text("x 50", 72, GOLD, "MiddleLeft", bold=True)]),
-        button("GetBounty", "Collect", MINT, 360, 100, 0, 36, (0.5, 0), 44, DARK_TEXT),
+        obj("BountySize", [rect(95, 20, 260, 110, (0.5, 0.5)), text("x 10", 72, GOLD, "MiddleLeft", bold=True)]),
+        click_sound(button("GetBounty", None, MINT, 360, 100, 0, 36, (0.5, 0), 44, DARK_TEXT, key="final_screen_bonus_key")),
     ])
     main = obj("MainScreen", [stretch()], [
         obj("Logo", [rect(0, -280, 240, 240, (0.5, 1)), quiet(image("Emblem"))]),
         obj("Title", [rect(0, -560, 960, 220, (0.5, 1)),
-                      text("Thank you\nfor playing!", 84, "#FFFFFF", bold=True, lineSpacing=1.05)]),
+                      text(None, 84, "#FFFFFF", key="final_screen_thank", bold=True, lineSpacing=1.05)]),
         obj("Subtitle", [rect(0, -790, 900, 110, (0.5, 1)),
-                         text("The next chapter is on its way.", 40, "#D7D2E6", lineSpacing=1.2)]),
+                         text(None, 40, "#D7D2E6", key="final_screen_key", lineSpacing=1.2)]),
         bounty,
-        button("Replay", "Play again", ROSE, 880, 160, 0, 450, (0.5, 0), 52, icon="IconReplay"),
-        button("Cred", "Credits", "#FFFFFF1F", 420, 130, -230, 260, (0.5, 0), 44),
-        button("Social", "Follow us", "#FFFFFF1F", 420, 130, 230, 260, (0.5, 0), 44, icon="IconHeart"),
+        click_sound(button("Replay", None, ROSE, 880, 160, 0, 450, (0.5, 0), 52, icon="IconReplay", key="final_screen_play_again")),
+        click_sound(button("Cred", None, "#FFFFFF1F", 420, 130, -230, 260, (0.5, 0), 44, key="final_screen_credits")),
+        click_sound(button("Social", None, "#FFFFFF1F", 420, 130, 230, 260, (0.5, 0), 44, icon="IconHeart", key="final_screen_follow")),
     ])
-    return window("ThankForPlayScreen", appearing([]), [
+    w = window("ThankForPlayScreen", appearing([]), [
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1200, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
         obj("Glow", [rect(0, -400, 900, 900, (0.5, 1), (0.5, 0.5)), quiet(image("Glow", "#FFC94A30"))]),
@@ -879,6 +881,13 @@ def thank_for_play():
         main,
         creds,
     ])
+    credits = [{"label": ref(f"CredsScreen/List/Credits{i}/Link"), "button": ref(f"CredsScreen/List/Credits{i}")}
+               for i in range(1, 7)]
+    return with_view(w, socialButton=ref("MainScreen/Social"), replayButton=ref("MainScreen/Replay"),
+                     getBountyButton=ref("MainScreen/BountyScreen/GetBounty"), credButton=ref("MainScreen/Cred"),
+                     backCred=ref("CredsScreen/BackCred"), bountySize=ref("MainScreen/BountyScreen/BountySize"),
+                     bountyScreen=ref("MainScreen/BountyScreen"), credits=credits, mainScreen=ref("MainScreen"),
+                     credsScreen=ref("CredsScreen"), logo=ref("MainScreen/Logo"))
 
 
 def customization_screen():

@@ -162,6 +162,7 @@ public:
         _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("seconds", seconds)});
     }
     void NameEntered(const std::string& name) override { _t.Emit("name", {Str("name", name)}); }
+    void Link(const std::string& url) override { _t.Emit("link", {Str("url", url)}); }
 
     bool episodeEnded = false;
 

@@ -13,9 +13,13 @@
 
 #include "audio/AudioController.h"
 #include "audio/IAudioController.h"
+#include "framework/execution/Executor.h"
 #include "gameplay/scenaries/WindowScenarios.h"
+#include "gameplay/scenaries/flow/LoadLastSceneScenario.h"
+#include "gameplay/scenaries/flow/LoadSceneScenario.h"
 #include "input/IBackButtonHandler.h"
 #include "platform/core/UrlOpener.h"
+#include "statistics/IStatistics.h"
 #include "tests/bubbles/BubblesTestSupport.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/views/MainScreen.h"
@@ -69,6 +73,65 @@ public:
     int presses = 0;
 };
 
+// The play events the screens report.
+class Events final : public Stories::Statistics::NullStatisticsController {
+public:
+    void EpisodeRestarted(const Logic::Data::StoryId& story,
+                          const Logic::Data::SceneId& scene) override {
+        lines.push_back("EpisodeRestarted " + story.ToString() + " [" + scene.ToString() + "]");
+    }
+    void OpenSocialNetWork(const std::string& menu, const std::string& platform) override {
+        lines.push_back("OpenSocialNetWork " + menu + " " + platform);
+    }
+    void OnGameStart(const Logic::Data::StoryId& story,
+                     const Logic::Data::SceneId& scene) override {
+        lines.push_back("OnGameStart " + story.ToString() + " [" + scene.ToString() + "]");
+    }
+    std::vector<std::string> lines;
+};
+
+// The game's executor, noting every scenario it is given. The game-flow scenarios
+// are only noted: the doubles' stage never loads, and what a screen asked for is
+// what the tests look at.
+class NotingExecutor final : public Vesk::Execution::IExecutor {
+public:
+    explicit NotingExecutor(std::unique_ptr<Vesk::Execution::IExecutor> inner)
+        : _inner(std::move(inner)) {}
+    void Execute(Vesk::Execution::ScenarioPtr scenario, Vesk::Common::Action callback) override {
+        given.push_back(scenario);
+        if (IsFlow(scenario)) {
+            return;
+        }
+        _inner->Execute(std::move(scenario), std::move(callback));
+    }
+    Engine::Routine ExecuteAsync(Vesk::Execution::ScenarioPtr scenario) override {
+        given.push_back(scenario);
+        return _inner->ExecuteAsync(std::move(scenario));
+    }
+    void Stop(const Vesk::Execution::ScenarioPtr& scenario) override { _inner->Stop(scenario); }
+    void StopAll() override { _inner->StopAll(); }
+
+    template <class T>
+    std::vector<std::shared_ptr<T>> Of() const {
+        std::vector<std::shared_ptr<T>> found;
+        for (const auto& s : given) {
+            if (auto typed = std::dynamic_pointer_cast<T>(s)) {
+                found.push_back(typed);
+            }
+        }
+        return found;
+    }
+
+    std::vector<Vesk::Execution::ScenarioPtr> given;
+
+private:
+    static bool IsFlow(const Vesk::Execution::ScenarioPtr& s) {
+        return std::dynamic_pointer_cast<Scenaries::LoadSceneScenario>(s) ||
+               std::dynamic_pointer_cast<Scenaries::LoadLastSceneScenario>(s);
+    }
+    std::unique_ptr<Vesk::Execution::IExecutor> _inner;
+};
+
 class ScreensWorld : public BubblesTest::BubbleWorld {
 protected:
     explicit ScreensWorld(Vesk::Localization::Language language = Vesk::Localization::Language::En)
@@ -80,6 +143,14 @@ protected:
         auto backDouble = std::make_unique<BackButton>();
         back = backDouble.get();
         services.SetBackButtonHandler(std::move(backDouble));
+        auto eventsDouble = std::make_unique<Events>();
+        reported = eventsDouble.get();
+        statistics = nullptr;  // the bubbles' double goes
+        services.SetStatistics(std::move(eventsDouble));
+        auto noting = std::make_unique<NotingExecutor>(
+            Vesk::Execution::ExecuteCreator::Create<Startup::Services>(*hub, services));
+        executor = noting.get();
+        services.SetExecutor(std::move(noting));
     }
 
     std::shared_ptr<MainScreenModel> MainModel() {
@@ -97,7 +168,18 @@ protected:
     }
     std::vector<std::string> Opened() { return world.Service<Engine::UrlOpener>().Recorded(); }
 
+    // Runs frames until the window of T shows; the view, or null.
+    template <class TView>
+    TView* WaitForView(float seconds = 5) {
+        RunUntil([&] { return ShownView<TView>() != nullptr; }, seconds);
+        // The window's layout settles in the frame after it shows.
+        world.Frame();
+        return ShownView<TView>();
+    }
+
     Audio* audio = nullptr;
+    Events* reported = nullptr;
+    NotingExecutor* executor = nullptr;
     BackButton* back = nullptr;
 };
 

@@ -27,6 +27,25 @@ std::string_view MainScreenStateName(MainScreenState state) {
     return "Start";
 }
 
+namespace {
+template <class TServices>
+std::shared_ptr<MainScreenModel> Find(TServices& services) {
+    try {
+        return services.UI().template GetUIViewModel<MainScreenModel>();
+    } catch (const std::logic_error& e) {
+        Engine::Log::Warning(std::string("No main screen to change: ") + e.what());
+        return nullptr;
+    }
+}
+}  // namespace
+
+std::shared_ptr<MainScreenModel> FindMainScreenModel(Startup::ILogicServices& services) {
+    return Find(services);
+}
+std::shared_ptr<MainScreenModel> FindMainScreenModel(Startup::IViewServices& services) {
+    return Find(services);
+}
+
 void MainScreenModel::SubscribeOnResourceDictChange() {
     if (!Environment) {
         return;

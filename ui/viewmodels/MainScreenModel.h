@@ -69,4 +69,9 @@ private:
     const Logic::GameState* _followed = nullptr;
 };
 
+// The main screen's model made at start, reached through the UI service; null (with
+// a warning) where the services hold no UI, as for a window drawn on its own.
+std::shared_ptr<MainScreenModel> FindMainScreenModel(Startup::ILogicServices& services);
+std::shared_ptr<MainScreenModel> FindMainScreenModel(Startup::IViewServices& services);
+
 }  // namespace Stories::UI::ViewModels

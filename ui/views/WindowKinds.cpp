@@ -34,14 +34,14 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     RegisterLoadingScreen(registry);
     RegisterTermsOfUseScreen(registry);
     RegisterMainScreenKinds(registry);
-    registry.Register<StoryInfoScreen>("StoryInfoScreen");
+    RegisterStoryInfoScreen(registry);
     RegisterSettingsScreen(registry);
     registry.Register<CustomizationScreen>("CustomizationScreen");
     RegisterFadeScreen(registry);
     RegisterMessageViews(registry);
     RegisterNarrationView(registry);
     RegisterChoiceViews(registry);
-    registry.Register<ThankForPlayScreen>("ThankForPlayScreen");
+    RegisterThankForPlayScreen(registry);
     RegisterTapToContinueScreen(registry);
     Components::RegisterSpeechComponents(registry);
     RegisterDialogView(registry);

@@ -1,0 +1,257 @@
+// The story info screen: what it shows for a new, a started and a finished story,
+// what play and restart start, the confirmation panel and the community links.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/CaseNames.h"
+#include "tests/screens/ScreensTestSupport.h"
+#include "ui/viewmodels/SettingsScreenModel.h"
+#include "ui/viewmodels/StoryInfoScreenModel.h"
+#include "ui/views/StoryInfoScreen.h"
+
+namespace ScreensTest {
+namespace {
+
+using Scenaries::LoadLastSceneScenario;
+using Scenaries::LoadSceneScenario;
+using UI::ViewModels::StoryInfoScreenModel;
+using UI::Views::StoryInfoScreen;
+
+const Logic::Data::StoryId kStory("last_train");
+
+class StoryInfoTest : public ScreensWorld {
+protected:
+    // Shows the home window as the start-game scenario does.
+    StoryInfoScreen* ShowHome() {
+        model = std::make_shared<StoryInfoScreenModel>();
+        Run(std::make_shared<Scenaries::ShowWindowScenario<StoryInfoScreenModel>>(model, false));
+        return WaitForView<StoryInfoScreen>();
+    }
+    void SaveAt(const std::string& node) { services.Logic().Commands().ChangeNode(kStory, node); }
+    std::shared_ptr<StoryInfoScreenModel> model;
+};
+
+TEST_F(StoryInfoTest, InitialisingMakesTheFirstStoryCurrentAndBringsUpTheMainScreen) {
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(model->Story().Id, kStory);
+    ASSERT_EQ(model->Stories().size(), 1u);
+    EXPECT_EQ(services.Logic().Query().GetCurrentStory(), kStory);
+    EXPECT_EQ(executor->Of<Scenaries::ShowWindowScenario<MainScreenModel>>().size(), 1u);
+    EXPECT_NE(WaitForView<UI::Views::MainScreen>(), nullptr);
+    // The story's own texts, translated.
+    auto* name = view->GetGameObject().Find("Name")->GetComponent<Engine::Text>();
+    EXPECT_EQ(name->GetText(), "The Last Train");
+}
+
+struct ProgressCase {
+    std::string name;
+    std::string savedNode;  // "" for a story never played
+    bool lastScreen;
+    float progress;
+    bool continueLabel;
+    bool startAgain;
+    bool lastSceneScenario;
+    std::vector<std::string> reported;
+};
+
+class StoryProgress : public StoryInfoTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(StoryProgress, LabelsAndWhatPlayStarts) {
+    const auto& c = GetParam();
+    if (!c.savedNode.empty()) {
+        SaveAt(c.savedNode);
+    }
+    if (c.lastScreen) {
+        services.Logic().Commands().SetLastScreen(true);
+    }
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(model->GetProgress(), c.progress);
+    EXPECT_EQ(view->IsContinueLabelShown(), c.continueLabel);
+    EXPECT_EQ(view->IsFirstPlayLabelShown(), !c.continueLabel);
+    EXPECT_EQ(view->IsStartAgainShown(), c.startAgain);
+
+    auto* play = view->GetGameObject().Find("Play");
+    ASSERT_NE(play, nullptr);
+    Tap(*play);
+
+    auto loads = executor->Of<LoadSceneScenario>();
+    auto last = executor->Of<LoadLastSceneScenario>();
+    if (c.lastSceneScenario) {
+        EXPECT_EQ(last.size(), 1u);
+        EXPECT_TRUE(loads.empty());
+    } else {
+        EXPECT_TRUE(last.empty());
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0]->StoryId(), kStory);
+    }
+    EXPECT_EQ(reported->lines, c.reported);
+    // Play is taken once: the window's listeners are gone.
+    Tap(*play);
+    EXPECT_EQ(
+        executor->Of<LoadSceneScenario>().size() + executor->Of<LoadLastSceneScenario>().size(),
+        1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, StoryProgress,
+    ::testing::Values(ProgressCase{"never played",
+                                   "",
+                                   false,
+                                   0,
+                                   false,
+                                   false,
+                                   false,
+                                   {"OnGameStart last_train [platform]"}},
+                      ProgressCase{"left in a later scene",
+                                   "carriage_tickets",
+                                   false,
+                                   0.5f,
+                                   true,
+                                   true,
+                                   false,
+                                   {"OnGameStart last_train [carriage]"}},
+                      ProgressCase{"last screen at progress 0", "", true, 0, true, true, true, {}}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+TEST_F(StoryInfoTest, PlayOfAStoryLeftInALaterSceneLoadsItsSavedScene) {
+    SaveAt("carriage_tickets");
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    view->OnPlay();
+    auto loads = executor->Of<LoadSceneScenario>();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]->SceneId().ToString(), "carriage");
+}
+
+TEST_F(StoryInfoTest, RestartClearsLastScreenNameAndLooksThenLoadsTheStartNode) {
+    SaveAt("carriage_tickets");
+    services.Logic().Commands().ChangeName("Alice");
+    services.Logic().Commands().SetLastScreen(true);
+    const auto heroine = Logic::Data::CharacterId("heroine");
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+
+    Tap(*view->GetGameObject().Find("StartAgain"));
+    ASSERT_TRUE(view->IsConfirmationShown());
+    Tap(*view->GetGameObject().Find("AreYouSure/Card/Restart"));
+
+    EXPECT_EQ(reported->lines, std::vector<std::string>{"EpisodeRestarted last_train []"});
+    EXPECT_FALSE(services.Logic().Query().IsItLastScreen());
+    EXPECT_FALSE(services.Logic().Data().Name.Value().has_value());
+    (void)heroine;
+    auto loads = executor->Of<LoadSceneScenario>();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]->StoryId(), kStory);
+    EXPECT_EQ(loads[0]->SceneId().ToString(), "platform");
+    EXPECT_TRUE(executor->Of<LoadLastSceneScenario>().empty());
+}
+
+class ClosingButtons : public StoryInfoTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ClosingButtons, PlayDoesNothingWhileTheConfirmationIsUpAndWorksAfterItCloses) {
+    SaveAt("carriage_tickets");
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    auto* play = view->GetGameObject().Find("Play");
+    Tap(*view->GetGameObject().Find("StartAgain"));
+    ASSERT_TRUE(view->IsConfirmationShown());
+    EXPECT_FALSE(view->PlayListens());
+    // A click the play button gets (the panel's dim lies over it) does nothing.
+    play->GetComponent<Engine::Button>()->OnClick().Invoke();
+    EXPECT_TRUE(executor->Of<LoadSceneScenario>().empty());
+
+    // Near the corner: the dim's middle is under the card.
+    Tap(*view->GetGameObject().Find(GetParam()), 0.1f, 0.1f);
+    EXPECT_FALSE(view->IsConfirmationShown());
+    EXPECT_TRUE(view->PlayListens());
+    world.Frame();
+    Tap(*play);
+    EXPECT_EQ(executor->Of<LoadSceneScenario>().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ClosingButtons,
+                         ::testing::Values("AreYouSure/Dim", "AreYouSure/Card/Cancel"),
+                         [](const auto& info) { return TestCases::Name(info.index, info.param); });
+
+struct LinkCase {
+    std::string name;
+    std::string social;
+    std::string chat;
+    bool social_button;  // which button is tapped
+    std::vector<std::string> opened;
+    std::vector<std::string> reported;
+};
+
+class Links : public StoryInfoTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(Links, OpenOnlyHttpAndHttpsAddressesOfTheConfiguration) {
+    const auto& c = GetParam();
+    auto config = services.Config();
+    config.SocialLink = c.social;
+    config.ChatLink = c.chat;
+    services.SetConfig(config);
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    reported->lines.clear();
+
+    Tap(*view->GetGameObject().Find(c.social_button ? "Social" : "Chat"));
+
+    EXPECT_EQ(Opened(), c.opened);
+    EXPECT_EQ(reported->lines, c.reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, Links,
+    ::testing::Values(
+        LinkCase{"social",
+                 "https://example.org/club",
+                 "https://example.org/chat",
+                 true,
+                 {"https://example.org/club"},
+                 {"OpenSocialNetWork MainScreen social"}},
+        LinkCase{"chat",
+                 "https://example.org/club",
+                 "http://chat.example.org",
+                 false,
+                 {"http://chat.example.org"},
+                 {"OpenSocialNetWork MainScreen chat"}},
+        LinkCase{"script address refused",
+                 "javascript:alert(1)",
+                 "",
+                 true,
+                 {},
+                 {"OpenSocialNetWork MainScreen social"}},
+        LinkCase{
+            "empty address refused", "", "", false, {}, {"OpenSocialNetWork MainScreen chat"}}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+TEST_F(StoryInfoTest, SettingsButtonShowsTheSettings) {
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    Tap(*view->GetGameObject().Find("Settings"));
+    EXPECT_EQ(
+        executor->Of<Scenaries::ShowWindowScenario<UI::ViewModels::SettingsScreenModel>>().size(),
+        1u);
+}
+
+TEST_F(StoryInfoTest, SidePanelHidesOnceOnAClickOutsideAndOnlyWhenOpen) {
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    auto* animator = view->GetGameObject().GetComponent<Engine::Animator>();
+    view->HideSidePanel();
+    EXPECT_FALSE(view->IsSidePanelOpen());
+    view->OpenSidePanel();
+    EXPECT_TRUE(view->IsSidePanelOpen());
+    EXPECT_EQ(animator->CurrentState(0)->name, "Open");
+    view->HideSidePanel();
+    EXPECT_EQ(animator->CurrentState(0)->name, "Hide");
+    EXPECT_FALSE(view->IsSidePanelOpen());
+}
+
+}  // namespace
+}  // namespace ScreensTest

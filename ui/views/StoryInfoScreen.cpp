@@ -1,0 +1,216 @@
+#include "ui/views/StoryInfoScreen.h"
+
+#include "platform/ui/Template.h"
+#include "ui/components/OutsideClickDetector.h"
+
+namespace Stories::UI::Views {
+
+namespace {
+
+template <class T>
+Engine::Handle<T> HandleOf(T* object) {
+    return object ? Engine::Object::HandleTo(*object) : Engine::Handle<T>();
+}
+Engine::Handle<Engine::GameObject> HandleOf(Engine::GameObject* object) {
+    return object ? object->GetHandle() : Engine::Handle<Engine::GameObject>();
+}
+
+template <class F>
+Engine::Subscription OnClick(const Engine::Handle<Engine::Button>& button, F&& action) {
+    return button ? button->OnClick().Subscribe(std::forward<F>(action)) : Engine::Subscription();
+}
+
+std::string Translated(const ViewModels::StoryText& text) {
+    return text ? text->Translation() : std::string();
+}
+
+bool Shown(const Engine::Handle<Engine::GameObject>& object) {
+    return object && object->ActiveSelf();
+}
+
+}  // namespace
+
+void StoryInfoScreen::SetParts(const Parts& parts) {
+    _icon = HandleOf(parts.icon);
+    _playButton = HandleOf(parts.playButton);
+    _restartButton = HandleOf(parts.restartButton);
+    _showStoriesButton = HandleOf(parts.showStoriesButton);
+    _name = HandleOf(parts.name);
+    _desc = HandleOf(parts.desc);
+    _genre = HandleOf(parts.genre);
+    _firstPlayLabel = HandleOf(parts.firstPlayLabel);
+    _continuePlayLabel = HandleOf(parts.continuePlayLabel);
+    _settingsButton = HandleOf(parts.settingsButton);
+    _doyouwantstartagain = HandleOf(parts.doyouwantstartagain);
+    _dontWantToStart1 = HandleOf(parts.dontWantToStart1);
+    _dontWantToStart2 = HandleOf(parts.dontWantToStart2);
+    _chat = HandleOf(parts.chat);
+    _social = HandleOf(parts.social);
+    _animator = HandleOf(parts.animator);
+    _areYouSurePanel = HandleOf(parts.areYouSurePanel);
+}
+
+void StoryInfoScreen::Awake() {
+    Window::Awake();
+    if (_woken) {
+        return;
+    }
+    _woken = true;
+    ListenToPlay();
+    _restart = OnClick(_restartButton, [this] { OnRestart(); });
+    _showStories = OnClick(_showStoriesButton, [this] { OpenSidePanel(); });
+    _settings = OnClick(_settingsButton, [this] {
+        if (_viewModel) {
+            _viewModel->OpenSettings();
+        }
+    });
+    _startAgain = OnClick(_doyouwantstartagain, [this] { OnStartAgain(); });
+    _dontWant1 = OnClick(_dontWantToStart1, [this] { OnDontWantToStart(); });
+    _dontWant2 = OnClick(_dontWantToStart2, [this] { OnDontWantToStart(); });
+    _chatClick = OnClick(_chat, [this] {
+        if (_viewModel) {
+            _viewModel->GoToChat();
+        }
+    });
+    _socialClick = OnClick(_social, [this] {
+        if (_viewModel) {
+            _viewModel->GoToSocial();
+        }
+    });
+    if (auto* detector = GetGameObject().GetComponent<Components::OutsideClickDetector>()) {
+        _outsideClick = detector->AddClickedOutside([this] { HideSidePanel(); });
+    }
+}
+
+void StoryInfoScreen::ListenToPlay() {
+    _play = OnClick(_playButton, [this] { OnPlay(); });
+}
+
+void StoryInfoScreen::OnIniting(std::shared_ptr<ViewModels::IStoryInfoModel> viewModel) {
+    _viewModel = std::move(viewModel);
+    const auto& story = _viewModel->Story();
+    if (_icon && Environment) {
+        if (auto sprite = Environment->UIResources().GetBackgroundStorySprite(story.Icon)) {
+            _icon->SetSprite(std::move(sprite));
+        }
+    }
+    if (_name) {
+        _name->SetText(Translated(story.Name));
+    }
+    if (_desc) {
+        _desc->SetText(Translated(story.Desc));
+    }
+    if (_genre) {
+        _genre->SetText(Translated(story.Genre));
+    }
+    if (_viewModel->GetProgress() > 0 || _viewModel->IsLastScreenOn()) {
+        if (_continuePlayLabel) {
+            _continuePlayLabel->SetActive(true);
+        }
+        if (_firstPlayLabel) {
+            _firstPlayLabel->SetActive(false);
+        }
+    } else if (_doyouwantstartagain) {
+        // Nothing to start again.
+        _doyouwantstartagain->GetGameObject().SetActive(false);
+    }
+}
+
+void StoryInfoScreen::RemoveListeners() {
+    _play.Reset();
+    _restart.Reset();
+    _showStories.Reset();
+    _settings.Reset();
+}
+
+void StoryInfoScreen::OnPlay() {
+    RemoveListeners();
+    if (_viewModel) {
+        _viewModel->Start();
+    }
+}
+
+void StoryInfoScreen::OnRestart() {
+    RemoveListeners();
+    if (_viewModel) {
+        _viewModel->Restart();
+    }
+}
+
+void StoryInfoScreen::OnStartAgain() {
+    if (_areYouSurePanel) {
+        _areYouSurePanel->SetActive(true);
+    }
+    // Play does nothing while the confirmation is up.
+    _play.Reset();
+}
+
+void StoryInfoScreen::OnDontWantToStart() {
+    if (_areYouSurePanel) {
+        _areYouSurePanel->SetActive(false);
+    }
+    ListenToPlay();
+}
+
+void StoryInfoScreen::OpenSidePanel() {
+    if (_animator) {
+        _animator->Play("Open");
+    }
+    _isOpen = true;
+}
+
+void StoryInfoScreen::HideSidePanel() {
+    if (!_isOpen) {
+        return;
+    }
+    if (_animator) {
+        _animator->Play("Hide");
+    }
+    _isOpen = false;
+}
+
+bool StoryInfoScreen::IsConfirmationShown() const {
+    return Shown(_areYouSurePanel);
+}
+bool StoryInfoScreen::IsContinueLabelShown() const {
+    return Shown(_continuePlayLabel);
+}
+bool StoryInfoScreen::IsFirstPlayLabelShown() const {
+    return Shown(_firstPlayLabel);
+}
+bool StoryInfoScreen::IsStartAgainShown() const {
+    return _doyouwantstartagain && _doyouwantstartagain->GetGameObject().ActiveSelf();
+}
+
+void StoryInfoScreen::OnDisposing() {
+    RemoveListeners();
+    _viewModel.reset();
+}
+
+void RegisterStoryInfoScreen(Engine::ComponentRegistry& registry) {
+    Components::RegisterOutsideClickDetector(registry);
+    registry.Register<StoryInfoScreen>(
+        "StoryInfoScreen", [](StoryInfoScreen& view, const Engine::TemplateSettings& s) {
+            StoryInfoScreen::Parts parts;
+            parts.icon = s.Component<Engine::Image>("icon");
+            parts.playButton = s.Component<Engine::Button>("playButton");
+            parts.restartButton = s.Component<Engine::Button>("restartButton");
+            parts.showStoriesButton = s.Component<Engine::Button>("showStoriesButton");
+            parts.name = s.Component<Engine::Text>("name");
+            parts.desc = s.Component<Engine::Text>("desc");
+            parts.genre = s.Component<Engine::Text>("genre");
+            parts.firstPlayLabel = s.Object("firstPlayLabel");
+            parts.continuePlayLabel = s.Object("continuePlayLabel");
+            parts.settingsButton = s.Component<Engine::Button>("settingsButton");
+            parts.doyouwantstartagain = s.Component<Engine::Button>("doyouwantstartagain");
+            parts.dontWantToStart1 = s.Component<Engine::Button>("dontWantToStart1");
+            parts.dontWantToStart2 = s.Component<Engine::Button>("dontWantToStart2");
+            parts.chat = s.Component<Engine::Button>("chat");
+            parts.social = s.Component<Engine::Button>("social");
+            parts.animator = s.Component<Engine::Animator>("animator");
+            parts.areYouSurePanel = s.Object("areYouSurePanel");
+            view.SetParts(parts);
+        });
+}
+
+}  // namespace Stories::UI::Views
