@@ -15,12 +15,11 @@
 #include "audio/IAudioController.h"
 #include "framework/execution/Executor.h"
 #include "gameplay/scenaries/WindowScenarios.h"
-#include "gameplay/scenaries/flow/LoadLastSceneScenario.h"
-#include "gameplay/scenaries/flow/LoadSceneScenario.h"
 #include "input/IBackButtonHandler.h"
 #include "platform/core/UrlOpener.h"
 #include "statistics/IStatistics.h"
 #include "tests/bubbles/BubblesTestSupport.h"
+#include "ui/viewmodels/GameFlow.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/views/MainScreen.h"
 
@@ -90,18 +89,13 @@ public:
     std::vector<std::string> lines;
 };
 
-// The game's executor, noting every scenario it is given. The game-flow scenarios
-// are only noted: the doubles' stage never loads, and what a screen asked for is
-// what the tests look at.
+// The game's executor, noting every scenario it is given.
 class NotingExecutor final : public Vesk::Execution::IExecutor {
 public:
     explicit NotingExecutor(std::unique_ptr<Vesk::Execution::IExecutor> inner)
         : _inner(std::move(inner)) {}
     void Execute(Vesk::Execution::ScenarioPtr scenario, Vesk::Common::Action callback) override {
         given.push_back(scenario);
-        if (IsFlow(scenario)) {
-            return;
-        }
         _inner->Execute(std::move(scenario), std::move(callback));
     }
     Engine::Routine ExecuteAsync(Vesk::Execution::ScenarioPtr scenario) override {
@@ -125,11 +119,46 @@ public:
     std::vector<Vesk::Execution::ScenarioPtr> given;
 
 private:
-    static bool IsFlow(const Vesk::Execution::ScenarioPtr& s) {
-        return std::dynamic_pointer_cast<Scenaries::LoadSceneScenario>(s) ||
-               std::dynamic_pointer_cast<Scenaries::LoadLastSceneScenario>(s);
-    }
     std::unique_ptr<Vesk::Execution::IExecutor> _inner;
+};
+
+// A game-flow scenario of the double flow: it notes what it was asked to play and
+// ends at once (the doubles' stage never loads; what a screen asked for is what the
+// tests look at).
+class FlowScenario final : public Vesk::Execution::Scenario<Startup::ILogicServices> {
+public:
+    FlowScenario(std::string kind, Logic::Data::StoryId story, Logic::Data::SceneId scene,
+                 std::string node)
+        : kind(std::move(kind)),
+          story(std::move(story)),
+          scene(std::move(scene)),
+          node(std::move(node)) {}
+    void SetEnvironment(Startup::ILogicServices&) override {}
+    Engine::Routine Run(Vesk::Common::IRoutineProvider&) override { co_return; }
+
+    std::string kind;
+    Logic::Data::StoryId story;
+    Logic::Data::SceneId scene;
+    std::string node;
+};
+
+class Flow final : public UI::ViewModels::IGameFlow {
+public:
+    Vesk::Execution::ScenarioPtr LoadScene(const Logic::Data::StoryId& story,
+                                           const Logic::Settings::ResumePoint& node) override {
+        auto made =
+            std::make_shared<FlowScenario>("LoadScene", story, node.Scene(), node.Node().Id());
+        loads.push_back(made);
+        return made;
+    }
+    Vesk::Execution::ScenarioPtr LoadLastScene() override {
+        auto made = std::make_shared<FlowScenario>("LoadLastScene", Logic::Data::StoryId(),
+                                                   Logic::Data::SceneId(), "");
+        lastScenes.push_back(made);
+        return made;
+    }
+    std::vector<std::shared_ptr<FlowScenario>> loads;
+    std::vector<std::shared_ptr<FlowScenario>> lastScenes;
 };
 
 class ScreensWorld : public BubblesTest::BubbleWorld {
@@ -151,6 +180,9 @@ protected:
             Vesk::Execution::ExecuteCreator::Create<Startup::Services>(*hub, services));
         executor = noting.get();
         services.SetExecutor(std::move(noting));
+        auto flowDouble = std::make_unique<Flow>();
+        flow = flowDouble.get();
+        world.Service<UI::ViewModels::GameFlowService>().Set(std::move(flowDouble));
     }
 
     std::shared_ptr<MainScreenModel> MainModel() {
@@ -180,6 +212,7 @@ protected:
     Audio* audio = nullptr;
     Events* reported = nullptr;
     NotingExecutor* executor = nullptr;
+    Flow* flow = nullptr;
     BackButton* back = nullptr;
 };
 

@@ -15,8 +15,6 @@
 namespace ScreensTest {
 namespace {
 
-using Scenaries::LoadLastSceneScenario;
-using Scenaries::LoadSceneScenario;
 using UI::ViewModels::StoryInfoScreenModel;
 using UI::Views::StoryInfoScreen;
 
@@ -79,22 +77,20 @@ TEST_P(StoryProgress, LabelsAndWhatPlayStarts) {
     ASSERT_NE(play, nullptr);
     Tap(*play);
 
-    auto loads = executor->Of<LoadSceneScenario>();
-    auto last = executor->Of<LoadLastSceneScenario>();
+    const auto& loads = flow->loads;
+    const auto& last = flow->lastScenes;
     if (c.lastSceneScenario) {
         EXPECT_EQ(last.size(), 1u);
         EXPECT_TRUE(loads.empty());
     } else {
         EXPECT_TRUE(last.empty());
         ASSERT_EQ(loads.size(), 1u);
-        EXPECT_EQ(loads[0]->StoryId(), kStory);
+        EXPECT_EQ(loads[0]->story, kStory);
     }
     EXPECT_EQ(reported->lines, c.reported);
     // Play is taken once: the window's listeners are gone.
     Tap(*play);
-    EXPECT_EQ(
-        executor->Of<LoadSceneScenario>().size() + executor->Of<LoadLastSceneScenario>().size(),
-        1u);
+    EXPECT_EQ(flow->loads.size() + flow->lastScenes.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,9 +119,10 @@ TEST_F(StoryInfoTest, PlayOfAStoryLeftInALaterSceneLoadsItsSavedScene) {
     StoryInfoScreen* view = ShowHome();
     ASSERT_NE(view, nullptr);
     view->OnPlay();
-    auto loads = executor->Of<LoadSceneScenario>();
+    const auto& loads = flow->loads;
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]->SceneId().ToString(), "carriage");
+    EXPECT_EQ(loads[0]->scene.ToString(), "carriage");
+    EXPECT_EQ(loads[0]->node, "carriage_tickets");
 }
 
 TEST_F(StoryInfoTest, RestartClearsLastScreenNameAndLooksThenLoadsTheStartNode) {
@@ -144,11 +141,12 @@ TEST_F(StoryInfoTest, RestartClearsLastScreenNameAndLooksThenLoadsTheStartNode) 
     EXPECT_FALSE(services.Logic().Query().IsItLastScreen());
     EXPECT_FALSE(services.Logic().Data().Name.Value().has_value());
     (void)heroine;
-    auto loads = executor->Of<LoadSceneScenario>();
+    const auto& loads = flow->loads;
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]->StoryId(), kStory);
-    EXPECT_EQ(loads[0]->SceneId().ToString(), "platform");
-    EXPECT_TRUE(executor->Of<LoadLastSceneScenario>().empty());
+    EXPECT_EQ(loads[0]->story, kStory);
+    EXPECT_EQ(loads[0]->scene.ToString(), "platform");
+    EXPECT_EQ(loads[0]->node, services.Logic().Query().GetStartNode(kStory).Id());
+    EXPECT_TRUE(flow->lastScenes.empty());
 }
 
 class ClosingButtons : public StoryInfoTest, public ::testing::WithParamInterface<std::string> {};
@@ -163,7 +161,7 @@ TEST_P(ClosingButtons, PlayDoesNothingWhileTheConfirmationIsUpAndWorksAfterItClo
     EXPECT_FALSE(view->PlayListens());
     // A click the play button gets (the panel's dim lies over it) does nothing.
     play->GetComponent<Engine::Button>()->OnClick().Invoke();
-    EXPECT_TRUE(executor->Of<LoadSceneScenario>().empty());
+    EXPECT_TRUE(flow->loads.empty());
 
     // Near the corner: the dim's middle is under the card.
     Tap(*view->GetGameObject().Find(GetParam()), 0.1f, 0.1f);
@@ -171,7 +169,7 @@ TEST_P(ClosingButtons, PlayDoesNothingWhileTheConfirmationIsUpAndWorksAfterItClo
     EXPECT_TRUE(view->PlayListens());
     world.Frame();
     Tap(*play);
-    EXPECT_EQ(executor->Of<LoadSceneScenario>().size(), 1u);
+    EXPECT_EQ(flow->loads.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ClosingButtons,

@@ -16,7 +16,6 @@
 namespace ScreensTest {
 namespace {
 
-using Scenaries::LoadSceneScenario;
 using UI::ViewModels::StoryInfoScreenModel;
 using UI::ViewModels::ThankForPlayScreenModel;
 using UI::Views::ThankForPlayScreen;
@@ -136,15 +135,15 @@ TEST_F(ThankYouTest, ReplayTappedTwiceReplaysOnceFromTheStartUnderTheFade) {
     auto* replay = view->GetGameObject().Find("MainScreen/Replay");
     Tap(*replay);
     Tap(*replay);
-    RunUntil([&] { return !executor->Of<LoadSceneScenario>().empty(); });
+    RunUntil([&] { return !flow->loads.empty(); });
     world.Frame();
 
     EXPECT_EQ(executor->Of<Scenaries::ShowWindowScenario<UI::ViewModels::FadeScreenModel>>().size(),
               1u);
-    auto loads = executor->Of<LoadSceneScenario>();
+    const auto& loads = flow->loads;
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0]->StoryId().ToString(), "last_train");
-    EXPECT_EQ(loads[0]->SceneId().ToString(), "platform");
+    EXPECT_EQ(loads[0]->story.ToString(), "last_train");
+    EXPECT_EQ(loads[0]->scene.ToString(), "platform");
     EXPECT_FALSE(services.Logic().Data().Name.Value().has_value());
     EXPECT_FALSE(services.Logic().Query().IsItLastScreen());
     EXPECT_EQ(reported->lines, std::vector<std::string>{"EpisodeRestarted last_train []"});

@@ -6,9 +6,8 @@
 #include "platform/core/Log.h"
 
 #include "gameplay/scenaries/WindowScenarios.h"
-#include "gameplay/scenaries/flow/LoadLastSceneScenario.h"
-#include "gameplay/scenaries/flow/LoadSceneScenario.h"
 #include "ui/components/Links.h"
+#include "ui/viewmodels/GameFlow.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/viewmodels/SettingsScreenModel.h"
 
@@ -62,12 +61,15 @@ bool StoryInfoScreenModel::IsLastScreenOn() {
 void StoryInfoScreenModel::Start() {
     auto& logic = Environment->Logic();
     const auto node = logic.Query().GetSavedNode(_story.Id);
-    if (IsLastScreenOn()) {
-        Environment->Executor().Execute(std::make_shared<Scenaries::LoadLastSceneScenario>());
+    auto* flow = FindGameFlow(*Environment);
+    if (!flow) {
         return;
     }
-    Environment->Executor().Execute(
-        std::make_shared<Scenaries::LoadSceneScenario>(_story.Id, node));
+    if (IsLastScreenOn()) {
+        Environment->Executor().Execute(flow->LoadLastScene());
+        return;
+    }
+    Environment->Executor().Execute(flow->LoadScene(_story.Id, node));
     Environment->Statistics().OnGameStart(_story.Id, node.Scene());
 }
 
@@ -81,8 +83,9 @@ void StoryInfoScreenModel::Restart() {
     logic.Commands().SetLastScreen(false);
     logic.Commands().ClearName();
     logic.Commands().ClearCharactersLocks();
-    Environment->Executor().Execute(
-        std::make_shared<Scenaries::LoadSceneScenario>(_story.Id, _startNode));
+    if (auto* flow = FindGameFlow(*Environment)) {
+        Environment->Executor().Execute(flow->LoadScene(_story.Id, *_startNode));
+    }
 }
 
 void StoryInfoScreenModel::OpenSettings() {

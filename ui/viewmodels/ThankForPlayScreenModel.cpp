@@ -5,10 +5,10 @@
 #include <string>
 
 #include "gameplay/scenaries/WindowScenarios.h"
-#include "gameplay/scenaries/flow/LoadSceneScenario.h"
 #include "platform/core/Log.h"
 #include "ui/components/Links.h"
 #include "ui/viewmodels/FadeScreenModel.h"
+#include "ui/viewmodels/GameFlow.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/viewmodels/StoryInfoScreenModel.h"
 
@@ -44,7 +44,9 @@ public:
         logic.Commands().ClearCharactersLocks();
         logic.Commands().SetLastScreen(false);
         _model->Close();
-        services.Executor().Execute(std::make_shared<Scenaries::LoadSceneScenario>(story, start));
+        if (auto* flow = FindGameFlow(services)) {
+            services.Executor().Execute(flow->LoadScene(story, *start));
+        }
         services.UI().ReturnToFirstScreen();
         services.Statistics().EpisodeRestarted(story, Logic::Data::SceneId());
     }

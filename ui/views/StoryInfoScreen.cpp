@@ -89,7 +89,7 @@ void StoryInfoScreen::ListenToPlay() {
 void StoryInfoScreen::OnIniting(std::shared_ptr<ViewModels::IStoryInfoModel> viewModel) {
     _viewModel = std::move(viewModel);
     const auto& story = _viewModel->Story();
-    if (_icon && Environment) {
+    if (_icon && Environment && !story.Icon.empty()) {
         if (auto sprite = Environment->UIResources().GetBackgroundStorySprite(story.Icon)) {
             _icon->SetSprite(std::move(sprite));
         }
