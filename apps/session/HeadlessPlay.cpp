@@ -133,6 +133,7 @@ public:
         _t.Emit("node", {Str("story", story), Str("scene", scene), Str("node", node),
                          Str("action", action)});
     }
+    void Link(const std::string& url) override { _t.Emit("link", {Str("url", url)}); }
     void Phrase(const std::string& speaker, const std::string& name,
                 const std::string& text) override {
         _t.Emit("phrase", {Str("speaker", speaker), Str("name", name), Str("text", text)});
@@ -162,7 +163,6 @@ public:
         _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("seconds", seconds)});
     }
     void NameEntered(const std::string& name) override { _t.Emit("name", {Str("name", name)}); }
-    void Link(const std::string& url) override { _t.Emit("link", {Str("url", url)}); }
 
     bool episodeEnded = false;
 
