@@ -488,3 +488,26 @@ INSTANTIATE_TEST_SUITE_P(Languages, PlayAutoName,
                          [](const auto& info) { return std::string(info.param.lang); });
 
 }  // namespace
+
+namespace {
+
+// The back key of a script goes where the phone's does: through the back button
+// that start-up puts in place, with the desktop's pointer module on a desktop.
+// While the terms of use wait for an answer there is nothing to go back to.
+TEST_F(PlayRun, BackDuringStartUpReachesTheBackButtonAndChangesNothing) {
+    auto o =
+        Play("--no-draw --script -", "until window window=ITermsOfUseScreenModel\nback\nwait 1\n");
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    EXPECT_EQ(o.EndReason(), "script");
+    EXPECT_NE(o.errors.find("Input: the desktop pointer module on "), std::string::npos)
+        << o.errors;
+    EXPECT_NE(o.errors.find("The back button is ignored"), std::string::npos) << o.errors;
+    EXPECT_EQ(o.errors.find("Application quit!"), std::string::npos) << o.errors;
+    for (const auto& l : o.lines) {
+        if (l.event == "window") {
+            EXPECT_TRUE(Member(l.value, "shown").AsBool()) << l.text;  // the terms stay up
+        }
+    }
+}
+
+}  // namespace
