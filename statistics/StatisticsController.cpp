@@ -35,7 +35,15 @@ StatisticsController::StatisticsController(Audio::IAudioController* audio,
                                e.what());
             StatisticsVesk::AttributionEventTable::Clear();
         }
+        const auto& registered = StatisticsVesk::AttributionStatistics::Events();
         for (const auto& entry : StatisticsVesk::AttributionEventTable::EventsTables().Entries()) {
+            // A reload of the game reads the same table again: only a token that
+            // differs from the one registered is a duplicate worth reporting.
+            auto it = registered.find(entry.Id());
+            if (it != registered.end() &&
+                it->second.attributionToken == entry.Attribution_token()) {
+                continue;
+            }
             StatisticsVesk::AttributionStatistics::AddEventData(entry.Id(),
                                                                 entry.Attribution_token());
         }

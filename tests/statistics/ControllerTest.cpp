@@ -323,3 +323,30 @@ TEST(MilestonesAcrossARestart, GoOnFromTheStoredPlayTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reload of the game reads the same events table again: nothing to report. A
+// table that gives an event another token than the registered one is reported.
+TEST(ControllerRegistration, TheSameTableAgainIsNoDuplicateAnotherTokenIs) {
+    StatisticsTest::ResetProcessWide();
+    StatisticsTest::TempFolder folder;
+    StatisticsTest::LogRecord log;
+    Engine::World world(std::make_unique<Engine::FixedStepClock>(1.0));
+    world.SetPreferencesFile(folder.path / "prefs.json");
+    auto& hub =
+        world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+    auto& timer = world.CreateObject("Timer").AddComponent<Stories::Statistics::GameTimer>();
+    timer.Init(Stories::Configuration::Config(), hub);
+    const char* table = R"({"EventsTable": [{"id": "choice", "attribution_token": "t1"}]})";
+    Stories::Statistics::StatisticsController(nullptr, table, timer);
+    Stories::Statistics::StatisticsController(nullptr, table, timer);
+    EXPECT_TRUE(log.errors.empty());
+    Stories::Statistics::StatisticsController(
+        nullptr, R"({"EventsTable": [{"id": "choice", "attribution_token": "t2"}]})", timer);
+    EXPECT_TRUE(log.HasError("Statistics: Event with ID already exists: choice"));
+    EXPECT_EQ(StatisticsVesk::AttributionStatistics::Events().at("choice").attributionToken, "t1");
+    StatisticsTest::ResetProcessWide();
+}
+
+}  // namespace
