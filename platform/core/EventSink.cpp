@@ -87,10 +87,36 @@ std::optional<std::string> ReadCapped(const fs::path& path, std::size_t limit) {
 // ---- the event file --------------------------------------------------------------
 
 EventLogFile::EventLogFile(fs::path path) : _path(std::move(path)) {
-    // Numbers go on from the last event the file holds.
-    auto read = ReadEventLog(_path);
-    for (const auto& event : read.events) {
-        _nextSeq = std::max(_nextSeq, SeqOf(event) + 1);
+    // Numbers go on from the last event the file holds: its tail tells, so a
+    // file of a long life is not read whole at every start.
+    auto seqs = [this](const EventLogRead& read) {
+        for (const auto& event : read.events) {
+            _nextSeq = std::max(_nextSeq, SeqOf(event) + 1);
+        }
+        return !read.events.empty();
+    };
+    constexpr std::size_t kTail = 64 * 1024;
+    std::error_code ec;
+    auto size = fs::file_size(_path, ec);
+    bool found = false;
+    if (!ec && size > kTail) {
+        int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            std::string tail(kTail, '\0');
+            ssize_t n = ::pread(fd, tail.data(), kTail, static_cast<off_t>(size - kTail));
+            ::close(fd);
+            if (n > 0) {
+                tail.resize(static_cast<std::size_t>(n));
+                // The first line of the tail is likely cut: start after it.
+                auto first = tail.find('\n');
+                if (first != std::string::npos) {
+                    found = seqs(ParseEventLog(std::string_view(tail).substr(first + 1)));
+                }
+            }
+        }
+    }
+    if (!found) {
+        seqs(ReadEventLog(_path));
     }
     Open();
 }

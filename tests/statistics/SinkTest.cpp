@@ -265,3 +265,26 @@ TEST(CollectorEventSink, OnlyWebAddressesArePostedTo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file longer than the part read at start still numbers on from its last event.
+TEST(FileEventSink, ALongFileGoesOnFromItsLastNumber) {
+    StatisticsTest::TempFolder folder;
+    auto file = folder.path / "Platform.jsonl";
+    {
+        Engine::FileEventSink sink(file);
+        Engine::JsonValue::Object params;
+        params.emplace_back("padding", Engine::JsonValue(std::string(500, 'x')));
+        for (int i = 0; i < 400; ++i) {
+            sink.Deliver({"long", Engine::JsonValue(params)});
+        }
+    }
+    ASSERT_GT(fs::file_size(file), 128u * 1024);
+    Engine::FileEventSink(file).Deliver({"after", Engine::JsonValue()});
+    auto read = Engine::ReadEventLog(file);
+    ASSERT_EQ(read.events.size(), 401u);
+    EXPECT_EQ(read.events.back().Find("seq")->AsInt(), 401);
+}
+
+}  // namespace
