@@ -21,6 +21,8 @@
 #include "framework/startup/Services.h"
 #include "framework/startup/boot/Reloader.h"
 #include "platform/audio/AudioCapture.h"
+#include "platform/core/EventSink.h"
+#include "platform/core/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/RemoteConfig.h"
@@ -310,6 +312,16 @@ int main(int argc, char** argv) {
             return Engine::IsRemoteConfigAddress(url)
                        ? std::string()
                        : "the remote configuration address must be http:// or https://";
+        });
+    app.add_option_function<std::string>(
+           "--collector", [](const std::string& url) { Engine::SetCollectorAddress(url); },
+           "An http or https address the analytics events are also posted to (default: none; "
+           "they are kept in the data folder's Analytics files either way)")
+        ->envname("STORIES_COLLECTOR")
+        ->check([](const std::string& url) {
+            return Engine::Http::IsWebAddress(url)
+                       ? std::string()
+                       : "the collector address must be http:// or https://";
         });
     app.add_option("--audio-out", o.audioOut,
                    "With --headless: write the sound of the run as a WAV file");

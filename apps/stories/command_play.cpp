@@ -14,6 +14,8 @@
 #include "apps/session/HeadlessPlay.h"
 #include "apps/session/PlayScript.h"
 #include "commands.h"
+#include "platform/core/EventSink.h"
+#include "platform/core/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 
@@ -162,6 +164,16 @@ CommandRunner AddPlay(CLI::App& tool) {
                     "ru, any other en)")
         ->envname("STORIES_LANG")
         ->check(CLI::IsMember({"en", "ru"}, CLI::ignore_case));
+    cmd->add_option_function<std::string>(
+           "--collector", [](const std::string& url) { Engine::SetCollectorAddress(url); },
+           "An http or https address the analytics events are also posted to (default: none; "
+           "they are kept in the data folder's Analytics files either way)")
+        ->envname("STORIES_COLLECTOR")
+        ->check([](const std::string& url) {
+            return Engine::Http::IsWebAddress(url)
+                       ? std::string()
+                       : "the collector address must be http:// or https://";
+        });
     auto* script = cmd->add_option("--script", o->script,
                                    "The play script (- for standard input): one command a line, "
                                    "tap, tap X Y, answer N, name TEXT, back, wait SECONDS, until "

@@ -117,7 +117,7 @@ TEST_F(BootTest, TheTaskTableRunsTheTasksInOrderWithTheirWeights) {
         {"Stories::Startup::InitDeviceProviderTask", 1},
         {"Stories::Audio::InitAudioTask", 2},
         {"Stories::Startup::InitConfigTask", 2},
-        {"Stories::Startup::InitStatisticsTask", 5},
+        {"Stories::Statistics::InitStatisticsTask", 5},
         {"Stories::Startup::InitABTesting", 5},
         {"Stories::Startup::LoadGameSettingsTask", 5},
         {"Stories::Startup::LoadGameStateTask", 5},

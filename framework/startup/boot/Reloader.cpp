@@ -15,7 +15,6 @@
 #include "framework/startup/StartupLog.h"
 #include "framework/startup/StartupTasks.h"
 #include "framework/startup/boot/BootTasks.h"
-#include "framework/startup/boot/InitStatisticsTask.h"
 #include "input/InputModuleTask.h"
 #include "localization/Localization.h"
 #include "localization/game/InitLocaleTask.h"
@@ -23,6 +22,7 @@
 #include "platform/core/Platform.h"
 #include "platform/ui/Resources.h"
 #include "resources/UIResourcesLocalized.h"
+#include "statistics/InitStatisticsTask.h"
 #include "ui/framework/IUIService.h"
 #include "ui/startup/InitTermsOfUseTask.h"
 #include "ui/viewmodels/LoadingScreenModel.h"
@@ -103,7 +103,7 @@ InitData::InitData(Engine::World& world, Services& services,
     auto device = std::make_shared<InitDeviceProviderTask>();
     auto audio = std::make_shared<Audio::InitAudioTask>();
     auto config = std::make_shared<InitConfigTask>(folder);
-    auto statistics = std::make_shared<InitStatisticsTask>();
+    auto statistics = std::make_shared<Statistics::InitStatisticsTask>();
     Engine::RemoteConfigService::Options remote;
     remote.url = options.remoteConfig;
     remote.keptValues = folder / std::string(Engine::RemoteConfigService::kKeptValuesFile);
