@@ -365,7 +365,24 @@ def station():
               obj("Train", [place(2600, -63), sprite(st("Station/Train"), -90)])]
     rain = obj("Rain", [place()], [obj("Top", [place(0, 0), sprite(st("Station/Rain"), 50)]),
                                    obj("Above", [place(345, 1920), sprite(st("Station/Rain"), 50)])])
-    return stage("Stage_Station", "#0E0B24", layers, [rain], controller)
+    # The headphones notice: one part, all of it a hint, so it is seen only while a
+    # node with voice acting asks the player to put headphones on; a tap confirms.
+    pulse = {"layers": [{"name": "Hint", "defaultState": "Pulse", "states": [
+        {"name": "Pulse", "length": 1.6, "loop": True, "tracks": [
+            {"path": "Headphones/Hint/Glow", "property": "alpha", "keys": [[0, 0.3], [0.8, 0.7], [1.6, 0.3]]},
+            {"path": "Headphones/Hint/Card", "property": "scale",
+             "keys": [[0, 1, 1], [0.8, 1.04, 1.04], [1.6, 1, 1]]}]}]}]}
+    notice = obj("HeadphonesNotice", [place(), {"type": "ClickInteractive", "interactiveTag": "headphones",
+                                                "clickingObjects": [
+                                                    {"object": ref("Interactives/HeadphonesNotice/Headphones")}]},
+                                      {"type": "Animator", "controller": pulse}],
+                 [obj("Headphones", [place(0, 160), {"type": "Collider2D", "size": [520, 520]},
+                                     {"type": "ClickableObject"}], [
+                     obj("Hint", [place()], [
+                         obj("Glow", [place(0, 0, 3.2), sprite("Sprites/Windows/Glow", 60, color="#FF5C8A")]),
+                         obj("Card", [place(), sprite(st("Station/Headphones"), 62)])], active=False)])])
+    return stage("Stage_Station", "#0E0B24", layers, [rain], controller,
+                 extra=[obj("Interactives", [place()], [notice])])
 
 
 def carriage():

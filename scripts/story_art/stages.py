@@ -332,6 +332,31 @@ def ticket():
     return c.image()
 
 
+def headphones():
+    """The headphones notice on the station: a card with headphones and the sound
+    they bring, shown only while voice acting asks the player to put them on."""
+    c = Canvas(520, 520, SS)
+    c.rect(24, 34, 496, 506, "#000000", r=70, alpha=0.35, blur=10)
+    c.rect(20, 20, 500, 500, c.linear([(0, "#2E2450"), (1, "#1A1430")], (0, 20), (0, 500)), r=70)
+    c.rect(34, 34, 486, 486, "#FFC94A", r=58, alpha=0.25)
+    c.rect(40, 40, 480, 480, c.linear([(0, "#2E2450"), (1, "#1A1430")], (0, 40), (0, 480)), r=54)
+    # the band over the head, then the two cups
+    band = [(x, y) for x, y in ellipse_pts(260, 270, 150, 150, n=64, a0=math.pi, a1=2 * math.pi)]
+    c.line(band, 30, "#F4F1EA")
+    c.line(band, 12, "#D8D2C6")
+    for cx in (110, 410):
+        c.rect(cx - 44, 240, cx + 44, 380, c.linear([(0, "#FF7AA0"), (1, "#C23A66")], (0, 240), (0, 380)), r=30)
+        c.rect(cx - 30, 258, cx + 30, 362, "#FFB3C8", r=20, alpha=0.35)
+    # sound between the cups
+    for i, r in enumerate((40, 72, 104)):
+        arc = ellipse_pts(260, 310, r, r, n=24, a0=-0.55, a1=0.55)
+        c.line(arc, 10, "#FFC94A", alpha=1.0 - i * 0.25)
+        arc = ellipse_pts(260, 310, r, r, n=24, a0=math.pi - 0.55, a1=math.pi + 0.55)
+        c.line(arc, 10, "#FFC94A", alpha=1.0 - i * 0.25)
+    c.ellipse(260, 310, 14, 14, "#FFC94A")
+    return c.image()
+
+
 # --- the city at dawn ---------------------------------------------------------------------
 
 def city_sky():
@@ -415,6 +440,7 @@ def all_stages(out):
     save_rgba(carriage_seats(), os.path.join(out, "Carriage", "Seats.png"))
     save(suitcase(), os.path.join(out, "Carriage", "Suitcase.png"))
     save(ticket(), os.path.join(out, "Carriage", "Ticket.png"))
+    save(headphones(), os.path.join(out, "Station", "Headphones.png"))
     save(city_sky(), os.path.join(out, "City", "Sky.png"))
     save_rgba(city_night(), os.path.join(out, "City", "Night.png"))
     save_rgba(sun(), os.path.join(out, "City", "Sun.png"))
