@@ -55,6 +55,48 @@ private:
     std::vector<SchemeError> _errors;
 };
 
+// What a node's action asks that the game can only step over: a narration with
+// nothing to tell (the node passes at once, with an error), and a speaker who does
+// not stand on the node's stage (the phrase shows without the speaking animation).
+void CheckAction(const GameNode& node, ErrorList& errors) {
+    const GameNodeActionData* action = node.Action();
+    if (action == nullptr) {
+        return;
+    }
+    const std::string at = node.DocumentPointer() + "/action/";
+    if (const auto* narration = action->Narration()) {
+        if (narration->TextKeys().empty()) {
+            errors.Add(SchemeError(StoryBinder::Where(node) +
+                                       "the narration has no texts: the game would pass the "
+                                       "node without showing anything",
+                                   at + "narration"));
+        }
+        return;
+    }
+    const Logic::Data::CharacterId* speaker = nullptr;
+    std::string speakerAt = at;
+    if (const auto* dialog = action->Dialog()) {
+        speaker = &dialog->Character();
+        speakerAt += "dialog/character";
+    } else if (const auto* choices = action->Choices()) {
+        speaker = &choices->Character();
+        speakerAt += "choices/character";
+    }
+    if (speaker == nullptr || speaker->Value().empty()) {
+        return;
+    }
+    try {
+        if (!StoryBinder::ResolveCharacters(node, false, true).Contains(*speaker)) {
+            errors.Add(SchemeError(StoryBinder::Where(node) + "the speaker \"" + speaker->Value() +
+                                       "\" is not among the node's characters: the phrase would "
+                                       "be shown without the speaking animation",
+                                   speakerAt));
+        }
+    } catch (SchemeError& e) {
+        errors.Add(std::move(e));
+    }
+}
+
 void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& transitions,
                 ErrorList& errors, ValidationResult& result) {
     const std::size_t before = errors.Count();
@@ -79,6 +121,7 @@ void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& trans
             if (!node.Scene().IsUndefined()) {
                 sceneStarts.push_back(&node);
             }
+            CheckAction(node, errors);
             for (std::size_t i = 0; i < node.Links().size(); ++i) {
                 const GameNodeLink& link = node.Links()[i];
                 // Made only for a problem: most links have none.

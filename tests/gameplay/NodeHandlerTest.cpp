@@ -320,6 +320,22 @@ TEST_F(NodeHandlerTest, WithVoiceActingANarrationSpeaksThroughItsOwnSpeaker) {
     EXPECT_EQ(world.Find("NarrationSpeaker"), nullptr) << "gone once the texts are used up";
 }
 
+TEST_F(NodeHandlerTest, ANarrationWithoutTextsIsPassedWithAnErrorAndShowsNothing) {
+    services.SetConfig(Configuration::Config::FromJson(
+        R"({"statePath": "save_{0}.json", "stateVersion": 1, "maxBatchCommands": 100,
+            "speechAsound": true})",
+        "test config"));
+    Load(Cat(Node("a1", Link("a2"),
+                  R"("action":{"type":"Narration","narration":{"direction":"Up","text":[]}})"),
+             ",", Node("a2", Link("a1", kClick))));
+    PlayFrom("a1");
+    EXPECT_TRUE(Logged("error: A narration without texts has nothing to show and is passed"));
+    EXPECT_EQ(world.Find("NarrationSpeaker"), nullptr) << "nothing to speak";
+    world.RunFrames(3);
+    EXPECT_EQ(Current(), "a2") << "the story goes on";
+    EXPECT_FALSE(gameUI->IsViewShown<NarrationModel>()) << "no empty panel";
+}
+
 // --- speech events ---------------------------------------------------------------------
 
 TEST_F(NodeHandlerTest, APhraseIsAnnouncedForItsSpeakerOnStage) {

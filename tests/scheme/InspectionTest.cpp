@@ -11,6 +11,7 @@
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
 #include "scheme/StoryGenerator.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -125,6 +126,64 @@ TEST_F(InspectionTest, EveryBrokenLinkOfALongStoryIsReportedOnceAtItsPlace) {
         EXPECT_EQ(column, position.column) << error;
     }
 }
+
+// Actions the game can only step over are reported at the place of the fault.
+struct ActionCase {
+    std::string name;
+    std::string action;   // the node's "action" member
+    std::string reason;   // in the message; empty when the node is valid
+    std::string pointer;  // below the node
+};
+
+class InspectionActions : public InspectionTest,
+                          public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(InspectionActions, ANarrationWithNothingToTellAndASpeakerOffTheStageAreReported) {
+    const auto& c = GetParam();
+    // Mia is a character of the story, but the scene puts only the hero on its stage.
+    std::string text = Document(Scene(
+        "a", kHero, Node("a1", Link("a2"), R"("action":)" + c.action) + "," + Node("a2", "")));
+    auto settings = Parse(text);
+    auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "test.json", transitions);
+    if (c.reason.empty()) {
+        EXPECT_TRUE(result.Ok()) << result.errors.front();
+        return;
+    }
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_TRUE(result.valid.empty());
+    const std::string& line = result.errors.front();
+    EXPECT_NE(line.find("test.json:"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"(story "s", scene "a", node "a1")"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_NE(line.find("(at /stories/s/story/story/scenes/a/nodes/0/action/" + c.pointer + ")"),
+              std::string::npos)
+        << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, InspectionActions,
+    ::testing::Values(
+        ActionCase{"NarrationWithEmptyTexts",
+                   R"({"type":"Narration","narration":{"direction":"Up","text":[]}})",
+                   "the narration has no texts", "narration"},
+        ActionCase{"NarrationWithAText",
+                   R"({"type":"Narration","narration":{"direction":"Down","text":["k"]}})", "", ""},
+        ActionCase{"DialogOfASpeakerOffTheStage",
+                   R"({"type":"Dialog","dialog":{"phrase":{"k":-1},"character":"mia"}})",
+                   "the speaker \"mia\" is not among the node's characters", "dialog/character"},
+        ActionCase{"QuestionOfASpeakerOffTheStage",
+                   R"({"type":"Choices","choices":{"phrase":{"k":-1},"character":"mia",)"
+                   R"("choices":[{"phrase":"c","cost":{"crystals":0}}]}})",
+                   "the speaker \"mia\" is not among the node's characters", "choices/character"},
+        ActionCase{
+            "DialogOfASpeakerOnTheStage",
+            R"({"type":"Dialog","dialog":{"phrase":{"k":-1},"character":"hero"}})",
+            "",
+            "",
+        }),
+    [](const ::testing::TestParamInfo<ActionCase>& info) {
+        return TestCases::Name(info.index, info.param.name);
+    });
 
 TEST_F(InspectionTest, ANodeIsDescribedWithItsPayloadsAsWritten) {
     std::string text = Document(Scene(
