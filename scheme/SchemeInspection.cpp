@@ -56,9 +56,10 @@ private:
 };
 
 // What a node's action asks that the game can only step over: a narration with
-// nothing to tell (the node passes at once, with an error), and a speaker who does
-// not stand on the node's stage (the phrase shows without the speaking animation).
-void CheckAction(const GameNode& node, ErrorList& errors) {
+// nothing to tell (an error: the node passes at once, with an error logged), and a
+// speaker who does not stand on the node's stage (a warning: the phrase shows
+// without the speaking animation, as an off-stage voice may).
+void CheckAction(const GameNode& node, ErrorList& errors, std::vector<SchemeError>& warnings) {
     const GameNodeActionData* action = node.Action();
     if (action == nullptr) {
         return;
@@ -87,10 +88,10 @@ void CheckAction(const GameNode& node, ErrorList& errors) {
     }
     try {
         if (!StoryBinder::ResolveCharacters(node, false, true).Contains(*speaker)) {
-            errors.Add(SchemeError(StoryBinder::Where(node) + "the speaker \"" + speaker->Value() +
-                                       "\" is not among the node's characters: the phrase would "
-                                       "be shown without the speaking animation",
-                                   speakerAt));
+            warnings.emplace_back(StoryBinder::Where(node) + "the speaker \"" + speaker->Value() +
+                                      "\" is not among the node's characters: the phrase would "
+                                      "be shown without the speaking animation",
+                                  speakerAt);
         }
     } catch (SchemeError& e) {
         errors.Add(std::move(e));
@@ -98,7 +99,7 @@ void CheckAction(const GameNode& node, ErrorList& errors) {
 }
 
 void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& transitions,
-                ErrorList& errors, ValidationResult& result) {
+                ErrorList& errors, std::vector<SchemeError>& warnings, ValidationResult& result) {
     const std::size_t before = errors.Count();
     Story& graph = story.StoryRecord().Graph();
     try {
@@ -121,7 +122,7 @@ void CheckStory(StoryGameSettings& story, const GameNodeTransitionCreator& trans
             if (!node.Scene().IsUndefined()) {
                 sceneStarts.push_back(&node);
             }
-            CheckAction(node, errors);
+            CheckAction(node, errors, warnings);
             for (std::size_t i = 0; i < node.Links().size(); ++i) {
                 const GameNodeLink& link = node.Links()[i];
                 // Made only for a problem: most links have none.
@@ -206,10 +207,16 @@ ValidationResult Validate(GameSettings& settings, std::function<std::string_view
                           const GameNodeTransitionCreator& transitions) {
     ValidationResult result;
     ErrorList errors(result.errors, result.problems, std::move(documentText), sourceName);
+    std::vector<SchemeError> warnings;
     for (auto& [id, story] : settings.StoriesData()) {
-        CheckStory(*story, transitions, errors, result);
+        CheckStory(*story, transitions, errors, warnings, result);
     }
     errors.Finish();
+    // Placed by their pointer only: a valid document's text is not read again.
+    for (const SchemeError& warning : warnings) {
+        result.warnings.push_back(sourceName + ": warning: " + warning.Reason() + " (at " +
+                                  warning.Pointer() + ")");
+    }
     return result;
 }
 

@@ -30,6 +30,10 @@ struct ValidationResult {
     // The same problems as placed, one for each line of `errors` and in its order,
     // for tools that report the reason and the place apart.
     std::vector<SchemeError> problems;
+    // What the game steps over with a warning of its own (a speaker who is not
+    // among the node's characters): "FILE: warning: reason (at /pointer)". They
+    // leave the document valid, and its text is not read again to place them.
+    std::vector<std::string> warnings;
     bool Ok() const { return errors.empty(); }
 };
 

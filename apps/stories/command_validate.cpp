@@ -42,6 +42,9 @@ int RunValidate(const std::string& file, const std::string& locales, const std::
     for (const auto& error : result.errors) {
         std::cerr << error << "\n";
     }
+    for (const auto& warning : result.warnings) {
+        std::cerr << warning << "\n";
+    }
     // The pages handed back while reading are read again only to place what is
     // missing.
     auto placeText = [&]() -> std::string_view {
@@ -103,6 +106,8 @@ StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
         "  FILE:LINE:COLUMN: what is wrong (at /json/pointer)\n"
         "naming the story, scene and node involved (with --locales, also each locale key that\n"
         "a locale file lacks; with --manifest, each resource id the manifest lacks).\n"
+        "A dialog or question whose speaker is not among the node's characters is printed\n"
+        "as a warning (FILE: warning: ... (at /json/pointer)) and leaves it valid.\n"
         "When the document is valid, one line per story is printed to standard output:\n"
         "  story ID: N scenes, N nodes, N links, N characters\n"
         "Exit codes: 0 valid; 1 not valid (or no stories); 2 bad command line or FILE cannot "

@@ -147,11 +147,17 @@ TEST_P(InspectionActions, ANarrationWithNothingToTellAndASpeakerOffTheStageAreRe
     auto result = Stories::Scheme::ValidateGameSettings(*settings, text, "test.json", transitions);
     if (c.reason.empty()) {
         EXPECT_TRUE(result.Ok()) << result.errors.front();
+        EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
         return;
     }
-    ASSERT_EQ(result.errors.size(), 1u);
-    EXPECT_TRUE(result.valid.empty());
-    const std::string& line = result.errors.front();
+    const bool warning = c.reason.find("speaker") != std::string::npos;
+    // The game shows an off-stage speaker's phrase still: the document stays valid.
+    EXPECT_EQ(result.Ok(), warning);
+    EXPECT_EQ(result.valid.size(), warning ? 1u : 0u);
+    const auto& lines = warning ? result.warnings : result.errors;
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines.front();
+    EXPECT_EQ(line.find("warning: ") != std::string::npos, warning) << line;
     EXPECT_NE(line.find("test.json:"), std::string::npos) << line;
     EXPECT_NE(line.find(R"(story "s", scene "a", node "a1")"), std::string::npos) << line;
     EXPECT_NE(line.find(c.reason), std::string::npos) << line;
