@@ -23,7 +23,7 @@ std::string Position(Logic::Settings::Direction direction) {
 
 }  // namespace
 
-// The answers of the question shown, and taking a free one.
+// The answers of the question shown, and taking one as a tap on it would.
 class WindowWatch::Question final : public Play::IChoiceInput {
 public:
     explicit Question(std::shared_ptr<UI::ViewModels::ChoiceBubblesContainerModel> model)
@@ -36,9 +36,7 @@ public:
                 Play::AnswerInfo a;
                 a.text = choice.Phrase() ? choice.Phrase()->Translation() : std::string();
                 a.cost = choice.Cost();
-                // Paying is the choice window's: without its own input a paid
-                // answer is not for a script to take.
-                a.affordable = a.cost == 0;
+                a.affordable = _model->CanPay(static_cast<int>(answers.size()));
                 answers.push_back(std::move(a));
             }
         }
@@ -51,13 +49,8 @@ public:
             return;
         }
         const auto& answer = answers[static_cast<std::size_t>(index) - 1];
-        if (answer.cost != 0) {
-            Engine::Log::Error("Answer " + std::to_string(index) + " costs " +
-                               std::to_string(answer.cost) +
-                               ", and the choice window takes no paid answer from a script");
-            Play::Hooks::Get().Answer(index, answer.cost, false);
-            return;
-        }
+        // As a tap on the answer: taken and paid when the balance covers it and
+        // the question has not taken another.
         const bool accepted = _model->Select(index - 1);
         Play::Hooks::Get().Answer(index, answer.cost, accepted);
     }

@@ -19,6 +19,19 @@ void ChoiceBubblesContainerModel::OnIniting() {
     }
 }
 
+bool ChoiceBubblesContainerModel::CanPay(int choice) const {
+    if (!_data || !Environment || choice < 0 ||
+        static_cast<std::size_t>(choice) >= _data->ChoiceData().size()) {
+        return false;
+    }
+    try {
+        return Environment->Logic().Query().IsFundsEnough(
+            _data->ChoiceData()[static_cast<std::size_t>(choice)].CostData());
+    } catch (const std::exception&) {
+        return false;  // Select says why when it is asked for
+    }
+}
+
 bool ChoiceBubblesContainerModel::Select(int choice) {
     if (!_data || !Environment) {
         return false;

@@ -52,6 +52,9 @@ public:
     Logic::Settings::Sex PhraseAuthorSex() const override { return _sex; }
     const Logic::Settings::ChoicesData* Data() const override { return _data; }
     bool Select(int choice) override;
+    // Whether the balance pays for the answer (from 0); false for one outside the
+    // question or in a resource the balance does not hold.
+    bool CanPay(int choice) const;
     bool Match(int choiceIndx) const override {
         return choiceIndx != -1 && choiceIndx == _currentChoiceIndx;
     }

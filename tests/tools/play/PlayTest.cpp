@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -486,6 +487,81 @@ TEST_P(PlayAutoName, TheAutoPlayerTypesTheProposedNameInTheRunsLanguage) {
 INSTANTIATE_TEST_SUITE_P(Languages, PlayAutoName,
                          ::testing::Values(AutoName{"en", "Alice"}, AutoName{"ru", "Алиса"}),
                          [](const auto& info) { return std::string(info.param.lang); });
+
+// --- paid answers ---------------------------------------------------------------------
+
+// A question of a free answer, one of 5 crystals and one of 50, with the bundled 10
+// crystals of a new game; each answer leads to its own end.
+std::string AnswersStory() {
+    return Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "answers.json").string()) +
+           " --story answers";
+}
+
+int Crystals(const Line& balance) {
+    return static_cast<int>(Member(Member(balance.value, "resources"), "crystals").AsInt());
+}
+
+TEST_F(PlayRun, TheAutoPlayerPicksOnlyAmongTheAnswersThePlayerCanPayForBySeed) {
+    std::map<int, int> picked;  // answer -> runs
+    for (int seed = 1; seed <= 6; ++seed) {
+        fs::remove_all(Work("data"));  // each run a new game
+        auto o =
+            Play("--no-draw --auto --seed " + std::to_string(seed) + " --scheme " + AnswersStory());
+        ASSERT_EQ(o.EndReason(), "episode") << o.errors << o.raw;
+        const Line* question = o.First("question");
+        ASSERT_NE(question, nullptr) << o.raw;
+        EXPECT_EQ(Member(question->value, "answers").Items().size(), 3u);
+        const auto answers = All(o, "answer");
+        ASSERT_EQ(answers.size(), 1u) << o.raw;
+        const int index = static_cast<int>(Member(answers[0]->value, "index").AsInt());
+        const int cost = static_cast<int>(Member(answers[0]->value, "cost").AsInt());
+        EXPECT_TRUE(Member(answers[0]->value, "accepted").AsBool()) << o.raw;
+        EXPECT_NE(index, 3) << "50 crystals are more than the 10 of a new game";
+        EXPECT_EQ(cost, index == 2 ? 5 : 0);
+        const auto balances = All(o, "balance");
+        ASSERT_FALSE(balances.empty()) << o.raw;
+        EXPECT_EQ(Crystals(*balances.back()), 10 - cost) << "paid once";
+        ++picked[index];
+
+        // The seed decides: the same seed takes the same answer.
+        fs::remove_all(Work("data"));
+        auto again =
+            Play("--no-draw --auto --seed " + std::to_string(seed) + " --scheme " + AnswersStory());
+        const auto repeated = All(again, "answer");
+        ASSERT_EQ(repeated.size(), 1u) << again.raw;
+        EXPECT_EQ(Member(repeated[0]->value, "index").AsInt(), index);
+    }
+    EXPECT_EQ(picked.size(), 2u) << "the seeds take both answers the player can pay for";
+}
+
+TEST_F(PlayRun, AScriptsAnswerIsPaidWhenTheBalanceCoversItAndOnlyOnce) {
+    auto o = Play("--no-draw --scheme " + AnswersStory() + " --script -",
+                  "until question\n"
+                  "answer 3\n"  // 50 crystals: refused, the question stays
+                  "answer 2\n"  // 5 crystals: taken
+                  "answer 1\n"  // the question has its answer
+                  "wait 1\n");
+    ASSERT_NE(o.EndReason(), "stuck") << o.errors << o.raw;
+    const auto answers = All(o, "answer");
+    ASSERT_GE(answers.size(), 2u) << o.raw;
+    EXPECT_EQ(Member(answers[0]->value, "index").AsInt(), 3);
+    EXPECT_EQ(Member(answers[0]->value, "cost").AsInt(), 50);
+    EXPECT_FALSE(Member(answers[0]->value, "accepted").AsBool());
+    EXPECT_EQ(Member(answers[1]->value, "index").AsInt(), 2);
+    EXPECT_EQ(Member(answers[1]->value, "cost").AsInt(), 5);
+    EXPECT_TRUE(Member(answers[1]->value, "accepted").AsBool());
+    for (std::size_t i = 2; i < answers.size(); ++i) {
+        EXPECT_FALSE(Member(answers[i]->value, "accepted").AsBool()) << "one answer per visit";
+    }
+    const auto balances = All(o, "balance");
+    ASSERT_EQ(balances.size(), 1u) << "one payment: " << o.raw;
+    EXPECT_EQ(Crystals(*balances[0]), 5);
+    bool taxi = false;
+    for (const auto& l : o.lines) {
+        taxi = taxi || (l.event == "node" && Member(l.value, "node").AsString() == "taxi");
+    }
+    EXPECT_TRUE(taxi) << "the link of the answer taken: " << o.raw;
+}
 
 }  // namespace
 
