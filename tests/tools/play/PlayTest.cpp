@@ -536,6 +536,7 @@ TEST_F(PlayRun, TheAutoPlayerPicksOnlyAmongTheAnswersThePlayerCanPayForBySeed) {
 
 TEST_F(PlayRun, AScriptsAnswerIsPaidWhenTheBalanceCoversItAndOnlyOnce) {
     auto o = Play("--no-draw --scheme " + AnswersStory() + " --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\n"
                   "until question\n"
                   "answer 3\n"  // 50 crystals: refused, the question stays
                   "answer 2\n"  // 5 crystals: taken
