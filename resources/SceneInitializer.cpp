@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/startup/ServiceViews.h"
 #include "platform/core/Log.h"
@@ -59,7 +60,7 @@ void SceneInitializer::LoadScene(const Logic::Data::StoryId&,
     if (Recorded* recorded = Find(id); recorded && IsLoaded(recorded->scene)) {
         std::string scene = recorded->scene;
         Activate(scene);
-        Initialize(scene, callback);
+        InitializeOrFail(scene, callback);
         return;
     }
     std::string resource = sceneData.Resource();
@@ -112,7 +113,7 @@ void SceneInitializer::StartLoad(std::string id, std::string resource, bool keep
                         self->_scenes.push_back({id, resource, keep});
                     }
                     self->Activate(resource);
-                    self->Initialize(resource, callback);
+                    self->InitializeOrFail(resource, callback);
                 }(this, operation, id, resource, keep, callback));
         });
     // A request that ends without a scene (a container that could not be had)
@@ -163,6 +164,26 @@ void SceneInitializer::Initialize(const std::string& sceneName,
         }
     }
     callback(SceneResult::CreateLoaded(*gameScene));
+}
+
+void SceneInitializer::InitializeOrFail(const std::string& scene,
+                                        const std::function<void(SceneResult)>& callback) {
+    // A stage without its game scene must not leave the caller waiting for a
+    // result that never comes.
+    bool answered = false;
+    auto once = [&answered, &callback](SceneResult result) {
+        answered = true;
+        callback(std::move(result));
+    };
+    try {
+        Initialize(scene, once);
+    } catch (const std::exception& e) {
+        if (answered) {
+            throw;  // the caller's own error, raised from its callback
+        }
+        Engine::Log::Error(e.what());
+        callback(SceneResult::CreateFailed());
+    }
 }
 
 bool SceneInitializer::TryUnloadScene(const Logic::Data::SceneId& sceneId,

@@ -51,6 +51,9 @@ private:
                    std::function<void(SceneResult)> callback);
     void Activate(const std::string& scene);
     void Initialize(const std::string& scene, const std::function<void(SceneResult)>& callback);
+    // Initialize, answering a failure when the stage cannot be initialized.
+    void InitializeOrFail(const std::string& scene,
+                          const std::function<void(SceneResult)>& callback);
 
     IResourceService* _resources;
     Vesk::Common::IRoutineProvider* _routines;

@@ -203,14 +203,11 @@ TEST_F(SceneInitializerTest, UnloadingAnUnrecordedOrGoneSceneReturnsFalse) {
     EXPECT_FALSE(initializer.TryUnloadScene(SceneId("platform_rain"), [](SceneResult) { FAIL(); }));
 }
 
-TEST_F(SceneInitializerTest, ASceneWithoutGameSceneRaisesNamingIt) {
+// The caller is answered, so that it does not wait behind its fade for ever.
+TEST_F(SceneInitializerTest, ASceneWithoutGameSceneFailsNamingIt) {
     Scene empty{"empty", "Stage_Empty"};
-    initializer.LoadScene(
-        StoryId("s"), empty, [](SceneResult) { FAIL(); }, false);
-    RunUntil([] { return false; }, 5);
-    EXPECT_TRUE(
-        log.Find(Engine::LogLevel::Exception, "Can't find GameScene in scene Stage_Empty") ||
-        log.Find(Engine::LogLevel::Error, "Can't find GameScene in scene Stage_Empty"));
+    EXPECT_EQ(Load(empty).Result(), SceneLoadResult::Failed);
+    EXPECT_TRUE(log.Find(Engine::LogLevel::Error, "Can't find GameScene in scene Stage_Empty"));
 }
 
 TEST_F(SceneInitializerTest, ASceneTheEngineDoesNotKnowFails) {
