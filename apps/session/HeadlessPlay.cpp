@@ -159,6 +159,7 @@ public:
         _t.Emit("narration", {Str("text", text), Str("position", position)});
     }
     void EpisodeEnded() override { episodeEnded = true; }
+    void ThankYou(int bounty) override { _t.Emit("thank_you", {Int("bounty", bounty)}); }
     void Fade(const std::string& type, const std::string& color, float seconds) override {
         _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("seconds", seconds)});
     }

@@ -9,15 +9,17 @@
 #include "platform/core/World.h"
 #include "scheme/StoryScheme.h"
 
-namespace Stories::Gameplay::Core {
-class ScriptRunner;
+namespace Stories::Scenaries {
+class LoadSceneScenario;
 }
 
 namespace Stories::Session {
 
 // What a run plays once start-up is done: the current story of the logic,
-// from its saved node, through the script runner, scene after scene, until it
-// runs out of links. Call Stop before the world goes.
+// from its saved node, through the scene-loading scenario, as the story info
+// screen starts it: stage by stage with its characters behind each scene's
+// fade, to the thank-you screen at its end or the home window when the player
+// leaves. Call Stop before the world goes.
 class StoryPlay {
 public:
     StoryPlay();
@@ -27,26 +29,14 @@ public:
 
     // Plays the current story over the services start-up made.
     void Start(Startup::Services& services);
-    // After each frame: starts the next scene the runner handed back, and
-    // reports a node entered.
-    void AfterFrame();
-    // Leaves the frame update; the runner is dropped.
+    // After each frame; the scenario and its runner report for themselves.
+    void AfterFrame() {}
+    // Stops the scenario; its runner leaves the frame update.
     void Stop();
 
-    bool EpisodeEnded() const { return _episodeEnded; }
-    // The player left the story (the back button on its stage).
-    bool Left() const { return _left; }
-
 private:
-    void PlayFrom(const Logic::Settings::ResumePoint& point);
-
     Startup::Services* _services = nullptr;
-    Logic::Data::StoryId _story;
-    std::shared_ptr<Gameplay::Core::ScriptRunner> _runner;
-    const Logic::Settings::GameNode* _nextScene = nullptr;
-    const Logic::Settings::GameNode* _reported = nullptr;
-    bool _episodeEnded = false;
-    bool _left = false;
+    std::shared_ptr<Scenaries::LoadSceneScenario> _scenario;
 };
 
 }  // namespace Stories::Session

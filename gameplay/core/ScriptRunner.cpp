@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "framework/common/PlayHooks.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "gameplay/transitions/TransitionContext.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Animator.h"
+#include "scheme/Enums.h"
 
 namespace Stories::Gameplay::Core {
 
@@ -158,6 +160,12 @@ void ScriptRunner::ChangeNode(const ResumePoint& point) {
         _commands.ChangeNode(_storyId, node.Id());
     }
     Engine::Log::Debug("------Change node: " + node.Id());
+    // Reported before the node shows anything, so that its windows and texts
+    // come after it.
+    const auto* action = node.Action();
+    Play::Hooks::Get().Node(
+        _storyId.ToString(), _handler.SceneId().ToString(), node.Id(),
+        action ? std::string(Logic::Settings::EnumName(action->Type())) : std::string());
     _handler.Handle(point, _gameSceneData.Value());
 }
 
