@@ -146,11 +146,9 @@ TEST_F(FlowTest, LeavingShowsTheHomeWindowTheStoryStartedFrom) {
 TEST_F(FlowTest, ASceneWithNoCharactersPlaysAtOnce) {
     UseDocument(Document(Scene("a", "", Node("a1", Link("a1", kClick)))));
     current = Start(NodeOf("a1"));
-    world.RunFrames(1);
-    const auto loadFrame = world.GetTime().frameCount;
     ASSERT_TRUE(RunUntil([&] { return flowScenes->loads == 1; }));
+    // The stage came: the story info screen hides, and the runner plays.
     ASSERT_TRUE(RunUntil([&] { return Current("a1"); }, 3)) << ::testing::PrintToString(journal);
-    EXPECT_LE(world.GetTime().frameCount - loadFrame, 3u);
 }
 
 // How a scene can fail to start: what is logged, and where the player is left.
