@@ -1,6 +1,9 @@
 #include "gameplay/entity/Avatar.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "gameplay/entity/AvatarCombiner.h"
 #include "platform/core/Log.h"
@@ -78,8 +81,12 @@ void Avatar::ConverEmotionToBGColor(Emotion emotion) {
     if (!_avatarBgColor || !_uiResources) {
         return;
     }
-    _avatarBgColor->SetColor(_uiResources->GetEmotionColor(
-        Logic::Data::ColorId{std::string(Logic::Settings::EnumName(emotion))}));
+    // The emotion colours are keyed by the emotion's name in lower case, as
+    // the bubbles' tint asks for them.
+    std::string key(Logic::Settings::EnumName(emotion));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    _avatarBgColor->SetColor(_uiResources->GetEmotionColor(Logic::Data::ColorId{std::move(key)}));
 }
 
 void Avatar::SetPosition(const Stories::Data::CharacterContainer& container,

@@ -226,6 +226,22 @@ TEST_F(GameSceneTest, ASmileShowsOverTheNeutralFace) {
     }
 }
 
+// The portrait's background takes the emotion's colour from the UI resources'
+// emotion table, whose keys are the emotions' names in lower case.
+TEST_F(GameSceneTest, ThePortraitsBackgroundTakesTheEmotionsColour) {
+    LoadStage("Stage_Station");
+    Avatar& avatar = Portrait("heroine");
+    const auto smile = services.UIResources().GetEmotionColor(Logic::Data::ColorId("smile"));
+    logged.clear();
+    avatar.ConverEmotionToBGColor(Logic::Settings::Emotion::Smile);
+    bool found = false;
+    for (auto* image : avatar.GetGameObject().GetComponentsInChildren<Engine::Image>(true)) {
+        found = found || image->GetColor() == smile;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(Logged("emotion is not found")) << ::testing::PrintToString(logged);
+}
+
 TEST_F(GameSceneTest, TheNodesStageAnimationPlaysAndAnEmptyOneChangesNothing) {
     LoadStage("Stage_Carriage");
     auto* animator = scene->GetGameObject().GetComponent<Engine::Animator>();
