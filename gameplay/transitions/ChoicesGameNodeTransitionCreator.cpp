@@ -130,11 +130,23 @@ ChoicesGameNodeTransitionCreator::AnimEndTransition::AnimEndTransition(
 void ChoicesGameNodeTransitionCreator::AnimEndTransition::Activate(
     const std::shared_ptr<IActivator>& /*activator*/) {
     _animator = _context->StageAnimator();
+    _playingOnce = false;
 }
 
 bool ChoicesGameNodeTransitionCreator::AnimEndTransition::Match() {
     auto animator = _animator.lock();
-    return _checker.Check(animator.get(), _animName);
+    const auto state = animator ? animator->CurrentState(0) : std::nullopt;
+    if (!state) {
+        return false;
+    }
+    if (state->name == _animName) {
+        _playingOnce = !state->loop && state->normalizedTime < 1;
+        return _checker.Check(animator.get(), _animName);
+    }
+    // A state that plays once and moves on by its exit transition the moment it
+    // has played through is never seen at its end: seen playing towards it, then
+    // left, it has played through (else the story would wait for it for ever).
+    return _playingOnce;
 }
 
 // ---- Choice -----------------------------------------------------------------

@@ -55,6 +55,8 @@ public:
         std::string _animName;
         StageAnimatorRef _animator;
         Utilities::AnimationEndingChecker _checker;
+        // The state was last seen playing once (not looping) before its end.
+        bool _playingOnce = false;
     };
 
     // Follows its link when the node's matcher reports its option as taken. An

@@ -179,6 +179,24 @@ TEST_F(TransitionsTest, AnimEndMatchesOnceTheNamedStateHasPlayedThrough) {
     EXPECT_FALSE(sunset->Match());
 }
 
+// The stage's machine moves on from a state that plays once by its exit
+// transition in the frame it ends, so the state is never seen at its end.
+TEST_F(TransitionsTest, AnimEndMatchesAStateThatMovesOnByItselfAtItsEnd) {
+    auto animator = std::make_shared<FakeAnimator>();
+    _stage = animator;
+    auto arrives = Make("AnimEnd", "TrainArrives");
+    Activate(*arrives);
+    animator->state = Engine::AnimatorStateInfo{"RainIdle", 3.0f, 1.0f, true};
+    EXPECT_FALSE(arrives->Match()) << "not started yet";
+    animator->state = Engine::AnimatorStateInfo{"TrainArrives", 0.9f, 4.0f, false};
+    EXPECT_FALSE(arrives->Match());
+    animator->state = Engine::AnimatorStateInfo{"TrainWaits", 0.1f, 1.0f, true};
+    EXPECT_TRUE(arrives->Match());
+    // Activated again (a second visit): it waits for the state to play again.
+    Activate(*arrives);
+    EXPECT_FALSE(arrives->Match());
+}
+
 TEST(AnimationEndingCheckerTest, LooksAtLayerZeroOnly) {
     class TwoLayers final : public Engine::IAnimatorState {
     public:
