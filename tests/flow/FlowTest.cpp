@@ -9,6 +9,7 @@
 #include "gameplay/scenaries/flow/LoadLastSceneScenario.h"
 #include "gameplay/scenaries/flow/StartGameScenario.h"
 #include "ui/viewmodels/LoadingScreenModel.h"
+#include "ui/viewmodels/MainScreenModel.h"
 #include "ui/viewmodels/StoryInfoScreenModel.h"
 #include "ui/viewmodels/TermsOfUseScreenModel.h"
 #include "ui/viewmodels/ThankForPlayScreenModel.h"
@@ -19,6 +20,8 @@ namespace {
 using UI::ViewModels::IStoryInfoModel;
 using UI::ViewModels::IThankForPlayScreenModel;
 using UI::ViewModels::LoadingScreenModel;
+using UI::ViewModels::MainScreenModel;
+using UI::ViewModels::MainScreenState;
 using UI::ViewModels::StoryInfoScreenModel;
 using UI::ViewModels::TermsOfUseScreenModel;
 using UI::ViewModels::ThankForPlayScreenModel;
@@ -40,6 +43,10 @@ protected:
         UseDocument(kTwoScenes);
         current = Start(NodeOf("a1"));
         ASSERT_TRUE(RunUntil([&] { return Playing() && Current("a1"); }));
+    }
+    MainScreenState TopBar() {
+        auto main = gameUI->GetUIViewModel<MainScreenModel>();
+        return main ? main->State().Value() : MainScreenState::Start;
     }
     bool Current(const std::string& id) {
         auto* runner = Playing();
@@ -66,6 +73,7 @@ TEST_F(FlowTest, ASecondSceneLoadsWithItsOwnFade) {
     EXPECT_EQ(Lines("show FadeScreenModel").size(), 2u);
     EXPECT_FALSE(Shown<FadeScreenModel>()) << "the fade hides once the scene plays";
     EXPECT_FALSE(Over()) << "the play-through goes on in the scenario run again";
+    EXPECT_EQ(TopBar(), MainScreenState::Scene);
     EXPECT_EQ(current->SceneId().ToString(), "b");
     EXPECT_EQ(Saved(), "a1");
 }
@@ -122,6 +130,7 @@ TEST_F(FlowTest, LeavingASceneReturnsToTheStoryInfoScreenWithEveryStageUnloaded)
     EXPECT_LT(clear, fadeHidden);
     EXPECT_FALSE(flowScenes->loaded);
     EXPECT_FALSE(controller->CheckScriptRanerExisting());
+    EXPECT_EQ(TopBar(), MainScreenState::Start);
     EXPECT_EQ(Saved(), "a1");
 }
 
@@ -182,6 +191,7 @@ TEST_P(StartFailureTest, IsLoggedAndNeverLeavesTheFadeUp) {
     EXPECT_EQ(flowScenes->loads, c.loads);
     EXPECT_FALSE(Shown<FadeScreenModel>()) << ::testing::PrintToString(journal);
     EXPECT_EQ(Shown<IStoryInfoModel>(), c.homeShown) << ::testing::PrintToString(journal);
+    EXPECT_EQ(TopBar(), MainScreenState::Start) << "the top bar is the home window's";
     EXPECT_FALSE(controller->CheckScriptRanerExisting());
     EXPECT_EQ(Saved(), "a1") << "nothing played";
 }

@@ -11,6 +11,7 @@
 #include "gameplay/scenaries/flow/FlowSteps.h"
 #include "platform/core/Log.h"
 #include "ui/viewmodels/FadeScreenModel.h"
+#include "ui/viewmodels/MainScreenModel.h"
 #include "ui/viewmodels/StoryInfoScreenModel.h"
 
 namespace Stories::Scenaries {
@@ -89,6 +90,7 @@ Engine::Routine LoadSceneScenario::Run(Vesk::Common::IRoutineProvider&) {
     if (auto fade = services.UI().GetUIViewModel<FadeScreenModel>()) {
         fade->SetFadeData(sceneData->FadeScreen());
     }
+    ChangeMainScreen(UI::ViewModels::MainScreenState::Scene);
     co_await ShowFade();
 
     _result = Resources::SceneLoadResult::Undefined;
@@ -191,6 +193,12 @@ Engine::Routine LoadSceneScenario::PutCharactersOnStage() {
     }
 }
 
+void LoadSceneScenario::ChangeMainScreen(UI::ViewModels::MainScreenState state) {
+    if (auto main = _services->UI().GetUIViewModel<UI::ViewModels::MainScreenModel>()) {
+        main->ChangeState(state);
+    }
+}
+
 Engine::Routine LoadSceneScenario::EndStory() {
     co_await ShowFade();
     // The story that ended starts over, whichever story is current now.
@@ -211,6 +219,8 @@ Engine::Routine LoadSceneScenario::ReturnToStoryInfo() {
         co_await executor.ExecuteAsync(std::make_shared<ShowWindowScenario<StoryInfoScreenModel>>(
             std::make_shared<StoryInfoScreenModel>(), false));
     }
+    // The top bar is the home window's again.
+    ChangeMainScreen(UI::ViewModels::MainScreenState::Start);
     auto flag = std::make_shared<bool>(false);
     services.SceneInitializer().ClearAllScenes(true, [flag] { *flag = true; });
     while (!*flag) {

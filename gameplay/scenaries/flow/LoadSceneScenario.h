@@ -21,6 +21,9 @@
 namespace Stories::Gameplay::Core {
 class ScriptRunner;
 }
+namespace Stories::UI::ViewModels {
+enum class MainScreenState;
+}
 
 namespace Stories::Scenaries {
 
@@ -52,6 +55,7 @@ private:
     // Leaves for the home window under the fade: the story info screen shows,
     // every stage scene goes, then the fade hides.
     Engine::Routine ReturnToStoryInfo();
+    void ChangeMainScreen(UI::ViewModels::MainScreenState state);
     Engine::Routine ShowFade();
     Engine::Routine HideFade();
 

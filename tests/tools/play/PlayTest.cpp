@@ -221,10 +221,12 @@ TEST_F(PlayRun, MaxFramesEndsARunThatWouldGoOnAsAFailure) {
     EXPECT_EQ(o.lines.back().frame, 5) << o.raw;
 }
 
-// Nothing to play and nothing changing: after a minute of game time the run
-// is stuck, and says so.
+// A story that waits for a stage animation the stage never plays: nothing
+// changes, and after a minute of game time the run is stuck, and says so.
 TEST_F(PlayRun, AutoPlayThatStopsChangingEndsStuckAMinuteAfterTheLastChange) {
-    auto o = Play("--no-draw --auto --step 0.25");
+    auto o = Play("--no-draw --auto --step 0.25 --scheme " +
+                  Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "stuck.json").string()) +
+                  " --story stuck");
     EXPECT_EQ(o.code, 1) << o.raw;
     ASSERT_EQ(o.EndReason(), "stuck") << o.raw;
     ASSERT_GE(o.lines.size(), 2u);
@@ -421,10 +423,16 @@ std::vector<const Line*> All(const Outcome& o, const std::string& event) {
 
 TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade) {
     auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\nuntil fade type=Hide\nquit\n");
+                  "until window window=ITermsOfUseScreenModel\ntap\nuntil fade color=white\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     EXPECT_EQ(o.code, 0) << o.raw;
-    const auto fades = All(o, "fade");
+    // The scene's own fade (black) covers its stage's loading and goes; then the
+    // story's two fade nodes run.
+    auto fades = All(o, "fade");
+    ASSERT_GE(fades.size(), 2u) << o.raw;
+    EXPECT_EQ(Member(fades[0]->value, "color").AsString(), "black") << o.raw;
+    std::erase_if(fades,
+                  [](const Line* l) { return Member(l->value, "color").AsString() == "black"; });
     ASSERT_EQ(fades.size(), 2u) << o.raw;
     EXPECT_EQ(Member(fades[0]->value, "type").AsString(), "Open");
     EXPECT_EQ(Member(fades[0]->value, "color").AsString(), "red");
