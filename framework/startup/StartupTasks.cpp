@@ -44,6 +44,25 @@ void InitComponentsTask::DoStart() {
     Done();
 }
 
+GameCameraService::GameCameraService(Engine::Camera* uiCamera) {
+    if (uiCamera != nullptr) {
+        _uiCamera = Engine::Object::HandleTo(*uiCamera);
+    }
+}
+
+Engine::Camera* GameCameraService::UICamera() const {
+    return _uiCamera.Get();
+}
+
+void GameCameraService::SetSceneCamera(Engine::Camera* camera) {
+    _sceneCamera =
+        camera != nullptr ? Engine::Object::HandleTo(*camera) : Engine::Handle<Engine::Camera>();
+}
+
+Engine::Camera* GameCameraService::SceneCamera() const {
+    return _sceneCamera.Get();
+}
+
 void InitCameraTask::DoStart() {
     auto& services = Need(_services, "InitCameraTask");
     services.SetCamera(
@@ -113,6 +132,15 @@ void InitLogicTask::DoStart() {
                        "\" is not in the story document; playing the default story \"" +
                        config.DefaultStory + "\"");
             story = config.DefaultStory;
+        }
+        if (!settings->FindStory(Logic::Settings::StoryId(story)) &&
+            !settings->StoriesData().Empty()) {
+            // A document of its own (a tester's) without the default story: its
+            // first story plays.
+            const std::string first = settings->StoriesData().begin()->first.ToString();
+            LogWarning("The story document has no story \"" + story + "\"; playing its first, \"" +
+                       first + "\"");
+            story = first;
         }
     }
     if (!settings->FindStory(Logic::Settings::StoryId(story))) {

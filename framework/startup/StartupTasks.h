@@ -16,6 +16,7 @@
 #include "framework/initialize/InitTask.h"
 #include "framework/startup/CreateServicesTask.h"
 #include "logic/GameState.h"
+#include "platform/core/Handle.h"
 #include "platform/core/World.h"
 #include "scheme/StoryScheme.h"
 
@@ -50,17 +51,18 @@ private:
 };
 
 // The UI camera (the first camera of the scene) and the camera of the stage
-// that plays now.
+// that plays now. Both are scene objects: held by handle, so a camera whose
+// stage was unloaded reads as none.
 class GameCameraService final : public Cameras::ICameraService {
 public:
-    explicit GameCameraService(Engine::Camera* uiCamera) : _uiCamera(uiCamera) {}
-    Engine::Camera* UICamera() const { return _uiCamera; }
-    void SetSceneCamera(Engine::Camera* camera) override { _sceneCamera = camera; }
-    Engine::Camera* SceneCamera() const override { return _sceneCamera; }
+    explicit GameCameraService(Engine::Camera* uiCamera);
+    Engine::Camera* UICamera() const;
+    void SetSceneCamera(Engine::Camera* camera) override;
+    Engine::Camera* SceneCamera() const override;
 
 private:
-    Engine::Camera* _uiCamera;
-    Engine::Camera* _sceneCamera = nullptr;
+    Engine::Handle<Engine::Camera> _uiCamera;
+    Engine::Handle<Engine::Camera> _sceneCamera;
 };
 
 // The camera service over the first camera found in the scene.

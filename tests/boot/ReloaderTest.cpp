@@ -15,11 +15,14 @@
 #include "../CaseNames.h"
 #include "framework/initialize/InitQueue.h"
 #include "framework/initialize/Initializer.h"
+#include "framework/startup/StartupTasks.h"
 #include "framework/startup/boot/Reloader.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Presentation.h"
+#include "scheme/StoryGenerator.h"
 #include "ui/framework/IUIService.h"
 #include "ui/viewmodels/LoadingScreenModel.h"
 #include "ui/viewmodels/TermsOfUseScreenModel.h"
@@ -298,6 +301,22 @@ TEST_F(BootTest, AKeptStoryTheDocumentNoLongerHasFallsBackToTheDefaultStory) {
     EXPECT_NE(warnings.back().find("a_story_long_gone"), std::string::npos) << warnings.back();
 }
 
+// A tester's own document without the configuration's default story plays its
+// first story.
+TEST_F(BootTest, ADocumentWithoutTheDefaultStoryPlaysItsFirstStory) {
+    Stories::Scheme::StoryGeneratorOptions generated;
+    generated.nodes = 20;
+    const auto file = data / "own-story.json";
+    Engine::WriteFileAtomically(file, Stories::Scheme::GenerateStoryDocument(generated));
+    BootOptions options;
+    options.storyScheme = file;
+    Start(std::move(options));
+    ASSERT_NE(done, nullptr) << (errors.empty() ? "not done" : errors.front());
+    EXPECT_EQ(done->Logic().Query().GetCurrentStory().ToString(), "generated");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("playing its first"), std::string::npos) << warnings.back();
+}
+
 TEST_F(BootTest, AStoryAskedForThatTheDocumentLacksFailsStartUp) {
     BootOptions options;
     options.story = "no_such_story";
@@ -341,5 +360,26 @@ INSTANTIATE_TEST_SUITE_P(
                                     w.NotifyQuitting();
                                 }}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A stage's camera goes with its stage: the camera service then tells none
+// instead of a camera that is gone.
+TEST(CameraServiceTest, ACameraThatIsDestroyedReadsAsNone) {
+    Engine::World world;
+    auto root = Engine::CreateUIRoot(world);
+    Stories::Startup::GameCameraService cameras(root.uiCamera);
+    EXPECT_EQ(cameras.UICamera(), root.uiCamera);
+    auto& stage = world.CreateObject("StageCamera");
+    auto& camera = stage.AddComponent<Engine::Camera>();
+    cameras.SetSceneCamera(&camera);
+    EXPECT_EQ(cameras.SceneCamera(), &camera);
+    stage.Destroy();
+    EXPECT_EQ(cameras.SceneCamera(), nullptr);
+    cameras.SetSceneCamera(nullptr);
+    EXPECT_EQ(cameras.SceneCamera(), nullptr);
+}
 
 }  // namespace
