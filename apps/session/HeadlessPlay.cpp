@@ -19,6 +19,7 @@
 #include "platform/core/Platform.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
 #include "ui/framework/IUIService.h"
@@ -346,9 +347,12 @@ private:
         }
     }
 
+    // The screen the pointer lands on: the drawn picture's, or the reference
+    // resolution when nothing is drawn.
     Engine::Vector2 ToPixels(double x, double y) const {
-        return {static_cast<float>(x * _o.width / kReferenceWidth),
-                static_cast<float>(_o.height - y * _o.height / kReferenceHeight)};
+        const Engine::Vector2 screen = Engine::Screen::Size(_world);
+        return {static_cast<float>(x * screen.x / kReferenceWidth),
+                static_cast<float>(screen.y - y * screen.y / kReferenceHeight)};
     }
 
     // A press this frame, its release the next: a tap as a finger makes it.
@@ -539,9 +543,13 @@ private:
         }
         if (auto* tap = Play::Hooks::Get().Tap()) {
             if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+                // The player's own taps are not a change of the game: a tap the
+                // game never takes must not keep a stuck run alive.
+                const double lastChange = _lastChange;
                 auto point = tap->TapPoint();
                 TapAt(point ? point->x : kReferenceWidth / 2,
                       point ? point->y : kReferenceHeight / 2);
+                _lastChange = lastChange;
                 _lastAutoInput = now;
             }
             return;

@@ -60,6 +60,11 @@ void ScriptRunner::ScriptSceneData::NextDialogPhrase() {
 }
 
 void ScriptRunner::ScriptSceneData::StopSpeechAnimation() {
+    // A voice line may end after its node has moved on to one where nobody
+    // speaks: there is nothing left to stop.
+    if (!_dialog.Value()) {
+        return;
+    }
     const auto& speaker = Speaker();
     if (_phraseStopped.Count() > 0) {
         _phraseStopped.Invoke(speaker);

@@ -422,8 +422,9 @@ std::vector<const Line*> All(const Outcome& o, const std::string& event) {
 }
 
 TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade) {
-    auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\nuntil fade color=white\nquit\n");
+    auto o =
+        Play("--no-draw --scheme " + FadesStory() + " --script -",
+             "until window window=ITermsOfUseScreenModel\ntap\nuntil fade color=white\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     EXPECT_EQ(o.code, 0) << o.raw;
     // The scene's own fade (black) covers its stage's loading and goes; then the
@@ -596,3 +597,31 @@ TEST_F(PlayRun, BackDuringStartUpReachesTheBackButtonAndChangesNothing) {
 }
 
 }  // namespace
+
+// --- the bundled story, whole ------------------------------------------------------------
+
+class PlayBundled : public PlayRun, public ::testing::WithParamInterface<const char*> {};
+
+// Every scene of the bundled story, one after the other, by itself: no error, no
+// stuck node, and at its end the story goes back to its start for the next play.
+TEST_P(PlayBundled, TheAutoPlayerPlaysTheBundledStoryToItsEndWithoutAnError) {
+    auto o = Play(std::string("--no-draw --auto --lang ") + GetParam());
+    ASSERT_EQ(o.EndReason(), "episode") << o.errors << o.raw;
+    EXPECT_EQ(o.code, 0) << o.raw;
+    EXPECT_EQ(o.First("error"), nullptr) << o.First("error")->text;
+    std::vector<std::string> scenes;
+    for (const auto& l : o.lines) {
+        if (l.event == "node") {
+            auto scene = Member(l.value, "scene").AsString();
+            if (scenes.empty() || scenes.back() != scene) {
+                scenes.push_back(scene);
+            }
+        }
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"platform", "carriage", "arrival"})) << o.raw;
+    auto save = Slurp(Work("data") / "GameState_1.json");
+    EXPECT_NE(save.find("\"last_train\":\"platform_start\""), std::string::npos) << save;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayBundled, ::testing::Values("en", "ru"),
+                         [](const auto& info) { return std::string(info.param); });
