@@ -112,6 +112,13 @@ public:
     INameInput* Name() const { return _names.empty() ? nullptr : _names.back(); }
     ITapInput* Tap() const { return _taps.empty() ? nullptr : _taps.back(); }
 
+    // Set by a headless player that draws nothing and waits for nobody: what only
+    // paces the eye (typing word by word, the delay before a tap counts) is done
+    // at once. What the game shows and reports in the end stays the same. Off in
+    // the shipped game.
+    void SetFastForward(bool fastForward) { _fastForward = fastForward; }
+    bool FastForward() const { return _fastForward; }
+
     void Node(const std::string& story, const std::string& scene, const std::string& node,
               const std::string& action) {
         Each([&](IObserver& o) { o.Node(story, scene, node, action); });
@@ -177,6 +184,7 @@ private:
     std::vector<IChoiceInput*> _choices;
     std::vector<INameInput*> _names;
     std::vector<ITapInput*> _taps;
+    bool _fastForward = false;
 };
 
 }  // namespace Stories::Play

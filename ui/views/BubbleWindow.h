@@ -3,25 +3,42 @@
 // What the windows of spoken and narrated text share: the text label typed word by
 // word, the state machine that unfolds the bubble (the typing starts when its
 // unfold state ends: the window is an IPrintable) and plays its exit on the
-// trigger "out", and the colours the text is first laid out in unseen and then
-// typed in. The dialog, the question and the narration windows derive from it.
+// trigger "out", the colours the text is first laid out in unseen and then typed
+// in, and the tap that goes on once a text is typed. The dialog, the question and
+// the narration windows derive from it; the two that speak for a character (the
+// dialog and the question) also share SpeakerBubbleWindow below: the speaker's
+// portrait, name plate and tail.
+//
+// When nothing is drawn and nobody watches the time pass (Play::Hooks'
+// FastForward), what only paces the eye is done at once: the text is shown whole
+// instead of word by word, and the click delay after it does not wait. What the
+// window shows at the end, and when a tap counts, stay as they are.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/common/Interfaces.h"
+#include "framework/common/PlayHooks.h"
 #include "framework/startup/ServiceViews.h"
+#include "gameplay/entity/IGameScene.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
+#include "scheme/Enums.h"
 #include "ui/components/IPrintable.h"
+#include "ui/components/SpeechComponents.h"
 #include "ui/framework/Window.h"
 
 namespace Stories::UI::Views {
 
 // Splits a text at every space; two spaces in a row give an empty word.
 std::vector<std::string> SplitWords(const std::string& text);
+
+// What a bubble shows once `text` is typed: every word followed by one space.
+std::string TypedText(const std::string& text);
 
 template <class T>
 Engine::Handle<T> HandleOf(T* object) {
@@ -30,6 +47,16 @@ Engine::Handle<T> HandleOf(T* object) {
 inline Engine::Handle<Engine::GameObject> HandleOf(Engine::GameObject* object) {
     return object ? object->GetHandle() : Engine::Handle<Engine::GameObject>();
 }
+
+// A tap anywhere goes on: the bubble's button covers the screen.
+class AnywhereTap final : public Play::ITapInput {
+public:
+    std::optional<Engine::Vector2> TapPoint() override { return std::nullopt; }
+    static AnywhereTap& Instance() {
+        static AnywhereTap anywhere;
+        return anywhere;
+    }
+};
 
 template <class TViewModel>
 class BubbleWindow : public Vesk::UI::Window<TViewModel, Startup::IViewServices>,
@@ -48,8 +75,12 @@ public:
     // Set once the first text has started typing: later texts are typed as soon
     // as they arrive.
     bool CanPrint() const { return _canPrint; }
+    // True while a tap goes on (the text is typed and the click delay is over).
+    bool CanPass() const { return _canPass; }
 
 protected:
+    using Base = Vesk::UI::Window<TViewModel, Startup::IViewServices>;
+
     void SetTextParts(Engine::Text* text, Engine::Animator* anim, Engine::Color invisibleColor,
                       Engine::Color targetColor) {
         _text = HandleOf(text);
@@ -71,16 +102,70 @@ protected:
     // apart. The label is emptied first.
     Engine::Routine TypeWords(float pause) {
         _textToPrint = SplitWords(_message);
+        if (Play::Hooks::Get().FastForward()) {
+            SetLabel(TypedText(_message));
+            co_return;
+        }
         std::string shown;
         for (const auto& word : _textToPrint) {
             shown += word;
             shown += ' ';
-            if (_text) {
-                _text->SetText(shown);
-            }
+            SetLabel(shown);
             co_await Engine::WaitSeconds{pause};
         }
     }
+
+    // The typing of a bubble that takes the size of its whole text: the text
+    // laid out unseen for a frame, the size then held while the words are typed
+    // in the target colour, then after `delay` seconds the size follows the text
+    // again and a tap goes on.
+    Engine::Routine TypeFitted(float pause, float delay, Engine::ContentSizeFitter* fitter) {
+        auto self = this->GetHandle();
+        auto fitting = HandleOf(fitter);
+        _canPrint = true;
+        SetPassable(false);
+        SetAnimatorEnabled(false);
+        SetLabelColor(_invisibleColor);
+        SetLabel(_message);
+        co_await Engine::NextFrame{};
+        if (fitting) {
+            fitting->SetEnabled(false);
+        }
+        SetLabel(std::string());
+        SetLabelColor(_targetColor);
+        co_await Engine::NextFrame{};
+        Engine::Routine words = TypeWords(pause);
+        co_await std::move(words);
+        Engine::Routine wait = ClickDelay(delay);
+        co_await std::move(wait);
+        if (!self) {
+            co_return;
+        }
+        if (fitting) {
+            fitting->SetEnabled(true);
+        }
+        SetPassable(true);
+    }
+
+    // The wait after a text before a tap counts; none when fast-forwarding.
+    static Engine::Routine ClickDelay(float seconds) {
+        if (seconds > 0 && !Play::Hooks::Get().FastForward()) {
+            co_await Engine::WaitSeconds{seconds};
+        }
+    }
+
+    // Whether a tap goes on now; while it does, a headless player is offered a
+    // tap anywhere.
+    void SetPassable(bool canPass) {
+        _canPass = canPass;
+        if (canPass) {
+            _tapOffer = Play::Hooks::Get().OfferTap(AnywhereTap::Instance());
+        } else {
+            _tapOffer = {};
+        }
+        OnPassableChanged(canPass);
+    }
+    virtual void OnPassableChanged(bool /*canPass*/) {}
 
     void SetLabel(const std::string& text) {
         if (_text) {
@@ -125,6 +210,11 @@ protected:
     Engine::Routine OnHiding() override { return Hiding(); }
     virtual void OnBubbleHiding() {}
 
+    void OnDisposing() override {
+        SetPassable(false);
+        _viewModel.reset();
+    }
+
     Engine::Handle<Engine::Text> _text;
     Engine::Handle<Engine::Animator> _anim;
     Engine::Color _invisibleColor = Engine::Color::Black();
@@ -134,20 +224,113 @@ protected:
     std::string _message;
     std::vector<std::string> _textToPrint;
     bool _canPrint = false;
+    bool _canPass = false;
     Engine::RoutineHandle _typing;
 
 private:
     Engine::Routine Hiding() {
         auto self = this->GetHandle();
+        SetPassable(false);
         Engine::Routine out = PlayOut(0.5f, false);
         co_await std::move(out);
         if (!self) {
             co_return;
         }
         OnBubbleHiding();
-        Engine::Routine base = Vesk::UI::Window<TViewModel, Startup::IViewServices>::OnHiding();
+        Engine::Routine base = Base::OnHiding();
         co_await std::move(base);
     }
+
+    Engine::Subscription _tapOffer;
+};
+
+// A bubble a character speaks: the portrait of the speaker's stage avatar moved
+// into it, the name plate, the tail (said or thought), and the state machine's
+// parameter of the avatar's direction, which opens the bubble on its side.
+template <class TViewModel>
+class SpeakerBubbleWindow : public BubbleWindow<TViewModel>,
+                            public Vesk::Common::IBindable<Gameplay::Entity::IAvatar> {
+public:
+    const std::string& Direction() const { return _direction; }
+    Gameplay::Entity::IAvatar* BoundAvatar() const { return _avatar; }
+
+    // The avatar moves under the placeholder with its local placement kept; the
+    // bubble opens on the avatar's side and the portrait takes the emotion.
+    void BindTo(Gameplay::Entity::IAvatar& avatar) override {
+        _avatar = &avatar;
+        if (Engine::GameObject* portrait = avatar.ViewObject(); portrait && _avatarPlaceHolder) {
+            portrait->SetParent(_avatarPlaceHolder.Get());
+        }
+        _direction = std::string(Logic::Settings::EnumName(avatar.Direction()));
+        ShowEmotion(_emotion);
+    }
+
+protected:
+    struct SpeakerParts {
+        Components::PhraseAuthorName* name = nullptr;
+        Components::AvatarChanger* avatarChanger = nullptr;
+        Components::TailChanger* tailChanger = nullptr;
+        Engine::GameObject* avatarPlaceHolder = nullptr;
+    };
+    void SetSpeakerParts(const SpeakerParts& parts) {
+        _name = HandleOf(parts.name);
+        _avatarChanger = HandleOf(parts.avatarChanger);
+        _tailChanger = HandleOf(parts.tailChanger);
+        _avatarPlaceHolder = HandleOf(parts.avatarPlaceHolder);
+    }
+
+    // The name plate and the tail take their pictures from the UI resources.
+    void InitSpeaker(const std::shared_ptr<const Vesk::Localization::ILocaleString>& name,
+                     Logic::Settings::Sex sex) {
+        if (this->Environment) {
+            if (_name) {
+                _name->SetResources(&this->Environment->UIResources());
+            }
+            if (_tailChanger) {
+                _tailChanger->SetResources(&this->Environment->UIResources());
+            }
+        }
+        if (_name) {
+            _name->Initialize(name, sex);
+        }
+    }
+
+    // A text set in italics is a thought.
+    void SetTail(const std::string& text) {
+        if (_tailChanger) {
+            _tailChanger->SetTailType(text.find("<i>") == std::string::npos);
+        }
+    }
+
+    // The portrait shows `emotion` (kept for an avatar bound later).
+    void ShowEmotion(Logic::Settings::Emotion emotion) {
+        _emotion = emotion;
+        if (_avatar && _avatarChanger) {
+            _avatarChanger->SetAvatar(_emotion, *_avatar);
+        }
+    }
+
+    void SetDirectionParameter() {
+        if (this->_anim) {
+            this->_anim->SetBool(_direction, true);
+        }
+    }
+
+    // The portrait goes back to the stage as the bubble goes.
+    void OnBubbleHiding() override {
+        if (_avatar) {
+            _avatar->DetachCharacterFromView();
+            _avatar = nullptr;
+        }
+    }
+
+    Engine::Handle<Components::PhraseAuthorName> _name;
+    Engine::Handle<Components::AvatarChanger> _avatarChanger;
+    Engine::Handle<Components::TailChanger> _tailChanger;
+    Engine::Handle<Engine::GameObject> _avatarPlaceHolder;
+    std::string _direction = "Left";
+    Logic::Settings::Emotion _emotion = Logic::Settings::Emotion::Neutral;
+    Gameplay::Entity::IAvatar* _avatar = nullptr;
 };
 
 }  // namespace Stories::UI::Views

@@ -1,22 +1,8 @@
 #include "ui/views/ChoiceBubblesContainer.h"
 
 #include "platform/core/Log.h"
-#include "ui/views/DialogView.h"
 
 namespace Stories::UI::Views {
-
-namespace {
-
-template <class T>
-Engine::Handle<T> HandleOf(T* object) {
-    return object ? Engine::Object::HandleTo(*object) : Engine::Handle<T>();
-}
-
-Engine::Handle<Engine::GameObject> HandleOf(Engine::GameObject* object) {
-    return object ? object->GetHandle() : Engine::Handle<Engine::GameObject>();
-}
-
-}  // namespace
 
 // --- one answer -----------------------------------------------------------------------
 
@@ -81,17 +67,11 @@ Engine::Routine ChoiceBubble::Appear(float delay) {
 // --- the question -----------------------------------------------------------------------
 
 void ChoiceBubblesContainer::SetParts(const Parts& parts) {
-    _text = HandleOf(parts.text);
-    _name = HandleOf(parts.name);
     _choicesContainer = HandleOf(parts.choicesContainer);
     _choiceBubbleTemplate = parts.choiceBubbleTemplate;
-    _tailChanger = HandleOf(parts.tailChanger);
-    _avatarPlaceHolder = HandleOf(parts.avatarPlaceHolder);
-    _avatarChanger = HandleOf(parts.avatarChanger);
-    _anim = HandleOf(parts.anim);
-    _invisibleColor = parts.invisibleColor;
-    _targetColor = parts.targetColor;
     _vertLayoutGroup = HandleOf(parts.vertLayoutGroup);
+    SetTextParts(parts.text, parts.anim, parts.invisibleColor, parts.targetColor);
+    SetSpeakerParts({parts.name, parts.avatarChanger, parts.tailChanger, parts.avatarPlaceHolder});
 }
 
 std::vector<ChoiceBubble*> ChoiceBubblesContainer::Answers() const {
@@ -107,27 +87,13 @@ std::vector<ChoiceBubble*> ChoiceBubblesContainer::Answers() const {
 void ChoiceBubblesContainer::OnIniting(
     std::shared_ptr<ViewModels::IChoiceBubblesContainerModel> viewModel) {
     _viewModel = std::move(viewModel);
-    if (Environment) {
-        if (_name) {
-            _name->SetResources(&Environment->UIResources());
-        }
-        if (_tailChanger) {
-            _tailChanger->SetResources(&Environment->UIResources());
-        }
-    }
     if (const auto* data = _viewModel->Data()) {
         _message = data->Phrase()->Translation();
-        if (_text) {
-            _text->SetText(_message);
-        }
-        if (_tailChanger) {
-            _tailChanger->SetTailType(_message.find("<i>") == std::string::npos);
-        }
+        SetLabel(_message);
+        SetTail(_message);
         _emotion = data->Emotion();
     }
-    if (_name) {
-        _name->Initialize(_viewModel->Name(), _viewModel->PhraseAuthorSex());
-    }
+    InitSpeaker(_viewModel->Name(), _viewModel->PhraseAuthorSex());
     _remainDelayTime = _viewModel->InputAvailabilityDelay();
     _inputAvailabilityDelay = _viewModel->InputAvailabilityDelay();
 }
@@ -137,17 +103,10 @@ void ChoiceBubblesContainer::Update() {
 }
 
 void ChoiceBubblesContainer::BindTo(Gameplay::Entity::IAvatar& avatar) {
-    _avatar = &avatar;
-    if (Engine::GameObject* portrait = avatar.ViewObject(); portrait && _avatarPlaceHolder) {
-        portrait->SetParent(_avatarPlaceHolder.Get());
-    }
-    _direction = std::string(Logic::Settings::EnumName(avatar.Direction()));
     if (_viewModel && _viewModel->Data()) {
         _emotion = _viewModel->Data()->Emotion();
     }
-    if (_avatarChanger) {
-        _avatarChanger->SetAvatar(_emotion, avatar);
-    }
+    SpeakerBubbleWindow::BindTo(avatar);
 }
 
 void ChoiceBubblesContainer::CreateChoiceBubbles() {
@@ -202,11 +161,9 @@ Engine::Routine ChoiceBubblesContainer::OnShowingWithoutAnimation() {
 Engine::Routine ChoiceBubblesContainer::Showing(bool immediately) {
     auto self = GetHandle();
     if (immediately && _anim) {
-        _anim->SetTrigger(DialogView::kInstantTrigger);
+        _anim->SetTrigger(kInstantTrigger);
     }
-    if (_anim) {
-        _anim->SetBool(_direction, true);
-    }
+    SetDirectionParameter();
     if (immediately && _anim) {
         if (auto state = _anim->CurrentState(0)) {
             co_await Engine::WaitSeconds{state->length / 4};
@@ -221,70 +178,28 @@ Engine::Routine ChoiceBubblesContainer::Showing(bool immediately) {
 }
 
 void ChoiceBubblesContainer::PrepareBoxAndStartPrinting() {
-    StopRoutine(_typing);
-    if (GetGameObject().ActiveInHierarchy()) {
-        _typing = StartRoutine(TypeText(kTextPause));
-    }
+    StartTyping(TypeText(kTextPause));
 }
 
 Engine::Routine ChoiceBubblesContainer::TypeText(float pause) {
-    if (_anim) {
-        _anim->SetEnabled(false);
-    }
+    auto self = GetHandle();
+    SetAnimatorEnabled(false);
+    // The answers below keep their place while the question grows.
     if (_vertLayoutGroup) {
         _vertLayoutGroup->SetChildControlHeight(false);
     }
-    if (_text) {
-        _text->SetText(std::string());
-        _text->SetColor(_invisibleColor);
-    }
+    SetLabel(std::string());
+    SetLabelColor(_invisibleColor);
     co_await Engine::NextFrame{};
-    if (_text) {
-        _text->SetColor(_targetColor);
-    }
-    _textToPrint = SplitWords(_message);
+    SetLabelColor(_targetColor);
     co_await Engine::NextFrame{};
-    std::string shown;
-    for (const auto& word : _textToPrint) {
-        shown += word;
-        shown += ' ';
-        if (_text) {
-            _text->SetText(shown);
-        }
-        co_await Engine::WaitSeconds{pause};
-    }
-    co_await Engine::WaitSeconds{_inputAvailabilityDelay};
-    if (_vertLayoutGroup) {
+    Engine::Routine words = TypeWords(pause);
+    co_await std::move(words);
+    Engine::Routine wait = ClickDelay(_inputAvailabilityDelay);
+    co_await std::move(wait);
+    if (self && _vertLayoutGroup) {
         _vertLayoutGroup->SetChildControlHeight(true);
     }
-}
-
-Engine::Routine ChoiceBubblesContainer::OnHiding() {
-    return Hiding();
-}
-
-Engine::Routine ChoiceBubblesContainer::Hiding() {
-    auto self = GetHandle();
-    if (_anim) {
-        _anim->SetEnabled(true);
-        _anim->SetTrigger(DialogView::kOutCommand);
-        if (auto state = _anim->CurrentState(0)) {
-            co_await Engine::WaitSeconds{state->length / 2};
-        }
-    }
-    if (!self) {
-        co_return;
-    }
-    if (_avatar) {
-        _avatar->DetachCharacterFromView();
-        _avatar = nullptr;
-    }
-    Engine::Routine base = Window::OnHiding();
-    co_await std::move(base);
-}
-
-void ChoiceBubblesContainer::OnDisposing() {
-    _viewModel.reset();
 }
 
 void RegisterChoiceViews(Engine::ComponentRegistry& registry) {

@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/common/Interfaces.h"
-#include "framework/startup/ServiceViews.h"
-#include "gameplay/entity/IGameScene.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Animator.h"
@@ -30,10 +27,9 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
-#include "ui/components/IPrintable.h"
 #include "ui/components/SpeechComponents.h"
-#include "ui/framework/Window.h"
 #include "ui/viewmodels/ChoiceBubblesContainerModel.h"
+#include "ui/views/BubbleWindow.h"
 
 namespace Stories::UI::Views {
 
@@ -77,11 +73,8 @@ private:
 };
 
 class ChoiceBubblesContainer final
-    : public Vesk::UI::Window<ViewModels::IChoiceBubblesContainerModel, Startup::IViewServices>,
-      public Vesk::Common::IBindable<Gameplay::Entity::IAvatar>,
-      public Components::IPrintable {
+    : public SpeakerBubbleWindow<ViewModels::IChoiceBubblesContainerModel> {
 public:
-    static constexpr float kTextPause = 0.02f;
     static constexpr float kUninitialisedDelay = 1.5f;
 
     struct Parts {
@@ -103,51 +96,28 @@ public:
     void PrepareBoxAndStartPrinting() override;
     void TryChoose(int index);
 
-    const std::shared_ptr<ViewModels::IChoiceBubblesContainerModel>& ViewModel() const {
-        return _viewModel;
-    }
     // The answers made for this showing, in order.
     std::vector<ChoiceBubble*> Answers() const;
     float RemainDelayTime() const { return _remainDelayTime; }
-    const std::string& Direction() const { return _direction; }
-    Gameplay::Entity::IAvatar* BoundAvatar() const { return _avatar; }
 
 protected:
     void Update() override;
     void OnIniting(std::shared_ptr<ViewModels::IChoiceBubblesContainerModel> viewModel) override;
     Engine::Routine OnShowing() override;
     Engine::Routine OnShowingWithoutAnimation() override;
-    Engine::Routine OnHiding() override;
-    void OnDisposing() override;
 
 private:
     void CreateChoiceBubbles();
     Engine::Routine Showing(bool immediately);
     Engine::Routine TypeText(float pause);
-    Engine::Routine Hiding();
 
-    Engine::Handle<Engine::Text> _text;
-    Engine::Handle<Components::PhraseAuthorName> _name;
     Engine::Handle<Engine::GameObject> _choicesContainer;
     std::shared_ptr<Engine::Template> _choiceBubbleTemplate;
-    Engine::Handle<Components::TailChanger> _tailChanger;
-    Engine::Handle<Engine::GameObject> _avatarPlaceHolder;
-    Engine::Handle<Components::AvatarChanger> _avatarChanger;
-    Engine::Handle<Engine::Animator> _anim;
-    Engine::Color _invisibleColor = Engine::Color::Black();
-    Engine::Color _targetColor = Engine::Color::Black();
     Engine::Handle<Engine::LayoutGroup> _vertLayoutGroup;
 
-    std::shared_ptr<ViewModels::IChoiceBubblesContainerModel> _viewModel;
     float _remainDelayTime = kUninitialisedDelay;
     float _inputAvailabilityDelay = 0;
-    Gameplay::Entity::IAvatar* _avatar = nullptr;
-    std::string _message;
-    std::vector<std::string> _textToPrint;
-    std::string _direction = "Left";
-    Logic::Settings::Emotion _emotion = Logic::Settings::Emotion::Neutral;
     std::vector<Engine::Handle<ChoiceBubble>> _answers;
-    Engine::RoutineHandle _typing;
 };
 
 void RegisterChoiceViews(Engine::ComponentRegistry& registry);

@@ -1,24 +1,11 @@
 #include "ui/views/NarrationView.h"
 
-#include <optional>
-
-#include "framework/common/PlayHooks.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Template.h"
 
 namespace Stories::UI::Views {
 
-namespace {
-
 using Logic::Settings::Direction;
-
-// A tap anywhere goes on: the panel's button covers the screen.
-class AnywhereTap final : public Play::ITapInput {
-public:
-    std::optional<Engine::Vector2> TapPoint() override { return std::nullopt; }
-};
-
-}  // namespace
 
 void NarrationView::SetParts(const Parts& parts) {
     _body = HandleOf(parts.body);
@@ -29,7 +16,7 @@ void NarrationView::SetParts(const Parts& parts) {
     _shade = HandleOf(parts.shade);
     _nextMark = HandleOf(parts.nextMark);
     SetTextParts(parts.text, parts.anim, parts.invisibleColor, parts.targetColor);
-    SetCanPass(false);
+    SetPassable(false);
 }
 
 void NarrationView::Awake() {
@@ -110,7 +97,7 @@ void NarrationView::Place(Direction direction) {
 void NarrationView::OnNarration(const ViewModels::PhrasePtr& text) {
     if (!text) {
         // Every text was shown: the panel leaves, then the node may be passed.
-        SetCanPass(false);
+        SetPassable(false);
         StopRoutine(_typing);
         if (GetGameObject().ActiveInHierarchy()) {
             StartRoutine(Leave());
@@ -131,26 +118,9 @@ void NarrationView::PrepareBoxAndStartPrinting() {
 }
 
 Engine::Routine NarrationView::TypeText(float pause) {
-    _canPrint = true;
-    SetCanPass(false);
-    SetAnimatorEnabled(false);
     // The whole text, unseen, gives the panel its size first.
-    SetLabelColor(_invisibleColor);
-    SetLabel(_message);
-    co_await Engine::NextFrame{};
-    if (_contentSizeFitter) {
-        _contentSizeFitter->SetEnabled(false);
-    }
-    SetLabel(std::string());
-    SetLabelColor(_targetColor);
-    co_await Engine::NextFrame{};
-    Engine::Routine words = TypeWords(pause);
-    co_await std::move(words);
-    co_await Engine::WaitSeconds{_viewModel ? _viewModel->InputAvailabilityDelay() : 0.0f};
-    if (_contentSizeFitter) {
-        _contentSizeFitter->SetEnabled(true);
-    }
-    SetCanPass(true);
+    return TypeFitted(pause, _viewModel ? _viewModel->InputAvailabilityDelay() : 0.0f,
+                      _contentSizeFitter.Get());
 }
 
 void NarrationView::OnClick() {
@@ -159,20 +129,13 @@ void NarrationView::OnClick() {
     if (!_canPass || !_viewModel) {
         return;
     }
-    SetCanPass(false);
+    SetPassable(false);
     _viewModel->GetNextNarration();
 }
 
-void NarrationView::SetCanPass(bool canPass) {
-    _canPass = canPass;
+void NarrationView::OnPassableChanged(bool canPass) {
     if (_nextMark) {
         _nextMark->SetActive(canPass);
-    }
-    static AnywhereTap anywhere;
-    if (canPass) {
-        _tapOffer = Play::Hooks::Get().OfferTap(anywhere);
-    } else {
-        _tapOffer = {};
     }
 }
 
@@ -191,9 +154,8 @@ Engine::Routine NarrationView::OnHiding() {
 }
 
 void NarrationView::OnDisposing() {
-    SetCanPass(false);
     _narration = {};
-    _viewModel.reset();
+    BubbleWindow::OnDisposing();
 }
 
 void RegisterNarrationView(Engine::ComponentRegistry& registry) {

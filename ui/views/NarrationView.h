@@ -54,8 +54,6 @@ public:
     void PrepareBoxAndStartPrinting() override;
     void OnClick();
 
-    // True while a tap shows the next text.
-    bool CanPass() const { return _canPass; }
     // Where the panel was placed (Up, Middle or Down).
     Logic::Settings::Direction Placed() const { return _placed; }
 
@@ -68,7 +66,7 @@ protected:
 private:
     void OnNarration(const ViewModels::PhrasePtr& text);
     void Place(Logic::Settings::Direction direction);
-    void SetCanPass(bool canPass);
+    void OnPassableChanged(bool canPass) override;
     Engine::Routine TypeText(float pause);
     Engine::Routine Leave();
 
@@ -82,11 +80,9 @@ private:
     // The layout's paddings as authored (the panel placed at the bottom).
     Engine::Padding _padding;
 
-    bool _canPass = false;
     Logic::Settings::Direction _placed = Logic::Settings::Direction::Down;
     Engine::Subscription _click;
     Engine::Subscription _narration;
-    Engine::Subscription _tapOffer;
 };
 
 void RegisterNarrationView(Engine::ComponentRegistry& registry);
