@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the art of the bundled story "The Last Train": its three stages, its
-three characters with every part of their looks and emotions, the avatar's
-emotion circles and frames, and the carriage's interactive suitcase and ticket
-(data/Sprites/Stages, data/Sprites/Characters).
+"""Draws the art of the bundled story "The Last Train": its stages, its four
+characters with every part of their looks and emotions, the avatar's emotion
+circles and frames, the carriage's interactive suitcase and ticket
+(data/Sprites/Stages, data/Sprites/Characters), and the story's cover, the
+game's logo in each language and the loading screen's backdrop and hint card
+(data/Sprites/Windows).
 
 Run from the repository root with Debian's Python and its Pillow and NumPy
 (apt-get install python3-pil python3-numpy):
 
     /usr/bin/python3 scripts/make_story_art.py              # everything
     /usr/bin/python3 scripts/make_story_art.py characters   # or: stages
+    /usr/bin/python3 scripts/make_story_art.py busker rooftop   # one piece at a time
 
 The pictures are committed, so the game and its tests need none of this; run
 it only to change them. The templates that put the pictures together are
@@ -21,6 +24,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 
 try:
     from story_art import characters as ch
+    from story_art import covers
     from story_art import stages
     from story_art.draw import save_rgba
 except ImportError as e:  # pragma: no cover - a missing tool, said plainly
@@ -73,12 +77,24 @@ def conductor():
         put(c.image(), "Conductor", "ArmWave%d" % (i + 1))
 
 
+def busker():
+    skin = ch.BUSKER_SKIN
+    put(ch.body(ch.BUSKER, skin), "Busker", "Body")
+    face_parts("Busker", skin, "", "#2E211B")
+    put(ch.eyes("#8A6A2E"), "Busker", "Eyes")
+    put(ch.busker_hair(), "Busker", "Hair")
+    for i, lift in enumerate((0, -30)):
+        c = ch.canvas()
+        ch.busker_strum(c, skin, lift)
+        put(c.image(), "Busker", "Strum%d" % (i + 1))
+
+
 def avatar_pieces():
-    put(ch.circle_plain(), "Avatar", "circle_plain")
-    put(ch.circle_stars(), "Avatar", "circle_stars")
-    for gold, name in ((False, "frame_plain"), (True, "frame_gold")):
-        put(ch.frame_ring(gold), "Avatar", name + "_top")
-        put(ch.frame_ornaments(gold), "Avatar", name + "_bottom")
+    for name, draw in ch.CIRCLE_DRAWERS.items():
+        put(draw(), "Avatar", name)
+    for name, (ring, ornaments) in ch.FRAME_DRAWERS.items():
+        put(ring(), "Avatar", name + "_top")
+        put(ornaments(), "Avatar", name + "_bottom")
 
 
 def icons():
@@ -110,13 +126,13 @@ def icons():
         c.ellipse(84, 80, 26, 16, "#FFFFFF", alpha=0.35)
         put(c.image(), "Icons", skin_id)
     tint = Image.new("RGBA", (ch.W, ch.H), (243, 198, 216, 255))
-    for circle in ("circle_plain", "circle_stars"):
-        fill = getattr(ch, circle)()
+    for circle, draw in ch.CIRCLE_DRAWERS.items():
+        fill = draw()
         tinted = ImageChops.multiply(fill, tint)
         tinted.putalpha(fill.getchannel("A"))
         put(icon(tinted, (30, 50, 530, 550)), "Icons", circle)
-    for gold, name in ((False, "frame_plain"), (True, "frame_gold")):
-        ring = stack(ch.frame_ring(gold), ch.frame_ornaments(gold))
+    for name, (ring, ornaments) in ch.FRAME_DRAWERS.items():
+        ring = stack(ring(), ornaments())
         put(icon(ring, (20, 40, 540, 560)), "Icons", name)
 
 
@@ -126,17 +142,27 @@ def characters():
     heroine()
     mia()
     conductor()
+    busker()
+
+
+PARTS = {
+    "characters": characters,
+    "stages": lambda: stages.all_stages(os.path.join(DATA, "Sprites", "Stages")),
+    # one piece at a time, for a quicker look at what changed
+    "heroine": heroine, "mia": mia, "conductor": conductor, "busker": busker,
+    "avatar": avatar_pieces, "icons": icons,
+    **{name: (lambda draw=draw: draw(os.path.join(DATA, "Sprites", "Stages"))) for name, draw in stages.STAGES.items()},
+    # the cover, the logo and the loading screen's art
+    "covers": lambda: covers.make_all(os.path.join(DATA, "Sprites", "Windows")),
+}
 
 
 def main():
-    parts = sys.argv[1:] or ["characters", "stages"]
+    parts = sys.argv[1:] or ["characters", "stages", "covers"]
     for part in parts:
-        if part == "characters":
-            characters()
-        elif part == "stages":
-            stages.all_stages(os.path.join(DATA, "Sprites", "Stages"))
-        else:
-            sys.exit("make_story_art.py: unknown part %r (characters or stages)" % part)
+        if part not in PARTS:
+            sys.exit("make_story_art.py: unknown part %r (%s)" % (part, ", ".join(PARTS)))
+        PARTS[part]()
     print("story art written below", os.path.normpath(os.path.join(DATA, "Sprites")))
 
 

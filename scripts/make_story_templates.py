@@ -25,12 +25,14 @@ STAGE_SPRITES = "Sprites/Stages/"
 W, H = 560, 900  # the canvas of every character picture
 
 EMOTIONS = ["Neutral", "Angry", "Smile", "Wonder", "Fear", "Dumps", "Depressed", "EvilSmile", "EvilJoy"]
-SKINS = ["body_light", "body_tan", "body_dark"]
-EYES = ["eyes_green", "eyes_blue", "eyes_brown"]
-HAIRS = ["hair_bob", "hair_long", "hair_curly"]
-HAIR_COLOURS = ["haircolor_brown", "haircolor_black", "haircolor_red"]
-CIRCLES = ["circle_plain", "circle_stars"]
-FRAMES = ["frame_plain", "frame_gold"]
+# The skins of the heroine's look items (the catalogue's "skin" values); the
+# pictures of each are drawn by scripts/make_story_art.py.
+SKINS = ["body_light", "body_tan", "body_dark", "body_deep"]
+EYES = ["eyes_green", "eyes_blue", "eyes_brown", "eyes_hazel", "eyes_violet"]
+HAIRS = ["hair_bob", "hair_long", "hair_curly", "hair_ponytail", "hair_buns"]
+HAIR_COLOURS = ["haircolor_brown", "haircolor_black", "haircolor_red", "haircolor_blonde", "haircolor_pink"]
+CIRCLES = ["circle_plain", "circle_stars", "circle_hearts"]
+FRAMES = ["frame_plain", "frame_gold", "frame_flowers"]
 
 # The stage's animation states of a mouth or eyes expression: the story's own
 # names first, then one per emotion of the dialogs.
@@ -94,10 +96,13 @@ def write(rel, template):
 
 # --- characters ----------------------------------------------------------------------
 
+# `frames`: the pictures of a moving arm, shown in turn by the pose `moves` and
+# (the first, or none) by every other pose.
 CAST = {
-    "Heroine": dict(customizable=True, arm=False),
-    "Mia": dict(customizable=False, arm=False),
-    "Conductor": dict(customizable=False, arm=True),
+    "Heroine": dict(customizable=True),
+    "Mia": dict(customizable=False),
+    "Conductor": dict(customizable=False, frames=["ArmWave1", "ArmWave2"], moves="Wave", rest=None),
+    "Busker": dict(customizable=False, frames=["Strum1", "Strum2"], moves="Play", rest="Strum1"),
 }
 
 
@@ -213,6 +218,11 @@ def avatar(name):
         obj("Fill", [fill(), image(CHAR_SPRITES + "Avatar/circle_plain", color="#F3C6D8")]),
         obj("FrameTop", [fill(), image(CHAR_SPRITES + "Avatar/frame_plain_top")]),
         body_part(name, False),
+    ]
+    if CAST[name].get("rest"):
+        # the arm at rest, as the stage figure holds it
+        children.append(obj("Arm", [fill(), image("%s%s/%s" % (CHAR_SPRITES, name, CAST[name]["rest"]))]))
+    children += [
         eyes_part(name, False),
         obj("Emotions", [fill()], emotions),
         obj("Hair", [fill(), image(hair_path(name))]),
@@ -245,13 +255,14 @@ def character_controller(name):
              state("Talk", 0.36, tracks=[{"path": "Figure/Mouth", "property": "active",
                                           "keys": [[0, True], [0.18, False]]}])]
     figure_y = H / 2
-    arm = []
-    if cast["arm"]:
-        stand_arm = toggles("Figure", ["ArmWave1", "ArmWave2"], "")
-        wave_arm = [{"path": "Figure/ArmWave1", "property": "active", "keys": [[0, True], [0.3, False], [0.6, True]]},
-                    {"path": "Figure/ArmWave2", "property": "active", "keys": [[0, False], [0.3, True], [0.6, False]]}]
-    else:
-        stand_arm = wave_arm = []
+    frames = cast.get("frames", [])
+    stand_arm = toggles("Figure", frames, cast.get("rest") or "")
+    moving_arm = []
+    if frames:
+        first, second = ("Figure/" + f for f in frames)
+        moving_arm = [{"path": first, "property": "active", "keys": [[0, True], [0.3, False], [0.6, True]]},
+                      {"path": second, "property": "active", "keys": [[0, False], [0.3, True], [0.6, False]]}]
+    wave_arm = moving_arm if cast.get("moves") == "Wave" else stand_arm
     pose = [
         state("Empty", tracks=[{"path": "Figure", "property": "position", "keys": [[0, 0, figure_y]]}] + stand_arm),
         state("Stand", 4, tracks=[{"path": "Figure", "property": "position",
@@ -261,6 +272,11 @@ def character_controller(name):
         state("Wave", 0.6, tracks=[{"path": "Figure", "property": "position",
                                     "keys": [[0, 0, figure_y], [0.3, 0, figure_y + 8], [0.6, 0, figure_y]]}] + wave_arm),
     ]
+    if cast.get("moves") == "Play":
+        # the strum: the arm between its two pictures, the body swaying with the beat
+        pose.append(state("Play", 0.6, tracks=[{"path": "Figure", "property": "position",
+                                                 "keys": [[0, 0, figure_y], [0.3, 0, figure_y + 5],
+                                                          [0.6, 0, figure_y]]}] + moving_arm))
 
     def expression(group, states):
         out = []
@@ -284,9 +300,8 @@ def stage_character(name):
     figure = [body_part(name, True)]
     figure += [eyes_part(name, True), lids, obj("EyesEmotion", [place()], brows),
                obj("MouthEmotion", [place()], mouths), talk, obj("Hair", [place(), sprite(hair_path(name))])]
-    if cast["arm"]:
-        figure.append(part(name, "ArmWave1", "%s%s/ArmWave1" % (CHAR_SPRITES, name), True, active=False))
-        figure.append(part(name, "ArmWave2", "%s%s/ArmWave2" % (CHAR_SPRITES, name), True, active=False))
+    for f in cast.get("frames", []):
+        figure.append(part(name, f, "%s%s/%s" % (CHAR_SPRITES, name, f), True, active=(f == cast.get("rest"))))
     renderer = "Figure/Body/body_light" if cast["customizable"] else "Figure/Body"
     components = [place(), {"type": "Character", "renderer": ref(renderer)},
                   {"type": "Animator", "controller": character_controller(name)}]
@@ -439,6 +454,19 @@ def city():
     return stage("Stage_City", "#2A3A7A", layers, [], controller)
 
 
+def rooftop():
+    """The roof above the city at the end of the night: the bulbs strung across
+    it glow softly, brighter and dimmer in turn."""
+    controller = {"layers": [{"name": "Base", "defaultState": "RooftopIdle", "states": [
+        {"name": "RooftopIdle", "length": 3, "loop": True, "tracks": [
+            {"path": "Backdrop/Lights", "property": "alpha", "keys": [[0, 1], [1.5, 0.8], [3, 1]]}]}]}]}
+    layers = [obj("Sky", [place(), sprite(st("Rooftop/Sky"), -100)]),
+              obj("City", [place(), sprite(st("Rooftop/City"), -96)]),
+              obj("Front", [place(), sprite(st("Rooftop/Front"), -92)]),
+              obj("Lights", [place(), sprite(st("Rooftop/Lights"), -90)])]
+    return stage("Stage_Rooftop", "#120E2E", layers, [], controller)
+
+
 def main():
     for name in CAST:
         write("Characters/%s.json" % name, stage_character(name))
@@ -446,6 +474,7 @@ def main():
     write("Stages/Stage_Station.json", station())
     write("Stages/Stage_Carriage.json", carriage())
     write("Stages/Stage_City.json", city())
+    write("Stages/Stage_Rooftop.json", rooftop())
     print("story templates written below", os.path.normpath(DATA))
 
 

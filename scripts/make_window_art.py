@@ -4,7 +4,8 @@
 Run from the repository root: python3 scripts/make_window_art.py
 Every picture is computed here from distance functions (edges anti-aliased by
 their distance to the pixel centre); nothing is downloaded. Icons are white so
-that a window tints them with its own colours.
+that a window tints them with its own colours. The story's cover, the logo
+and the loading screen's art are drawn by scripts/make_story_art.py.
 """
 import math
 import os
@@ -371,73 +372,6 @@ def emblem(size):
     return size, size, f
 
 
-def hash2(i, j):
-    h = (i * 374761393 + j * 668265263) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return (h ^ (h >> 16)) / 0xFFFFFFFF
-
-
-def cover_art(w, h):
-    """The story's cover: a night train crossing a valley under the moon."""
-    def ridge(x, base, amp, freq, phase):
-        return base + amp * (0.6 * math.sin(x * freq + phase) + 0.3 * math.sin(x * freq * 2.3 + phase * 1.7)
-                             + 0.1 * math.sin(x * freq * 5.1 + phase * 0.3))
-
-    moon = (w * 0.7, h * 0.15, w * 0.085)
-
-    def f(x, y):
-        t = y / h
-        # sky: deep violet at the top to warm rose at the horizon
-        ts = min(1.0, t / 0.46)
-        sky = (0.07 + 0.45 * ts ** 2, 0.06 + 0.18 * ts ** 2, 0.20 + 0.22 * ts)
-        col = list(sky)
-        # stars
-        gx, gy = int(x // 6), int(y // 6)
-        if t < 0.36 and hash2(gx, gy) > 0.985:
-            cx, cy = gx * 6 + 3, gy * 6 + 3
-            s = clamp(1.2 - math.hypot(x - cx, y - cy)) * (0.5 + 0.5 * hash2(gy, gx))
-            col = [c + (1 - c) * s for c in col]
-        # moon with a soft halo
-        dm = math.hypot(x - moon[0], y - moon[1])
-        halo = clamp(1 - (dm - moon[2]) / (moon[2] * 2.5)) ** 2 * 0.35
-        col = [c + (1 - c) * halo for c in col]
-        mc = cover(dm - moon[2])
-        col = [c * (1 - mc) + m * mc for c, m in zip(col, (1.0, 0.95, 0.82))]
-        # three ranges of hills, nearer ones darker
-        for base, amp, freq, phase, shade in ((0.33, 0.04, 0.012, 0.4, (0.22, 0.14, 0.32)),
-                                              (0.38, 0.03, 0.018, 2.1, (0.13, 0.09, 0.22)),
-                                              (0.43, 0.02, 0.025, 4.0, (0.07, 0.05, 0.13))):
-            edge = ridge(x, base * h, amp * h, freq * 540 / w, phase)
-            k = cover(edge - y)
-            col = [c * (1 - k) + s * k for c, s in zip(col, shade)]
-        # the bridge and the train with lit windows
-        deck = h * 0.45
-        if abs(y - deck) < 3:
-            col = [0.04, 0.03, 0.08]
-        for px in range(0, w + 60, 60):
-            # piers joined by arches under a thin deck
-            arch = sd_circle(x, y, px + 30, deck + 62, 30)
-            span = sd_box(x, y, px + 30, deck + 22, 30, 22)
-            if y > deck and subtract(span, arch) < 0:
-                col = [0.04, 0.03, 0.08]
-        tx0, tx1 = w * 0.18, w * 0.78
-        car = sd_box(x, y, (tx0 + tx1) / 2, deck - 14, (tx1 - tx0) / 2, 11, 4)
-        if car < 0.5:
-            k = cover(car)
-            win = (x - tx0) % 22
-            lit = 4 < win < 16 and abs(y - (deck - 16)) < 4
-            body = (1.0, 0.82, 0.45) if lit else (0.05, 0.04, 0.09)
-            col = [c * (1 - k) + b * k for c, b in zip(col, body)]
-        # a warm glow of the windows on the water below
-        if y > deck + 60:
-            ripple = 0.5 + 0.5 * math.sin(y * 0.9 + math.sin(x * 0.05) * 3)
-            depth = clamp((y - deck - 60) / (h * 0.3))
-            refl = clamp(1 - abs(x - (tx0 + tx1) / 2) / ((tx1 - tx0) / 2)) * ripple * 0.22 * (1 - depth)
-            col = [0.05 - 0.03 * depth + refl, 0.04 - 0.02 * depth + refl * 0.7, 0.12 - 0.06 * depth + refl * 0.3]
-        return (col[0], col[1], col[2], 1.0)
-    return w, h, f
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
 
@@ -471,7 +405,6 @@ def main():
     put("Crystal", crystal(128))
     put("Sparkle", sparkle(128))
     put("Emblem", emblem(256))
-    put("Cover", cover_art(540, 960))
     print("sprites written to", os.path.normpath(OUT))
 
 

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   clang-14 libclang-rt-14-dev
   graphviz
+  python3-pil python3-numpy
 )
 
 missing=()

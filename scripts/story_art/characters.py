@@ -49,10 +49,13 @@ SKINS = {
     "body_light": "#F6D2BC",
     "body_tan": "#D69E76",
     "body_dark": "#8A5638",
+    "body_deep": "#5E3626",
 }
-EYE_COLOURS = {"eyes_green": "#3FA36B", "eyes_blue": "#3C86D6", "eyes_brown": "#7A4A2A"}
-HAIR_COLOURS = {"haircolor_brown": "#6E4531", "haircolor_black": "#25212B", "haircolor_red": "#C2502E"}
-HAIRS = ["hair_bob", "hair_long", "hair_curly"]
+EYE_COLOURS = {"eyes_green": "#3FA36B", "eyes_blue": "#3C86D6", "eyes_brown": "#7A4A2A", "eyes_hazel": "#A8823A",
+               "eyes_violet": "#8A5AD0"}
+HAIR_COLOURS = {"haircolor_brown": "#6E4531", "haircolor_black": "#25212B", "haircolor_red": "#C2502E",
+                "haircolor_blonde": "#E0B45E", "haircolor_pink": "#E884B0"}
+HAIRS = ["hair_bob", "hair_long", "hair_curly", "hair_ponytail", "hair_buns"]
 
 INK = "#2A1E2E"  # lash lines and deep shadows
 
@@ -497,7 +500,58 @@ def hair_curly(colour):
     return c.image()
 
 
-HAIR_DRAWERS = {"hair_bob": hair_bob, "hair_long": hair_long, "hair_curly": hair_curly}
+def hair_ponytail(colour):
+    """Hair drawn back tight, a side-swept fringe, and a high ponytail swinging
+    out behind her right ear down to the shoulder."""
+    c = canvas()
+    shape = c.ellipse_mask(CX, 236, 110, 120)
+    tail = path((CX + 70, 150), ((CX + 150, 130), (CX + 190, 190), (CX + 176, 280)),
+                ((CX + 168, 360), (CX + 196, 440), (CX + 170, 520)),
+                ((CX + 150, 470), (CX + 122, 420), (CX + 124, 340)),
+                ((CX + 128, 270), (CX + 120, 210), (CX + 70, 190)))
+    c.poly_mask(tail, shape)
+    fringe = c.poly_mask(path((CX - 104, 268), ((CX - 110, 190), (CX - 50, 140), (CX + 20, 144)),
+                              ((CX + 80, 148), (CX + 106, 196), (CX + 102, 240)),
+                              ((CX + 60, 206), (CX + 10, 190), (CX - 40, 200)),
+                              ((CX - 70, 212), (CX - 90, 236), (CX - 104, 268))))
+    strands = [bezier((CX - 60, 160), (CX - 30, 150), (CX + 30, 150), (CX + 80, 170)),
+               bezier((CX - 90, 220), (CX - 60, 180), (CX, 170), (CX + 60, 190)),
+               bezier((CX + 150, 170), (CX + 170, 240), (CX + 150, 330), (CX + 160, 470)),
+               bezier((CX + 130, 200), (CX + 148, 280), (CX + 140, 380), (CX + 168, 500))]
+    shine = [bezier((CX - 70, 168), (CX - 40, 140), (CX + 10, 130), (CX + 60, 142))]
+    paint_hair(c, shape, fringe, colour, strands, shine)
+    # the band holding the tail
+    c.paint(c.line_mask(bezier((CX + 96, 142), (CX + 112, 160), (CX + 112, 186), (CX + 100, 204)), 16), "#FF5C8A")
+    return c.image()
+
+
+def hair_buns(colour):
+    """Two round buns high on the head, with loose strands framing the face."""
+    c = canvas()
+    shape = c.ellipse_mask(CX, 240, 108, 118)
+    buns = ((CX - 92, 120, 56), (CX + 92, 120, 56))
+    for x, y, r in buns:
+        c.ellipse_mask(x, y, r, r, m=shape)
+    for side in (-1, 1):
+        c.poly_mask(path((CX + side * 88, 240), ((CX + side * 104, 300), (CX + side * 96, 360), (CX + side * 108, 410)),
+                         ((CX + side * 92, 380), (CX + side * 80, 320), (CX + side * 80, 260))), shape)
+    fringe = c.poly_mask(path((CX - 100, 250), ((CX - 98, 180), (CX - 40, 150), (CX, 154)),
+                              ((CX + 40, 150), (CX + 98, 180), (CX + 100, 250)),
+                              ((CX + 76, 206), (CX + 36, 196), (CX + 4, 200)),
+                              ((CX - 30, 196), (CX - 76, 206), (CX - 100, 250))))
+    strands = [ellipse_pts(x, y, r * k, r * k, 40, 0.0, 5.4) for x, y, r in buns for k in (0.35, 0.7)]
+    strands += [bezier((CX, 158), (CX - 40, 170), (CX - 70, 190), (CX - 94, 240)),
+                bezier((CX, 158), (CX + 40, 170), (CX + 70, 190), (CX + 94, 240))]
+    shine = [ellipse_pts(x - 16, y - 20, 22, 14, 16, math.pi * 1.1, math.pi * 1.8) for x, y, r in buns]
+    paint_hair(c, shape, fringe, colour, strands, shine)
+    # a little scrunchie at the foot of each bun
+    for x, y, r in buns:
+        c.paint(c.line_mask(bezier((x - 40, y + 40), (x - 16, y + 54), (x + 16, y + 54), (x + 40, y + 40)), 12), "#FFC94A")
+    return c.image()
+
+
+HAIR_DRAWERS = {"hair_bob": hair_bob, "hair_long": hair_long, "hair_curly": hair_curly,
+                "hair_ponytail": hair_ponytail, "hair_buns": hair_buns}
 
 
 def mia_hair():
@@ -547,6 +601,182 @@ def conductor_hair():
     for side in (-1, 1):
         c.poly(path((CX, 316), ((CX + side * 14, 308), (CX + side * 34, 310), (CX + side * 40, 326)),
                     ((CX + side * 26, 324), (CX + side * 12, 322), (CX, 324))), "#A9A5AE")
+    return c.image()
+
+
+# --- the busker: a street guitarist with his guitar across the chest -------------------
+
+BUSKER_SKIN = "#DDA47C"
+BUSKER_HAIR = "#3B2A22"
+GUITAR_WOOD = "#E09A52"
+
+# Where the guitar lies: the centre of its body and the direction of its neck.
+GUITAR_C = (CX - 80, 790)
+GUITAR_ANGLE = math.radians(-28)  # the neck rises towards the viewer's right
+
+
+def _along(d, across=0.0):
+    """A point `d` along the guitar's neck line from the body's centre, `across` to its side."""
+    ca, sa = math.cos(GUITAR_ANGLE), math.sin(GUITAR_ANGLE)
+    return (GUITAR_C[0] + d * ca - across * sa, GUITAR_C[1] + d * sa + across * ca)
+
+
+def _rotated(pts):
+    """Points given in the guitar's own frame (x along the neck) put on the figure."""
+    return [_along(x, y) for x, y in pts]
+
+
+def _sleeve(c, pts, width, shirt):
+    """A flannel sleeve along `pts`, its check running round it."""
+    m = c.line_mask(pts, width)
+    c.paint(m, c.linear([(0, shade(shirt, 1.08)), (1, shade(shirt, 0.8))], pts[0], pts[-1]))
+    check = Canvas(W, H, SS)
+    x0, y0 = pts[0]
+    for k in range(-12, 13):
+        check.line([(x0 + k * 40 - 300, y0 - 300 + k * 6), (x0 + k * 40 + 300, y0 + 300 + k * 6)], 12,
+                   shade(shirt, 0.62), alpha=0.4)
+    check.clip(m)
+    c.img.alpha_composite(check.img)
+    return m
+
+
+BUSKER_SHIRT = "#B8443C"
+
+
+def busker_outfit(c, build, skin):
+    shirt = BUSKER_SHIRT
+    dark = shade(shirt, 0.62)
+    tee = "#5B6170"
+    outline = torso_outline(build)
+    m = c.poly_mask(outline)
+    opening = c.poly_mask([(CX - 52, 402), (CX + 52, 402), (CX + 64, 900), (CX - 64, 900)])
+    c.paint(ImageChops.multiply(m, opening), c.linear([(0, shade(tee, 1.15)), (1, shade(tee, 0.8))], (0, 400), (0, 900)))
+    u = path((CX - 34, 404), ((CX - 28, 436), (CX + 28, 436), (CX + 34, 404)))
+    c.poly(u, skin)
+    c.line(bezier((CX - 36, 406), (CX - 28, 440), (CX + 28, 440), (CX + 36, 406), 16), 5, shade(tee, 0.75))
+    # the open flannel shirt: a red check, its dark bands woven both ways
+    flannel = ImageChops.subtract(m, opening)
+    c.paint(flannel, c.linear([(0, shade(shirt, 1.12)), (1, shade(shirt, 0.82))], (0, 420), (0, 900)))
+    check = Canvas(W, H, SS)
+    for x in range(-40, W + 40, 58):
+        check.rect(x, 380, x + 18, 900, dark, alpha=0.45)
+        check.rect(x + 30, 380, x + 34, 900, "#F2D8B8", alpha=0.35)
+    for y in range(400, 900, 58):
+        check.rect(0, y, W, y + 18, dark, alpha=0.45)
+        check.rect(0, y + 30, W, y + 34, "#F2D8B8", alpha=0.3)
+    check.clip(flannel)
+    c.img.alpha_composite(check.img)
+    # collar points and the button line of each side
+    for side in (-1, 1):
+        c.poly([(CX + side * 40, 398), (CX + side * 96, 414), (CX + side * 74, 486), (CX + side * 56, 430)], shade(shirt, 0.9))
+        c.line([(CX + side * 40, 398), (CX + side * 56, 430), (CX + side * 74, 486)], 3, dark)
+        c.line([(CX + side * 56, 430), (CX + side * 64, 900)], 4, dark, alpha=0.7)
+        c.line(bezier((CX + side * 150, 480), (CX + side * 152, 600), (CX + side * 156, 760), (CX + side * 160, 900)),
+               5, dark, alpha=0.8)
+    # the strap over his left shoulder, badges pinned on it
+    strap = [(CX + 120, 420), (CX + 146, 440), (CX - 100, 720), (CX - 126, 700)]
+    c.poly(strap, c.linear([(0, "#7A4A2C"), (1, "#4E2E1C")], (CX + 120, 420), (CX - 120, 720)))
+    c.line([(CX + 124, 426), (CX - 118, 702)], 2, "#A8744C", alpha=0.8)
+    c.line([(CX + 142, 446), (CX - 104, 716)], 2, "#A8744C", alpha=0.8)
+    for (x, y), colour in (((CX + 70, 500), "#FFC94A"), ((CX + 18, 560), "#4FC3F7")):
+        c.ellipse(x, y, 15, 15, colour)
+        c.ellipse(x - 4, y - 4, 5, 5, "#FFFFFF", alpha=0.6)
+    c.text(CX + 70, 501, "♪", 18, "#7A4A2C")
+    guitar(c)
+    # his left forearm up from below, the hand round the neck
+    hx, hy = _along(290, 16)
+    _sleeve(c, [(CX + 186, 910), (hx + 14, hy + 40)], 64, shirt)
+    c.ellipse(hx, hy, 28, 24, skin)
+    for k in range(4):
+        fx, fy = _along(272 + k * 14, -17)
+        c.ellipse(fx, fy, 8, 10, shade(skin, 0.95))
+        c.ellipse(fx - 1, fy - 2, 3.5, 3.5, shade(skin, 1.15), alpha=0.6)
+
+
+def guitar(c):
+    """An acoustic guitar: the body at his right hip, the neck up across him."""
+    wood = GUITAR_WOOD
+    edge = shade(wood, 0.55)
+    # the neck and headstock first, the body over their root
+    c.poly(_rotated([(120, -15), (340, -12), (340, 12), (120, 15)]), "#6A3E24")
+    for k in range(1, 10):
+        a, b = _along(150 + k * 20, -13), _along(150 + k * 20, 13)
+        c.line([a, b], 2.2, "#D8D0C0")
+    c.poly(_rotated([(336, -17), (386, -22), (394, 0), (386, 22), (336, 17)]), "#4A2A18")
+    for k in (-1, 1):
+        for d in (352, 374):
+            px, py = _along(d, k * 26)
+            c.ellipse(px, py, 6, 6, "#E8D28A")
+    body_m = ImageChops.lighter(c.ellipse_mask(*_along(-58), 112, 112), c.ellipse_mask(*_along(82), 86, 86))
+    c.paint(body_m, "#000000", alpha=0.3, blur=10)
+    c.paint(body_m, c.radial([(0, shade(wood, 1.22)), (0.65, wood), (1, shade(wood, 0.72))], _along(-20, -30), 180))
+    rim = ImageChops.subtract(body_m, ImageChops.lighter(c.ellipse_mask(*_along(-58), 104, 104),
+                                                         c.ellipse_mask(*_along(82), 78, 78)))
+    c.paint(rim, edge)
+    # sound hole with its rosette, the pick guard, the bridge and the strings
+    sx, sy = _along(84)
+    c.ellipse(*_along(70, 30), 30, 22, "#3A2012", alpha=0.75)
+    c.ellipse(sx, sy, 38, 38, "#F4E2C0")
+    c.ellipse(sx, sy, 32, 32, edge)
+    c.ellipse(sx, sy, 28, 28, "#24140C")
+    c.poly(_rotated([(-78, -40), (-66, -40), (-66, 40), (-78, 40)]), "#3A2012")
+    for k in range(6):
+        off = -10 + k * 4
+        c.line([_along(-72, off), _along(340, off * 0.8)], 1.3, "#F6F2E8", alpha=0.85)
+    c.ellipse(*_along(-80, -60), 36, 14, "#FFFFFF", alpha=0.16)
+
+
+def busker_strum(c, skin, lift):
+    """His right arm over the guitar's body, the hand above the strings; `lift`
+    moves the hand across the strings for the strum."""
+    hx, hy = _along(8, -30 + lift)
+    _sleeve(c, [(CX - 166, 500), (CX - 190, 690), (hx - 36, hy + 8)], 70, BUSKER_SHIRT)
+    c.rect(hx - 44, hy - 18, hx - 26, hy + 30, shade(BUSKER_SHIRT, 0.7), r=6)
+    c.ellipse(hx, hy + 6, 28, 24, skin)
+    c.ellipse(hx + 14, hy - 6, 10, 8, shade(skin, 1.08))
+    c.line([(hx + 18, hy + 14), (hx + 28, hy + 26)], 7, "#FFC94A")  # the pick
+
+
+def busker_hair():
+    """Dark hair curling out under a knit beanie, and a short beard round the mouth."""
+    c = canvas()
+    hair = BUSKER_HAIR
+    shape = c.ellipse_mask(CX, 240, 110, 116)
+    for side in (-1, 1):
+        for k, y in enumerate((236, 268, 298)):
+            c.ellipse_mask(CX + side * (98 + k * 3), y, 20, 24, m=shape)
+    fringe = c.mask()
+    for x, y, r in ((CX - 62, 206, 24), (CX - 28, 200, 22), (CX + 10, 202, 20), (CX + 52, 206, 24)):
+        c.ellipse_mask(x, y, r, r, m=fringe)
+    strands = [ellipse_pts(x, y + 4, r * 0.5, r * 0.5, 20, 0.2, 2.8)
+               for x, y, r in ((CX - 62, 206, 24), (CX - 28, 200, 22), (CX + 10, 202, 20), (CX + 52, 206, 24))]
+    paint_hair(c, shape, fringe, hair, strands, [])
+    # the short beard: jaw and chin, the mouth left clear
+    beard = ImageChops.subtract(head_mask(c, 2), c.rect_mask(0, 0, W, 300))
+    beard = ImageChops.subtract(beard, c.ellipse_mask(CX, 338, 34, 19))
+    cheeks = c.mask()
+    for side in (-1, 1):
+        c.ellipse_mask(CX + side * 44, 300, 40, 26, m=cheeks)
+    beard = ImageChops.subtract(beard, ImageChops.subtract(cheeks, c.rect_mask(0, 0, W, 296)))
+    c.paint(beard, hair, alpha=0.72, blur=1.5)
+    for side in (-1, 1):
+        c.poly(path((CX, 318), ((CX + side * 16, 308), (CX + side * 36, 312), (CX + side * 40, 330)),
+                    ((CX + side * 26, 324), (CX + side * 12, 322), (CX, 324))), hair)
+    # the beanie: ribbed fold, knit crown and a little patch
+    knit = "#3E6FA8"
+    crown = path((CX - 112, 206), ((CX - 124, 120), (CX - 70, 60), (CX + 6, 58)),
+                 ((CX + 80, 60), (CX + 128, 116), (CX + 114, 206)))
+    c.poly(crown, c.linear([(0, shade(knit, 1.25)), (1, shade(knit, 0.85))], (0, 58), (0, 206)))
+    for k in range(-4, 5):
+        c.line(bezier((CX + k * 22, 72 + abs(k) * 4), (CX + k * 26, 120), (CX + k * 27, 160), (CX + k * 28, 196), 10),
+               3, shade(knit, 0.7), alpha=0.5)
+    band = path((CX - 118, 180), ((CX - 60, 168), (CX + 60, 168), (CX + 120, 180)), (CX + 118, 226),
+                ((CX + 60, 214), (CX - 60, 214), (CX - 116, 226)))
+    c.poly(band, c.linear([(0, shade(knit, 1.1)), (1, shade(knit, 0.75))], (0, 168), (0, 226)))
+    for x in range(int(CX - 112), int(CX + 116), 14):
+        c.line([(x, 176), (x, 218)], 4, shade(knit, 0.62), alpha=0.6)
+    c.rect(CX + 46, 186, CX + 92, 208, "#F4E2C0", r=4)
+    c.text(CX + 69, 198, "♫", 16, "#B8443C")
     return c.image()
 
 
@@ -633,8 +863,82 @@ def frame_ornaments(gold):
     return c.image()
 
 
+def circle_hearts():
+    """A rosy circle scattered with small hearts in a deeper tone."""
+    c = canvas()
+    cx, cy = CIRCLE_C
+    c.ellipse(cx, cy, CIRCLE_R, CIRCLE_R, c.radial([(0, "#FFFFFF"), (0.8, "#F3EAF2"), (1, "#DCCBDC")], (cx, cy - 60), CIRCLE_R * 1.1))
+    layer = Canvas(W, H, SS)
+    pts = [(0.18, 0.28, 20), (0.8, 0.2, 24), (0.1, 0.6, 14), (0.88, 0.58, 16), (0.34, 0.08, 12), (0.64, 0.9, 14),
+           (0.5, 0.04, 9), (0.22, 0.86, 16), (0.92, 0.36, 10), (0.06, 0.42, 10), (0.62, 0.12, 8)]
+    for fx, fy, r in pts:
+        x, y = cx - CIRCLE_R + fx * CIRCLE_R * 2, cy - CIRCLE_R + fy * CIRCLE_R * 2
+        heart = path((x, y + r), ((x - r * 1.6, y - r * 0.2), (x - r * 0.7, y - r * 1.4), (x, y - r * 0.5)),
+                     ((x + r * 0.7, y - r * 1.4), (x + r * 1.6, y - r * 0.2), (x, y + r)))
+        layer.poly(heart, "#FFFFFF")
+    layer.clip(c.ellipse_mask(cx, cy, CIRCLE_R - 6, CIRCLE_R - 6))
+    deep = Canvas(W, H, SS)
+    deep.paint(layer.img.getchannel("A"), "#D49AB8")
+    c.img.alpha_composite(deep.img)
+    return c.image()
+
+
+CIRCLE_DRAWERS = {"circle_plain": circle_plain, "circle_stars": circle_stars, "circle_hearts": circle_hearts}
+
+
+def _flower(c, x, y, r, petal, heart="#FFC94A", turn=0.0):
+    for k in range(5):
+        a = turn + k * 2 * math.pi / 5
+        c.ellipse(x + math.cos(a) * r * 0.62, y + math.sin(a) * r * 0.62, r * 0.5, r * 0.5, petal)
+    c.ellipse(x, y, r * 0.34, r * 0.34, heart)
+
+
+def frame_ring_flowers():
+    """A leafy vine round the circle, flowers at the top (behind the figure)."""
+    c = canvas()
+    cx, cy = CIRCLE_C
+    R = CIRCLE_R + 4
+    c.paint(c.line_mask(ellipse_pts(cx, cy, R, R, 160), 8), "#6FBF73")
+    for k in range(28):
+        a = k * 2 * math.pi / 28
+        x, y = cx + math.cos(a) * R, cy + math.sin(a) * R
+        side = 1 if k % 2 else -1
+        lx, ly = x + math.cos(a) * side * 14, y + math.sin(a) * side * 14
+        leaf = ellipse_pts(lx, ly, 13, 6, 20)
+        ca, sa = math.cos(a + math.pi / 2), math.sin(a + math.pi / 2)
+        leaf = [(lx + (px - lx) * ca - (py - ly) * sa, ly + (px - lx) * sa + (py - ly) * ca) for px, py in leaf]
+        c.poly(leaf, "#4E9E5A" if k % 2 else "#8AD08A")
+    for a, r, petal in ((-90, 26, "#FF7AA0"), (-62, 18, "#FFB3C8"), (-118, 18, "#FFB3C8"), (-36, 14, "#FFFFFF"),
+                        (-144, 14, "#FFFFFF")):
+        t = math.radians(a)
+        _flower(c, cx + math.cos(t) * R, cy + math.sin(t) * R, r, petal, turn=t)
+    return c.image()
+
+
+def frame_ornaments_flowers():
+    """Flowers where the vine meets the shoulders (in front of the figure)."""
+    c = canvas()
+    cx, cy = CIRCLE_C
+    R = CIRCLE_R + 4
+    for side in (-1, 1):
+        a = math.radians(90 - side * 48)
+        x, y = cx + math.cos(a) * R, cy + math.sin(a) * R
+        for dx, dy, r, petal in ((0, 0, 24, "#FF7AA0"), (side * -26, -30, 15, "#FFFFFF"), (side * 22, 28, 15, "#FFB3C8")):
+            _flower(c, x + dx, y + dy, r, petal, turn=side * 0.4)
+    return c.image()
+
+
+# skin id -> (the ring behind the figure, the ornaments in front of it)
+FRAME_DRAWERS = {
+    "frame_plain": (lambda: frame_ring(False), lambda: frame_ornaments(False)),
+    "frame_gold": (lambda: frame_ring(True), lambda: frame_ornaments(True)),
+    "frame_flowers": (frame_ring_flowers, frame_ornaments_flowers),
+}
+
+
 # --- the cast ---------------------------------------------------------------------------------
 
 HEROINE = dict(build=dict(shoulders=166, neck=26), outfit=heroine_outfit)
 MIA = dict(build=dict(shoulders=172, neck=27), outfit=mia_outfit)
 CONDUCTOR = dict(build=dict(shoulders=186, neck=34), outfit=conductor_outfit)
+BUSKER = dict(build=dict(shoulders=180, neck=31), outfit=busker_outfit)

@@ -238,64 +238,132 @@ def carriage_glass():
 
 def carriage_interior():
     c = full()
-    wall = "#EADCC6"
-    # ceiling with its lights
-    c.rect(0, 0, W, 300, c.linear([(0, "#5A4438"), (1, "#8C6E58")], (0, 0), (0, 300)))
-    c.poly([(0, 260), (W, 260), (W, 300), (0, 300)], "#6E5444")
+    # the ceiling: a shallow vault, darker at the edges, with two long lamps
+    c.rect(0, 0, W, 300, c.linear([(0, "#3E2E2A"), (0.6, "#7A5E4C"), (1, "#9A7A62")], (0, 0), (0, 300)))
+    for x0, x1 in ((0, 80), (W - 80, W)):
+        c.rect(x0, 0, x1, 300, "#1A1014", alpha=0.35, blur=30)
+    for k in range(1, 6):
+        c.line([(k * W / 6, 0), (k * W / 6, 258)], 3, "#2E2220", alpha=0.35)
+    c.poly([(0, 250), (W, 250), (W, 300), (0, 300)], "#5E463A")
+    c.rect(0, 250, W, 256, "#B8987A", alpha=0.6)
     for lx in (270, 810):
-        c.rect(lx - 150, 70, lx + 150, 100, "#FFF3D6", r=15)
-        c.glow(lx, 90, 320, "#FFE0A8", alpha=0.5, sy=140)
-    # the wall between and around the windows
+        c.glow(lx, 90, 360, "#FFE0A8", alpha=0.45, sy=170)
+        c.rect(lx - 160, 64, lx + 160, 106, "#5A4438", r=20)
+        c.rect(lx - 150, 70, lx + 150, 100, c.linear([(0, "#FFFDF2"), (1, "#FFE6B0")], (0, 70), (0, 100)), r=15)
+        c.glow(lx, 86, 190, "#FFF3D6", alpha=0.5, sy=40)
+    # the wall between and around the windows, warm in the lamps' light
     wall_mask = c.rect_mask(0, 300, W, 1100)
     for x0, y0, x1, y1 in WINDOWS:
         c.rect_mask(x0, y0, x1, y1, r=40, m=wall_mask, value=0)
-    c.paint(wall_mask, c.linear([(0, "#F4E8D4"), (1, "#D9C6A8")], (0, 300), (0, 1100)))
-    c.glow(270, 300, 420, "#FFE7B8", alpha=0.35)
-    c.glow(810, 300, 420, "#FFE7B8", alpha=0.35)
-    # window frames with rounded corners and a ledge
+    c.paint(wall_mask, c.linear([(0, "#F6EBD8"), (0.6, "#E6D4B8"), (1, "#CDB696")], (0, 300), (0, 1100)))
+    wall_light = Canvas(W, H, SS)
+    for lx in (270, 810):
+        wall_light.glow(lx, 300, 460, "#FFE7B8", alpha=0.45)
+    wall_light.clip(wall_mask)
+    c.img.alpha_composite(wall_light.img)
+    # the shadow the luggage rack throws, and a thin trim line along the wall
+    c.rect(0, 384, W, 420, "#5A4030", alpha=0.25, blur=12)
+    c.rect(0, 980, W, 992, "#B8A58A")
+    # window frames: a deep recess, a rounded frame and a ledge
     for x0, y0, x1, y1 in WINDOWS:
+        recess = ImageChops.subtract(c.rect_mask(x0 - 4, y0 - 4, x1 + 4, y1 + 4, r=44), c.rect_mask(x0 + 14, y0 + 22, x1 - 6, y1, r=34))
+        c.paint(recess, "#3A2A20", alpha=0.55, blur=6)
         c.paint(c.line_mask(path((x0 + 40, y0), (x1 - 40, y0), ((x1 - 18, y0), (x1, y0 + 18), (x1, y0 + 40)), (x1, y1 - 40),
                                  ((x1, y1 - 18), (x1 - 18, y1), (x1 - 40, y1)), (x0 + 40, y1),
                                  ((x0 + 18, y1), (x0, y1 - 18), (x0, y1 - 40)), (x0, y0 + 40),
                                  ((x0, y0 + 18), (x0 + 18, y0), (x0 + 40, y0)), n=8), 18, round_caps=True),
-                c.linear([(0, "#B8A58A"), (1, "#8C7A62")], (0, y0), (0, y1)))
-        c.rect(x0 - 16, y1 + 6, x1 + 16, y1 + 30, "#7A5A44", r=6)
-        c.rect(x0 - 16, y1 + 6, x1 + 16, y1 + 12, "#A07A5E", r=4)
-        # curtains tied at the sides
+                c.linear([(0, "#D8C6A6"), (0.5, "#B8A58A"), (1, "#8C7A62")], (0, y0), (0, y1)))
+        c.paint(c.line_mask(path((x0 + 40, y0 - 6), (x1 - 40, y0 - 6), n=4), 3), "#FFF6E0", alpha=0.6)
+        c.rect(x0 - 20, y1 + 30, x1 + 20, y1 + 44, "#3A2418", alpha=0.35, blur=6)
+        c.rect(x0 - 16, y1 + 6, x1 + 16, y1 + 30, c.linear([(0, "#A07A5E"), (1, "#6A4A34")], (0, y1 + 6), (0, y1 + 30)), r=6)
+        c.rect(x0 - 16, y1 + 6, x1 + 16, y1 + 10, "#D0A888", r=4)
+        # curtains tied at the sides, folds in light and shade
         for side, xs in ((-1, x0 + 6), (1, x1 - 6)):
             pts = path((xs, y0 - 10), (xs - side * 60, y0 - 10),
                        ((xs - side * 40, y0 + 200), (xs - side * 10, y0 + 260), (xs - side * 26, y1 - 10)),
                        (xs, y1 - 10))
-            c.poly(pts, c.linear([(0, "#B03A5A"), (1, "#7E2442")], (0, y0), (0, y1)))
+            m = c.poly_mask(pts)
+            c.paint(m, c.linear([(0, "#C8486A"), (0.5, "#A03254"), (1, "#6E1E3A")], (0, y0), (0, y1)))
+            folds = Canvas(W, H, SS)
+            for k in range(1, 4):
+                fx = xs - side * k * 14
+                folds.line(bezier((fx, y0 - 10), (fx + side * 4, y0 + 120), (fx + side * 20, y0 + 250),
+                                  (fx + side * 8, y1 - 10), 16), 4, "#4E1028", alpha=0.45)
+                folds.line(bezier((fx - side * 5, y0 - 10), (fx - side * 1, y0 + 120), (fx + side * 15, y0 + 250),
+                                  (fx + side * 3, y1 - 10), 16), 3, "#F28AA8", alpha=0.35)
+            folds.clip(m)
+            c.img.alpha_composite(folds.img)
             c.rect(min(xs, xs - side * 40) - 4, y0 + 250, max(xs, xs - side * 40) + 4, y0 + 264, "#E8B94A", r=5)
-    # the luggage rack above the windows
-    c.rect(20, 330, W - 20, 342, "#8A8FA3", r=6)
-    c.rect(20, 370, W - 20, 380, "#6B7085", r=5)
+            c.rect(min(xs, xs - side * 40) - 4, y0 + 250, max(xs, xs - side * 40) + 4, y0 + 254, "#FFF1B8", r=3)
+    # the luggage rack above the windows: chrome rails catching the light
+    c.rect(20, 330, W - 20, 342, c.linear([(0, "#E6E8F0"), (1, "#7A7F93")], (0, 330), (0, 342)), r=6)
+    c.rect(20, 370, W - 20, 380, c.linear([(0, "#C9CCD8"), (1, "#5E6378")], (0, 370), (0, 380)), r=5)
     for x in range(40, W - 20, 60):
         c.rect(x, 336, x + 4, 378, "#8A8FA3")
-    # wood panelling below the windows
-    c.rect(0, 1000, W, 1720, c.linear([(0, "#8C5A3C"), (1, "#5E3A26")], (0, 1000), (0, 1720)))
+    for x in (30, W - 34):
+        c.rect(x, 330, x + 8, 410, "#6B7085", r=3)
+    # wood panelling below the windows, each panel bevelled and grained
+    c.rect(0, 1000, W, 1720, c.linear([(0, "#94603F"), (1, "#5A3824")], (0, 1000), (0, 1720)))
+    grain = Canvas(W, H, SS)
+    rnd = random.Random(17)
+    for _ in range(90):
+        x = rnd.uniform(0, W)
+        y = rnd.uniform(1010, 1700)
+        grain.line(bezier((x, y), (x + 30, y + rnd.uniform(-6, 6)), (x + 80, y + rnd.uniform(-6, 6)), (x + 140, y), 10),
+                   2, "#3E2416", alpha=rnd.uniform(0.15, 0.35))
+    c.img.alpha_composite(grain.img)
     for x in range(0, W, 180):
         c.rect(x + 12, 1030, x + 168, 1470, "#7A4C32", r=12)
-        c.rect(x + 12, 1030, x + 168, 1040, "#A0704E", r=4)
-    # the floor
-    c.rect(0, 1700, W, H, c.linear([(0, "#3A2E36"), (1, "#221A22")], (0, 1700), (0, H)))
+        c.rect(x + 12, 1030, x + 168, 1040, "#B8845E", r=4)
+        c.rect(x + 12, 1460, x + 168, 1470, "#3E2416", r=4, alpha=0.6)
+        c.rect(x + 24, 1050, x + 156, 1450, "#8A5A3C", r=8, alpha=0.5)
+    c.rect(0, 1000, W, 1010, "#C09070")
+    # the floor: a patterned runner down the aisle between dark boards
+    c.rect(0, 1700, W, H, c.linear([(0, "#3A2E36"), (1, "#1E161E")], (0, 1700), (0, H)))
     for x in range(-200, W + 200, 90):
         c.line([(W / 2 + (x - W / 2) * 0.6, 1700), (x, H)], 2, "#4A3C44", alpha=0.6)
+    runner = [(W / 2 - 180, 1700), (W / 2 + 180, 1700), (W / 2 + 300, H), (W / 2 - 300, H)]
+    c.poly(runner, c.linear([(0, "#7A2440"), (1, "#4E1428")], (0, 1700), (0, H)))
+    for t in (0.08, 0.92):
+        c.line([(W / 2 - 180 + 360 * t, 1700), (W / 2 - 300 + 600 * t, H)], 6, "#E8B94A", alpha=0.8)
+    for k in range(5):
+        y = 1720 + k * 42
+        half = 180 + (y - 1700) * 120 / 220
+        c.line([(W / 2 - half * 0.5, y), (W / 2, y + 10), (W / 2 + half * 0.5, y)], 3, "#C8486A", alpha=0.6)
+    c.rect(0, 1690, W, 1712, "#1A1014", alpha=0.5, blur=8)
+    # the edges of the picture in a warm dusk, as the eye sees a lit room
+    edge = Canvas(W, H, SS)
+    edge.rect(0, 0, W, H, edge.radial([(0, (0, 0, 0, 0)), (0.7, (0, 0, 0, 0)), (1, (30, 14, 20, 255))], (W / 2, 820),
+                                      W * 0.9, H * 0.7), alpha=0.45)
+    c.img.alpha_composite(edge.img)
     return c.image()
 
 
 def carriage_seats():
     """The row of seats facing us, between the places at the back and those in front."""
     c = full()
-    seat = "#2F4A8C"
+    seat = "#34509A"
     for sx in (20, 370, 720):
-        c.rect(sx, 1120, sx + 340, 1700, c.linear([(0, shade(seat, 1.2)), (1, shade(seat, 0.7))], (0, 1120), (0, 1700)), r=40)
-        c.rect(sx + 30, 1150, sx + 310, 1680, shade(seat, 0.95), r=30)
+        c.rect(sx + 6, 1136, sx + 346, 1716, "#0A0A1A", r=44, alpha=0.45, blur=14)
+        c.rect(sx, 1120, sx + 340, 1700, c.linear([(0, shade(seat, 1.25)), (0.5, seat), (1, shade(seat, 0.62))],
+                                                  (0, 1120), (0, 1700)), r=40)
+        c.rect(sx + 30, 1150, sx + 310, 1680, c.linear([(0, shade(seat, 1.08)), (1, shade(seat, 0.78))], (0, 1150), (0, 1680)),
+               r=30)
+        # quilted channels, each rounded by a light and a shade
         for k in range(1, 4):
-            c.rect(sx + 30 + k * 70 - 2, 1180, sx + 30 + k * 70 + 2, 1660, shade(seat, 0.75), alpha=0.7)
-        c.rect(sx + 70, 1136, sx + 270, 1210, "#F4F1EA", r=14)
-        c.rect(sx + 70, 1196, sx + 270, 1210, "#D8D2C6", r=6)
+            x = sx + 30 + k * 70
+            c.rect(x - 3, 1180, x + 3, 1660, shade(seat, 0.6), alpha=0.8, r=3)
+            c.rect(x + 4, 1180, x + 10, 1660, shade(seat, 1.35), alpha=0.35, r=3)
+        c.glow(sx + 130, 1260, 140, "#FFFFFF", alpha=0.12, sy=90)
+        # the headrest cover, its lace edge
+        c.rect(sx + 66, 1140, sx + 274, 1214, "#000000", r=14, alpha=0.2, blur=4)
+        c.rect(sx + 70, 1136, sx + 270, 1210, c.linear([(0, "#FFFDF6"), (1, "#E6DFD2")], (0, 1136), (0, 1210)), r=14)
+        for x in range(int(sx + 80), int(sx + 266), 16):
+            c.ellipse(x, 1210, 6, 5, "#F4F1EA")
+        c.rect(sx + 70, 1196, sx + 270, 1200, "#D8D2C6")
+        # piping along the seat's edge
+        c.paint(c.line_mask(path((sx + 40, 1120), (sx + 300, 1120), ((sx + 330, 1120), (sx + 340, 1140), (sx + 340, 1170)),
+                                 n=8), 4, round_caps=True), shade(seat, 1.5), alpha=0.6)
     return c.image()
 
 
@@ -430,18 +498,146 @@ def city_front():
     return c.image()
 
 
-def all_stages(out):
+# --- the rooftop at the end of the night -----------------------------------------------------
+
+def rooftop_sky():
+    """The sky over the roofs just before dawn: night above, a rose band low on
+    the horizon, a last big moon and stars."""
+    rnd = random.Random(31)
+    c = full()
+    c.rect(0, 0, W, H, c.linear([(0, "#120E2E"), (0.25, "#2A2160"), (0.45, "#5B3F8A"), (0.56, "#C46A9A"),
+                                 (0.62, "#F4A27A"), (0.7, "#FFD1A0")], (0, 0), (0, 1400)))
+    for _ in range(120):
+        x, y = rnd.uniform(0, W), rnd.uniform(0, 720)
+        r = rnd.choice((1.5, 2, 2, 3))
+        c.ellipse(x, y, r, r, "#FFFFFF", alpha=rnd.uniform(0.35, 0.95) * (1 - y / 900))
+    c.glow(800, 420, 360, "#E8DFFF", alpha=0.35)
+    c.ellipse(800, 420, 96, 96, c.radial([(0, "#FFFDF2"), (1, "#E9E2FF")], (780, 400), 110))
+    for cx, cy, r in ((770, 400, 14), (830, 450, 10), (790, 470, 8)):
+        c.ellipse(cx, cy, r, r, "#D8CFF2", alpha=0.6)
+    # thin clouds across the moon and along the horizon
+    for cx, cy, rx in ((700, 560, 240), (240, 820, 360), (900, 900, 300), (420, 1000, 420)):
+        c.ellipse(cx, cy, rx, 22, "#F6B8C8", alpha=0.45, blur=8)
+        c.ellipse(cx + 30, cy + 8, rx * 0.7, 12, "#FFE0C0", alpha=0.5, blur=6)
+    return c.image()
+
+
+def rooftop_city():
+    """The city below the roof, lit windows going out one by one towards morning."""
+    rnd = random.Random(37)
+    c = full()
+    m = skyline(c, rnd, 1160, "#6E5088", (160, 420), (50, 110), "#FFE6B0", lit=0.12, spire=0.2)
+    c.paint(m, "#F4A27A", alpha=0.18)
+    skyline(c, rnd, 1220, "#3E2E66", (120, 320), (70, 150), "#FFD27A", lit=0.22, spire=0.1)
+    skyline(c, rnd, 1270, "#241A44", (60, 200), (90, 180), "#FFC060", lit=0.3)
+    # a haze where the city meets the sky
+    c.rect(0, 1000, W, 1200, c.linear([(0, (244, 162, 122, 0)), (1, (244, 162, 122, 70))], (0, 1000), (0, 1200)))
+    return c.image()
+
+
+def rooftop_front():
+    """The roof they stand on: a parapet, a water tower, plants and crates, and
+    the string of bulbs someone hung between the chimneys."""
+    rnd = random.Random(41)
+    c = full()
+    # the water tower on the left, against the sky
+    tower = "#1C1430"
+    for x in (70, 250):
+        c.rect(x, 760, x + 14, 1300, tower)
+    c.line([(84, 900), (250, 1100)], 8, tower)
+    c.line([(250, 900), (84, 1100)], 8, tower)
+    c.rect(40, 600, 300, 790, c.linear([(0, "#3A2A4E"), (1, "#22183A")], (40, 0), (300, 0)), r=10)
+    for x in range(56, 300, 34):
+        c.rect(x, 604, x + 4, 786, "#15102A", alpha=0.7)
+    c.poly([(30, 606), (170, 520), (310, 606)], "#2A1F40")
+    c.rect(30, 600, 310, 612, "#4A3A66")
+    c.glow(170, 700, 200, "#F4A27A", alpha=0.12)
+    # a chimney and an antenna on the right
+    c.rect(900, 1040, 990, 1300, "#2A1F40")
+    c.rect(890, 1030, 1000, 1056, "#3A2E52")
+    c.rect(1010, 700, 1018, 1300, tower)
+    for y, w in ((760, 60), (820, 90), (880, 120)):
+        c.rect(1014 - w / 2, y, 1014 + w / 2, y + 6, tower)
+    c.ellipse(1014, 696, 9, 9, "#FF5C5C")
+    c.glow(1014, 696, 40, "#FF5C5C", alpha=0.6)
+    # the parapet and the roof's floor in perspective, lit from the dawn
+    c.rect(0, 1290, W, 1370, c.linear([(0, "#5E4A78"), (1, "#3A2C52")], (0, 1290), (0, 1370)))
+    c.rect(0, 1284, W, 1298, "#8A72A6")
+    for x in range(0, W, 90):
+        c.rect(x, 1298, x + 2, 1370, "#2A1F40", alpha=0.6)
+    c.rect(0, 1370, W, H, c.linear([(0, "#4A3A60"), (0.3, "#34284A"), (1, "#1A1428")], (0, 1370), (0, H)))
+    c.glow(540, 1380, 620, "#F4A27A", alpha=0.22, sy=110)
+    for i in range(-12, 13):
+        c.line([(W / 2 + i * 70, 1370), (W / 2 + i * 300, H)], 2, "#1A1428", alpha=0.4)
+    for y in (1450, 1560, 1710, 1900):
+        c.rect(0, y, W, y + 2, "#1A1428", alpha=0.35)
+    # plants in pots and a stack of crates along the parapet
+    for x, s in ((120, 1.0), (210, 0.8)):
+        c.rect(x - 40 * s, 1300 - 70 * s, x + 40 * s, 1300, "#B8643C", r=6)
+        c.rect(x - 46 * s, 1300 - 78 * s, x + 46 * s, 1300 - 64 * s, "#D07A4A", r=4)
+        for k in range(7):
+            a = math.pi * (1.1 + 0.8 * k / 6)
+            tip = (x + math.cos(a) * 110 * s, 1300 - 70 * s + math.sin(a) * 120 * s)
+            c.line([(x, 1300 - 72 * s), tip], 14 * s, "#3E8A5A" if k % 2 else "#5AAE6E")
+    for x, y, w, h in ((800, 1210, 130, 90), (820, 1130, 100, 80)):
+        c.rect(x, y, x + w, y + h, "#8A5A3C", r=4)
+        c.rect(x + 8, y + 8, x + w - 8, y + h - 8, "#A87450", r=3)
+        c.line([(x + 10, y + 10), (x + w - 10, y + h - 10)], 6, "#8A5A3C")
+    return c.image()
+
+
+BULBS = [(k / 14.0) for k in range(15)]
+
+
+def rooftop_lights():
+    """The string of bulbs, in two strands sagging across the roof; warm and
+    glowing, drawn on their own so they can twinkle."""
+    c = full()
+    strands = [((300, 600), (1010, 760), 180), ((0, 900), (900, 1040), 140)]
+    for (x0, y0), (x1, y1), sag in strands:
+        pts = [(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + sag * 4 * t * (1 - t)) for t in [i / 40 for i in range(41)]]
+        c.line(pts, 3, "#120E22")
+        for t in BULBS:
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + sag * 4 * t * (1 - t)
+            c.rect(x - 4, y, x + 4, y + 10, "#2A2238")
+            c.glow(x, y + 22, 46, "#FFC46A", alpha=0.55)
+            c.ellipse(x, y + 22, 10, 13, c.radial([(0, "#FFFBE6"), (1, "#FFC46A")], (x - 3, y + 18), 14))
+    return c.image()
+
+
+def station(out):
     save(station_backdrop(), os.path.join(out, "Station", "Backdrop.png"))
     save(station_rain(), os.path.join(out, "Station", "Rain.png"))
     save(train(), os.path.join(out, "Station", "Train.png"))
+    save(headphones(), os.path.join(out, "Station", "Headphones.png"))
+
+
+def carriage(out):
     save(carriage_night(), os.path.join(out, "Carriage", "Night.png"))
     save_rgba(carriage_glass(), os.path.join(out, "Carriage", "Glass.png"))
     save_rgba(carriage_interior(), os.path.join(out, "Carriage", "Interior.png"))
     save_rgba(carriage_seats(), os.path.join(out, "Carriage", "Seats.png"))
     save(suitcase(), os.path.join(out, "Carriage", "Suitcase.png"))
     save(ticket(), os.path.join(out, "Carriage", "Ticket.png"))
-    save(headphones(), os.path.join(out, "Station", "Headphones.png"))
+
+
+def city(out):
     save(city_sky(), os.path.join(out, "City", "Sky.png"))
     save_rgba(city_night(), os.path.join(out, "City", "Night.png"))
     save_rgba(sun(), os.path.join(out, "City", "Sun.png"))
     save_rgba(city_front(), os.path.join(out, "City", "Front.png"))
+
+
+def rooftop(out):
+    save(rooftop_sky(), os.path.join(out, "Rooftop", "Sky.png"))
+    save_rgba(rooftop_city(), os.path.join(out, "Rooftop", "City.png"))
+    save_rgba(rooftop_front(), os.path.join(out, "Rooftop", "Front.png"))
+    save_rgba(rooftop_lights(), os.path.join(out, "Rooftop", "Lights.png"))
+
+
+STAGES = {"station": station, "carriage": carriage, "city": city, "rooftop": rooftop}
+
+
+def all_stages(out):
+    for draw in STAGES.values():
+        draw(out)

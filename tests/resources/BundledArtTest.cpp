@@ -256,4 +256,80 @@ INSTANTIATE_TEST_SUITE_P(Cast, CharacterArtTest, ::testing::ValuesIn(Uses()), []
     return TestCases::Name(info.index, info.param.id);
 });
 
+// Every character the resource manifest offers, whether or not a story places it
+// yet: each picture its template names is in the bundled data, and a stage
+// character plays each of the six animation parts on a layer of its own.
+std::vector<std::string> ManifestCharacters() try {
+    auto text = Engine::ReadFile(kData / "Resources" / "manifest.json");
+    if (!text) {
+        return {};
+    }
+    Engine::JsonValue manifest = Engine::JsonValue::Parse(*text, "manifest.json");
+    std::vector<std::string> out;
+    for (const auto& entry : manifest.Items()) {
+        if (entry.Find("ContainerPath")->AsString() == "Characters") {
+            out.push_back(entry.Find("ResourceName")->AsString());
+        }
+    }
+    return out;
+} catch (const std::exception&) {
+    return {};
+}
+
+void CollectSprites(const Engine::TemplateNode& node,
+                    std::vector<std::pair<std::string, std::string>>& out) {
+    for (const auto& c : node.components) {
+        if (const auto* sprite = c.settings->Find("sprite"); sprite && sprite->IsString()) {
+            out.emplace_back(node.Path(), sprite->AsString());
+        }
+    }
+    for (const auto& child : node.children) {
+        CollectSprites(child, out);
+    }
+}
+
+class ManifestCharacterTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ManifestCharacterTest, EveryPictureItNamesIsBundled) {
+    auto t = Load("Characters/" + GetParam());
+    ASSERT_TRUE(t);
+    std::vector<std::pair<std::string, std::string>> sprites;
+    CollectSprites(t->Root(), sprites);
+    EXPECT_FALSE(sprites.empty());
+    for (const auto& [where, sprite] : sprites) {
+        EXPECT_TRUE(HasSprite(sprite)) << where << ": " << sprite;
+    }
+}
+
+TEST_P(ManifestCharacterTest, AStageCharacterHasTheSixAnimationParts) {
+    auto t = Load("Characters/" + GetParam());
+    ASSERT_TRUE(t);
+    const Engine::JsonValue* controller = nullptr;
+    for (const auto& c : t->Root().components) {
+        if (c.type == "Animator") {
+            controller = c.settings->Find("controller");
+        }
+    }
+    if (GetParam().ends_with("Avatar")) {
+        EXPECT_FALSE(controller) << "a portrait does not animate";
+        return;
+    }
+    ASSERT_TRUE(controller && controller->IsObject());
+    std::set<std::string> layers;
+    for (const auto& layer : controller->Find("layers")->Items()) {
+        std::set<std::string> states;
+        for (const auto& state : layer.Find("states")->Items()) {
+            states.insert(state.Find("name")->AsString());
+        }
+        EXPECT_TRUE(states.count(layer.Find("defaultState")->AsString()))
+            << layer.Find("name")->AsString();
+        layers.insert(layer.Find("name")->AsString());
+    }
+    EXPECT_EQ(layers, (std::set<std::string>{"lids", "eyes", "mouth", "pose", "mouth_emotion",
+                                             "eyes_emotion"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, ManifestCharacterTest, ::testing::ValuesIn(ManifestCharacters()),
+                         [](const auto& info) { return TestCases::Name(info.index, info.param); });
+
 }  // namespace
