@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace Stories::Device {
 
 // What the phone tells about itself.
@@ -14,6 +16,15 @@ public:
 class UnavailableDeviceProvider final : public IDeviceProvider {
 public:
     float GetStreamVolume() override { return -1.0f; }
+};
+
+// The provider of the platform the game runs on. No platform this game is built
+// for tells the media volume (a phone's provider would ask its audio manager;
+// the desktop has no media stream of its own), so every one answers -1.
+struct DeviceProviderCreator {
+    static std::shared_ptr<IDeviceProvider> Create() {
+        return std::make_shared<UnavailableDeviceProvider>();
+    }
 };
 
 }  // namespace Stories::Device

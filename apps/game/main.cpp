@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "apps/session/StoryPlay.h"
@@ -48,6 +49,7 @@ struct Options {
     std::string lang;
     std::string remoteConfig;
     std::string audioOut;
+    std::optional<std::int32_t> notification;
 };
 
 bool ParsePair(const std::string& text, char sep, int& a, int& b) {
@@ -164,6 +166,7 @@ int Run(const Options& o) {
     Stories::Startup::BootOptions boot;
     boot.lang = o.lang;
     boot.remoteConfig = o.remoteConfig;
+    boot.notification = o.notification;
     boot.onDone = [&story](Stories::Startup::Services& services) { story.Start(services); };
 
     if (o.headless) {
@@ -325,6 +328,9 @@ int main(int argc, char** argv) {
         });
     app.add_option("--audio-out", o.audioOut,
                    "With --headless: write the sound of the run as a WAV file");
+    app.add_option("--notification", o.notification,
+                   "Start as if opened from the local notification of this id (0: come back "
+                   "soon, 10 and on: come back after days)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

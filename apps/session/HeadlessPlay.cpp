@@ -165,6 +165,10 @@ public:
         _t.Emit("fade", {Str("type", type), Str("color", color), Seconds("seconds", seconds)});
     }
     void NameEntered(const std::string& name) override { _t.Emit("name", {Str("name", name)}); }
+    void Notification(bool scheduled, int id, double delay) override {
+        _t.Emit("notification", {Str("action", scheduled ? "scheduled" : "cancelled"),
+                                 Int("id", id), Seconds("delay", static_cast<float>(delay))});
+    }
 
     bool episodeEnded = false;
 
@@ -225,6 +229,7 @@ public:
         boot.lang = _o.lang;
         boot.storyScheme = _o.scheme;
         boot.story = _o.story;
+        boot.notification = _o.notification;
         boot.onUIReady = [this](Startup::Services& services) {
             _services = &services;
             AttachToUI();
@@ -462,6 +467,19 @@ private:
                     ++_next;
                     _quitByScript = true;
                     return false;
+                case ScriptStep::Kind::Pause:
+                    // As the phone sends the game to the background and back. The
+                    // step is over first, so that an `until` after it sees the lines
+                    // the pause gives (the notifications, the pause screen).
+                    ++_next;
+                    _lastChange = _world.GetTime().time;
+                    _world.SetPaused(step.on);
+                    return true;
+                case ScriptStep::Kind::Focus:
+                    ++_next;
+                    _lastChange = _world.GetTime().time;
+                    _world.SetFocused(step.on);
+                    return true;
             }
         }
         return false;

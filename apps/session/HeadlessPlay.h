@@ -36,6 +36,7 @@ struct PlayOptions {
     std::filesystem::path audioOut;     // "" for none
     int width = 540;                    // the drawn picture (reference 1080 x 1920)
     int height = 960;
+    std::optional<std::int32_t> notification;  // opened from this local notification
 };
 
 struct PlayResult {

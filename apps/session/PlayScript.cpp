@@ -152,10 +152,21 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
     } else if (command == "quit") {
         expect(1, "quit");
         step.kind = ScriptStep::Kind::Quit;
+    } else if (command == "pause" || command == "resume") {
+        expect(1, command == "pause" ? "pause" : "resume");
+        step.kind = ScriptStep::Kind::Pause;
+        step.on = command == "pause";
+    } else if (command == "focus") {
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+            throw ScriptError(number,
+                              "expected \"focus on\" or \"focus off\", got \"" + line + "\"");
+        }
+        step.kind = ScriptStep::Kind::Focus;
+        step.on = words[1] == "on";
     } else {
         throw ScriptError(number, "unknown command \"" + command +
                                       "\" (the commands are tap, answer, name, back, wait, until, "
-                                      "shot and quit)");
+                                      "shot, pause, resume, focus and quit)");
     }
     return step;
 }

@@ -11,7 +11,7 @@ namespace Stories::Session {
 
 // One line of a play script.
 struct ScriptStep {
-    enum class Kind { Tap, TapAt, Answer, Name, Back, Wait, Until, Shot, Quit };
+    enum class Kind { Tap, TapAt, Answer, Name, Back, Wait, Until, Shot, Quit, Pause, Focus };
     Kind kind = Kind::Tap;
     int line = 0;  // its line in the script, from 1
     double x = 0;  // TapAt: reference coordinates, origin top left
@@ -21,6 +21,7 @@ struct ScriptStep {
     std::string text;                // Name: the name; Until: the event; Shot: the picture's name
     std::optional<std::string> key;  // Until: the field to match, with `value`
     std::string value;
+    bool on = false;  // Pause: to the background (pause) or back (resume); Focus: on or off
 };
 
 // A script line that is not one of the commands, with its line number.

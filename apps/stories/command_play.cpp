@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "apps/session/HeadlessPlay.h"
@@ -40,6 +41,7 @@ struct PlayCommandOptions {
     std::string screenshots;
     std::string transcript;
     std::string audioOut;
+    std::optional<std::int32_t> notification;
 };
 
 int Usage(const std::string& text) {
@@ -80,6 +82,7 @@ int RunPlay(const PlayCommandOptions& o) {
     play.draw = !o.noDraw;
     play.audioOut = o.audioOut;
     play.screenshots = o.screenshots;
+    play.notification = o.notification;
 
     if (!o.script.empty()) {
         std::ifstream file;
@@ -177,7 +180,8 @@ CommandRunner AddPlay(CLI::App& tool) {
     auto* script = cmd->add_option("--script", o->script,
                                    "The play script (- for standard input): one command a line, "
                                    "tap, tap X Y, answer N, name TEXT, back, wait SECONDS, until "
-                                   "EVENT [KEY=VALUE], shot NAME, quit; # starts a comment");
+                                   "EVENT [KEY=VALUE], shot NAME, pause, resume, focus on|off, "
+                                   "quit; # starts a comment");
     auto* autoPlay = cmd->add_flag("--auto", o->autoPlay,
                                    "Play by itself until the episode ends: taps, answers by the "
                                    "seed, the proposed name");
@@ -194,10 +198,14 @@ CommandRunner AddPlay(CLI::App& tool) {
     cmd->add_option("--transcript", o->transcript,
                     "The JSON Lines file of what happens (default: standard output)");
     cmd->add_option("--audio-out", o->audioOut, "Write the sound of the run as a WAV file");
+    cmd->add_option("--notification", o->notification,
+                    "Start as if opened from the local notification of this id (the statistics "
+                    "report the launch)");
     cmd->footer(
         "Transcript lines: {\"frame\":N,\"time\":SECONDS,\"event\":...} with the events node, "
-        "window, phrase, question, answer, narration, balance, save, error (every error "
-        "logged) and, last, end with its reason: script, episode, stuck or frames.\n"
+        "window, phrase, question, answer, narration, balance, save, notification (action "
+        "scheduled or cancelled, id, delay), error (every error logged) and, last, end with its "
+        "reason: script, episode, stuck or frames.\n"
         "Exit codes: 0 the script or the episode ended; 1 an error was logged, nothing "
         "changed for 60 s of game time (stuck) or --max-frames ran out; 2 bad command line or "
         "a bad script line (named by its number), or an output that cannot be written.");

@@ -63,6 +63,9 @@ public:
     virtual void Link(const std::string& /*url*/) {}
     // The thank-you screen is shown, offering `bounty` crystals (0 once taken).
     virtual void ThankYou(int /*bounty*/) {}
+    // A local notification was scheduled at the platform to fire `delay` seconds
+    // from now, or (scheduled false) cancelled there.
+    virtual void Notification(bool /*scheduled*/, int /*id*/, double /*delay*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -155,6 +158,9 @@ public:
     }
     void ThankYou(int bounty) {
         Each([&](IObserver& o) { o.ThankYou(bounty); });
+    }
+    void Notification(bool scheduled, int id, double delay) {
+        Each([&](IObserver& o) { o.Notification(scheduled, id, delay); });
     }
 
 private:

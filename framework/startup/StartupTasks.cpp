@@ -44,36 +44,18 @@ void InitComponentsTask::DoStart() {
     Done();
 }
 
-GameCameraService::GameCameraService(Engine::Camera* uiCamera) {
-    if (uiCamera != nullptr) {
-        _uiCamera = Engine::Object::HandleTo(*uiCamera);
-    }
-}
-
-Engine::Camera* GameCameraService::UICamera() const {
-    return _uiCamera.Get();
-}
-
-void GameCameraService::SetSceneCamera(Engine::Camera* camera) {
-    _sceneCamera =
-        camera != nullptr ? Engine::Object::HandleTo(*camera) : Engine::Handle<Engine::Camera>();
-}
-
-Engine::Camera* GameCameraService::SceneCamera() const {
-    return _sceneCamera.Get();
-}
-
 void InitCameraTask::DoStart() {
     auto& services = Need(_services, "InitCameraTask");
     services.SetCamera(
-        std::make_unique<GameCameraService>(_world->FindObjectOfType<Engine::Camera>()));
+        std::make_unique<Cameras::CameraService>(_world->FindObjectOfType<Engine::Camera>()));
     Done();
 }
 
 void InitDeviceProviderTask::DoStart() {
-    // A phone build tells the media volume; the desktop and headless runs cannot.
-    _device = std::make_shared<Device::UnavailableDeviceProvider>();
-    LogDebug("Device provider: this platform tells no media volume");
+    _device = Device::DeviceProviderCreator::Create();
+    if (_device->GetStreamVolume() < 0) {
+        LogDebug("Device provider: this platform tells no media volume");
+    }
     Done();
 }
 
@@ -213,11 +195,6 @@ void InitExecutionTask::DoStart() {
         throw std::logic_error("InitExecutionTask runs before the hub is made");
     }
     services.SetExecutor(Vesk::Execution::ExecuteCreator::Create<Services>(*hub, services));
-    Done();
-}
-
-void DeferredServiceTask::DoStart() {
-    LogDebug("Start-up: " + _what + " come with the device services; nothing to set up");
     Done();
 }
 

@@ -2,15 +2,15 @@
 
 // The start-up tasks of the container's own services: the hub and the logger,
 // the cameras, the device, the story document, the saved state and the logic
-// over them, the executor, and the device services that come later (sleep and
-// notifications). Each fills its part of the container; the tasks that read
+// over them, and the executor (the sleep and notification tasks are the device
+// services' own, in device/). Each fills its part of the container; the tasks that read
 // another task's result take that task as a context.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "device/ICameraService.h"
+#include "device/CameraService.h"
 #include "device/IDeviceProvider.h"
 #include "framework/common/FrameEventProvider.h"
 #include "framework/initialize/InitTask.h"
@@ -50,21 +50,6 @@ private:
     Vesk::Common::FrameEventProvider* _updateProvider = nullptr;
 };
 
-// The UI camera (the first camera of the scene) and the camera of the stage
-// that plays now. Both are scene objects: held by handle, so a camera whose
-// stage was unloaded reads as none.
-class GameCameraService final : public Cameras::ICameraService {
-public:
-    explicit GameCameraService(Engine::Camera* uiCamera);
-    Engine::Camera* UICamera() const;
-    void SetSceneCamera(Engine::Camera* camera) override;
-    Engine::Camera* SceneCamera() const override;
-
-private:
-    Engine::Handle<Engine::Camera> _uiCamera;
-    Engine::Handle<Engine::Camera> _sceneCamera;
-};
-
 // The camera service over the first camera found in the scene.
 class InitCameraTask final : public Vesk::Initialize::InitTask,
                              public Vesk::Initialize::Contexts<CreateServicesTask> {
@@ -83,8 +68,8 @@ private:
     Services* _services = nullptr;
 };
 
-// What the device tells the game (the media volume). The desktop and headless
-// runs have no phone behind them: the provider says so.
+// What the device tells the game (the media volume): the provider of the
+// platform the game runs on.
 class InitDeviceProviderTask final : public Vesk::Initialize::InitTask {
 public:
     int Weight() override { return 1; }
@@ -234,36 +219,6 @@ protected:
 private:
     Services* _services = nullptr;
     InitComponentsTask* _components = nullptr;
-};
-
-// A task whose service comes with the device services of a later version: it
-// completes at once and says so in the log.
-class DeferredServiceTask : public Vesk::Initialize::InitTask,
-                            public Vesk::Initialize::Contexts<CreateServicesTask> {
-public:
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
-    int Weight() override { return 1; }
-
-protected:
-    explicit DeferredServiceTask(std::string what) : _what(std::move(what)) {}
-    void DoStart() override;
-    Services* _services = nullptr;
-
-private:
-    std::string _what;
-};
-
-// The idle timer and pause screen.
-class InitSleepTask final : public DeferredServiceTask {
-public:
-    InitSleepTask() : DeferredServiceTask("the sleep timer and the pause screen") {}
-};
-
-// The come-back notifications.
-class InitNotificationSenderTask final : public DeferredServiceTask {
-public:
-    InitNotificationSenderTask() : DeferredServiceTask("the come-back notifications") {}
 };
 
 }  // namespace Stories::Startup

@@ -2,13 +2,17 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/Notifications.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Screen.h"
 #include "platform/core/UrlOpener.h"
 #include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/DesktopNotifications.h"
 #include "platform/sdl/SdlUrlBackend.h"
 
 namespace Engine {
@@ -55,9 +59,22 @@ DesktopWindow::DesktopWindow(World& world, WindowOptions options)
     }
     // Links the player taps open in the system browser, not in the headless list.
     world.Service<UrlOpener>().SetBackend(std::make_unique<SdlUrlBackend>());
+    auto& notifications = world.Service<NotificationService>();
+    notifications.SetDisplay(std::make_unique<DesktopNotificationDisplay>(
+        options.title, AssetsPath() / "Notifications"));
+    _notificationPoll = world.AddFrameHook(
+        FramePhase::Update,
+        [&notifications, last = std::chrono::steady_clock::time_point{}]() mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last >= std::chrono::seconds(1)) {
+                last = now;
+                notifications.ShowDue(NotificationClock::now());
+            }
+        });
 }
 
 DesktopWindow::~DesktopWindow() {
+    _notificationPoll.Reset();
     _display.reset();
     SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);

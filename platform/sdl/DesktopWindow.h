@@ -4,7 +4,8 @@
 // It feeds the world's InputState and lifecycle (focus, pause, quit) from SDL's
 // events, draws through a Display over its renderer (the same drawing code as the
 // headless backend), plays the world's sound on the sound device and runs the
-// main loop with the wall clock.
+// main loop with the wall clock. The world's local notifications that fall due
+// while it runs are shown by the desktop's notification daemon.
 
 #include <SDL.h>
 
@@ -70,6 +71,8 @@ private:
     std::unique_ptr<Display> _display;
     bool _vsync = true;
     bool _keepingAwake = false;
+    // Once a second: the local notifications that fell due go to the desktop.
+    Subscription _notificationPoll;
 };
 
 }  // namespace Engine

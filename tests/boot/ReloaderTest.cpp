@@ -370,7 +370,7 @@ namespace {
 TEST(CameraServiceTest, ACameraThatIsDestroyedReadsAsNone) {
     Engine::World world;
     auto root = Engine::CreateUIRoot(world);
-    Stories::Startup::GameCameraService cameras(root.uiCamera);
+    Stories::Cameras::CameraService cameras(root.uiCamera);
     EXPECT_EQ(cameras.UICamera(), root.uiCamera);
     auto& stage = world.CreateObject("StageCamera");
     auto& camera = stage.AddComponent<Engine::Camera>();

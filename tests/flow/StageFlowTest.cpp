@@ -22,6 +22,7 @@ using Gameplay::Entity::GameScene;
 
 class Cameras final : public Stories::Cameras::ICameraService {
 public:
+    Engine::Camera* UICamera() const override { return nullptr; }
     void SetSceneCamera(Engine::Camera* camera) override { scene = camera; }
     Engine::Camera* SceneCamera() const override { return scene; }
     Engine::Camera* scene = nullptr;

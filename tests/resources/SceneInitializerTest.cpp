@@ -26,6 +26,7 @@ public:
 
 class FakeCameras final : public Stories::Cameras::ICameraService {
 public:
+    Engine::Camera* UICamera() const override { return nullptr; }
     void SetSceneCamera(Engine::Camera* camera) override { scene = camera; }
     Engine::Camera* SceneCamera() const override { return scene; }
     Engine::Camera* scene = nullptr;

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "audio/InitAudioTask.h"
+#include "device/DeviceTasks.h"
 #include "framework/common/FrameEventProvider.h"
 #include "framework/startup/CreateServicesTask.h"
 #include "framework/startup/InitABTesting.h"
@@ -19,6 +20,7 @@
 #include "localization/Localization.h"
 #include "localization/game/InitLocaleTask.h"
 #include "localization/game/StaticLocalizer.h"
+#include "platform/core/Notifications.h"
 #include "platform/core/Platform.h"
 #include "platform/ui/Resources.h"
 #include "resources/UIResourcesLocalized.h"
@@ -103,7 +105,13 @@ InitData::InitData(Engine::World& world, Services& services,
     auto device = std::make_shared<InitDeviceProviderTask>();
     auto audio = std::make_shared<Audio::InitAudioTask>();
     auto config = std::make_shared<InitConfigTask>(folder);
-    auto statistics = std::make_shared<Statistics::InitStatisticsTask>();
+    Statistics::InitStatisticsTask::Options statisticsOptions;
+    // Opened from a notification (the platform tells which): the statistics say so.
+    Engine::World* w = &world;
+    statisticsOptions.launchNotification = [w] {
+        return w->Service<Engine::NotificationService>().LaunchIntent();
+    };
+    auto statistics = std::make_shared<Statistics::InitStatisticsTask>(statisticsOptions);
     Engine::RemoteConfigService::Options remote;
     remote.url = options.remoteConfig;
     remote.keptValues = folder / std::string(Engine::RemoteConfigService::kKeptValuesFile);
@@ -116,8 +124,8 @@ InitData::InitData(Engine::World& world, Services& services,
     auto sceneInitializer = std::make_shared<InitSceneInitializerTask>(world);
     auto input = std::make_shared<Logic::Input::InputModuleTask>(world);
     auto terms = std::make_shared<InitTermsOfUseTask>();
-    auto sleep = std::make_shared<InitSleepTask>();
-    auto notifications = std::make_shared<InitNotificationSenderTask>();
+    auto sleep = std::make_shared<InitSleepTask>(world);
+    auto notifications = std::make_shared<InitNotificationSenderTask>(world);
 
     _order = {createServices, components, locale,        ui,         camera,           resources,
               device,         audio,      config,        statistics, abTesting,        settings,
@@ -149,6 +157,10 @@ Reloader::Reloader(Engine::World& world, BootOptions options)
     : _world(&world), _options(std::move(options)), _firstScene(world.ActiveScene().Name()) {
     Localization::SetLanguageOverride(Localization::ParseLanguageOption(_options.lang));
     Localization::RegisterStaticLocalizers(world);
+    if (_options.notification) {
+        // Told before start-up cancels what the last run scheduled.
+        world.Service<Engine::NotificationService>().OpenedFrom(*_options.notification);
+    }
 }
 
 Reloader::~Reloader() {

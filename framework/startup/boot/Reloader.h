@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct BootOptions {
     // Run as soon as the UI service is in the container, before the first window
     // (the loading screen) is shown: observers of every window of the run.
     std::function<void(Services&)> onUIReady;
+    // The local notification the game is opened from (its id), or none.
+    std::optional<std::int32_t> notification;
 };
 
 enum class ReloadReason { Error = 0, Language = 1 };

@@ -231,10 +231,11 @@ TEST_F(PlayRun, AutoPlayThatStopsChangingEndsStuckAMinuteAfterTheLastChange) {
     ASSERT_EQ(o.EndReason(), "stuck") << o.raw;
     ASSERT_GE(o.lines.size(), 2u);
     // The end line comes a minute of game time after the last line before it
-    // (the save written while leaving aside).
+    // (what leaving writes, in the end's frame, aside: the save, the come-back
+    // notifications, the pause screen).
     double last = 0;
     for (std::size_t i = 0; i + 1 < o.lines.size(); ++i) {
-        if (o.lines[i].event != "save") {
+        if (o.lines[i].frame != o.lines.back().frame) {
             last = o.lines[i].time;
         }
     }
@@ -470,10 +471,17 @@ TEST_F(PlayRun, ANameLineTypesTheNameIntoTheNameWindow) {
     const auto names = All(o, "name");
     ASSERT_EQ(names.size(), 1u) << o.raw;
     EXPECT_EQ(Member(names[0]->value, "name").AsString(), "Anna");
-    const auto windows = All(o, "window");
-    ASSERT_FALSE(windows.empty());
-    EXPECT_EQ(Member(windows.back()->value, "window").AsString(), "INameWindowModel");
-    EXPECT_FALSE(Member(windows.back()->value, "shown").AsBool()) << "closed once named";
+    // The last window line before leaving (which brings up the pause screen).
+    const Engine::JsonValue* last = nullptr;
+    for (const auto* w : All(o, "window")) {
+        if (w->frame != o.lines.back().frame ||
+            Member(w->value, "window").AsString() != "ITapToContinueScreenModel") {
+            last = &w->value;
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Member(*last, "window").AsString(), "INameWindowModel");
+    EXPECT_FALSE(Member(*last, "shown").AsBool()) << "closed once named";
 }
 
 struct AutoName {

@@ -1,0 +1,63 @@
+#pragma once
+
+// The start-up tasks of the device services: the idle timer with the pause
+// screen, and the come-back notifications.
+
+#include "framework/initialize/InitTask.h"
+#include "framework/startup/CreateServicesTask.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Stories::Startup {
+
+// The pause screen (the kept object "PauseScreenController") over the
+// tap-to-continue view model the window table made at start, with an idle timer
+// of the configuration's "sleepTime" seconds (none for 0: the timer is off),
+// activated.
+class InitSleepTask final : public Vesk::Initialize::InitTask,
+                            public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    explicit InitSleepTask(Engine::World& world) : _world(&world) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Engine::World* _world;
+    Services* _services = nullptr;
+};
+
+// The notification sender (the kept object "NotificationSender") on the channel
+// "Main chanel", with the come-back-soon notification (id 0, once the player has
+// made progress, "notificationDelay" seconds after leaving) and one come-back
+// notification per entry of "notificationComebackDays" (ids 10, 11, ...), their
+// texts translated now in the run's language. What an earlier run scheduled for
+// them is cancelled: the player is back.
+class InitNotificationSenderTask final : public Vesk::Initialize::InitTask,
+                                         public Vesk::Initialize::Contexts<CreateServicesTask> {
+public:
+    static constexpr const char* kChanelId = "Main chanel";
+    static constexpr int kComebackSoonNotificationId = 0;
+    static constexpr int kComebackDayNotificationId = 10;
+
+    explicit InitNotificationSenderTask(Engine::World& world) : _world(&world) {}
+
+    int Weight() override { return 1; }
+    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
+    using Contexts<CreateServicesTask>::SetContext;
+
+protected:
+    void DoStart() override;
+
+private:
+    Engine::World* _world;
+    Services* _services = nullptr;
+};
+
+}  // namespace Stories::Startup

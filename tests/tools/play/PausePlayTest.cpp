@@ -1,0 +1,235 @@
+// `stories play` with the device services: the come-back notifications in the
+// transcript and in the data folder's schedule when the game goes to the
+// background, cancelled when it comes back and at the next start; the idle
+// timer bringing up the pause screen, a tap taking it away; the progress
+// written when the game loses the focus; the launch from a notification.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/JsonValue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string raw;
+    std::vector<Engine::JsonValue> lines;
+
+    // "scheduled 10 86400" for each notification line, in order.
+    std::vector<std::string> Notifications() const {
+        std::vector<std::string> found;
+        for (const auto& l : lines) {
+            if (l.Find("event")->AsString() == "notification") {
+                found.push_back(
+                    l.Find("action")->AsString() + " " + std::to_string(l.Find("id")->AsInt()) +
+                    " " + std::to_string(static_cast<long long>(l.Find("delay")->AsNumber())));
+            }
+        }
+        return found;
+    }
+    // "+ITapToContinueScreenModel" or "-..." for each line of that window, in order.
+    std::vector<std::string> Window(const std::string& window) const {
+        std::vector<std::string> found;
+        for (const auto& l : lines) {
+            if (l.Find("event")->AsString() == "window" && l.Find("window")->AsString() == window) {
+                found.push_back(l.Find("shown")->AsBool() ? "+" : "-");
+            }
+        }
+        return found;
+    }
+};
+
+class PausePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = fs::temp_directory_path() /
+               ("stories_pause_play_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work / "data");
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            fs::remove_all(work);
+        }
+    }
+
+    Outcome Play(const std::string& script, const std::string& args = "") {
+        std::ofstream(work / "script.txt", std::ios::binary) << script;
+        std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy '" + std::string(STORIES_TOOL) +
+            "' play --no-draw --data '" + (work / "data").string() + "' --transcript '" +
+            (work / "transcript.jsonl").string() + "' --script '" + (work / "script.txt").string() +
+            "' " + args + " 2> '" + (work / "stderr.txt").string() + "'";
+        int status = std::system(command.c_str());
+        Outcome o;
+        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.raw = Read(work / "transcript.jsonl");
+        std::istringstream in(o.raw);
+        std::string line;
+        while (std::getline(in, line)) {
+            o.lines.push_back(Engine::JsonValue::Parse(line, "transcript"));
+        }
+        return o;
+    }
+
+    // The schedule the platform keeps: "id delay" for each notification.
+    std::vector<std::string> Schedule() const {
+        std::vector<std::string> ids;
+        auto text = Read(work / "data" / "Notifications.json");
+        if (text.empty()) {
+            return ids;
+        }
+        auto doc = Engine::JsonValue::Parse(text, "Notifications.json");
+        for (const auto& n : doc.Find("notifications")->AsArray()) {
+            ids.push_back(std::to_string(n.Find("id")->AsInt()) + " " +
+                          std::to_string(static_cast<long long>(n.Find("delay")->AsNumber())));
+        }
+        return ids;
+    }
+
+    std::string Errors() const { return Read(work / "stderr.txt"); }
+
+    fs::path work;
+};
+
+const char* kIntoTheStory = "until window window=ITermsOfUseScreenModel\nwait 1\ntap\nuntil node\n";
+
+// The bundled configuration: "notificationDelay" 3600, "notificationComebackDays"
+// one, three and seven days.
+TEST_F(PausePlay, LeavingSchedulesTheComebackDaysAndReturningCancelsThem) {
+    auto o = Play(std::string(kIntoTheStory) + "pause\nwait 1\nresume\nwait 1\nquit\n");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    // Start-up cancels what an earlier run scheduled; at the story's first node
+    // there is no progress yet, so no come-back-soon notification.
+    const std::vector<std::string> expected{
+        "cancelled 0 3600",    "cancelled 10 86400",  "cancelled 11 259200", "cancelled 12 604800",
+        "scheduled 10 86400",  "scheduled 11 259200", "scheduled 12 604800", "cancelled 0 3600",
+        "cancelled 10 86400",  "cancelled 11 259200", "cancelled 12 604800", "scheduled 10 86400",
+        "scheduled 11 259200", "scheduled 12 604800"};
+    EXPECT_EQ(o.Notifications(), expected) << o.raw;
+    // The last lines are the quit's: the schedule the phone would keep.
+    EXPECT_EQ(Schedule(), (std::vector<std::string>{"10 86400", "11 259200", "12 604800"}));
+
+    // The next start cancels them all (the player is back) before the story plays.
+    auto next = Play(std::string("until node\nquit\n"));
+    ASSERT_EQ(next.code, 0) << Errors() << next.raw;
+    auto lines = next.Notifications();
+    ASSERT_GE(lines.size(), 4u) << next.raw;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"cancelled 0 3600", "cancelled 10 86400",
+                                        "cancelled 11 259200", "cancelled 12 604800"}))
+        << next.raw;
+}
+
+TEST_F(PausePlay, AfterProgressTheComebackSoonNotificationIsScheduledToo) {
+    // Through the narration and Mia's phrases to the name: the name's node is
+    // stored, so the saved node is no longer the story's start.
+    auto o = Play(std::string(kIntoTheStory) +
+                  "wait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\n"
+                  "name Anna\nwait 1\npause\nquit\n");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    auto lines = o.Notifications();
+    ASSERT_GE(lines.size(), 4u) << o.raw;
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"scheduled 0 3600", "scheduled 10 86400",
+                                        "scheduled 11 259200", "scheduled 12 604800"}))
+        << o.raw;
+    EXPECT_EQ(Schedule().front(), "0 3600");
+}
+
+// "sleepTime" is 60 in the bundled configuration.
+TEST_F(PausePlay, AMinuteWithoutInputBringsUpThePauseScreenAndATapTakesItAway) {
+    auto o = Play(std::string(kIntoTheStory) +
+                  "wait 59\n"
+                  "tap\n"  // the dialog takes it: the count starts again
+                  "wait 59\n"
+                  "until window window=ITapToContinueScreenModel\n"
+                  "wait 1\ntap\nwait 2\nquit\n");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    // Up, taken away by the tap, and (the run's own leaving) up again.
+    EXPECT_EQ(o.Window("ITapToContinueScreenModel"), (std::vector<std::string>{"+", "-", "+"}))
+        << o.raw;
+    // The prompt came no sooner than a minute after the tap.
+    double tapped = -1, shown = -1;
+    for (const auto& l : o.lines) {
+        if (l.Find("event")->AsString() == "window" &&
+            l.Find("window")->AsString() == "ITapToContinueScreenModel" && shown < 0) {
+            shown = l.Find("time")->AsNumber();
+        }
+    }
+    for (const auto& l : o.lines) {
+        if (l.Find("event")->AsString() == "narration" && l.Find("time")->AsNumber() < shown) {
+            tapped = l.Find("time")->AsNumber();
+        }
+    }
+    EXPECT_GT(shown - tapped, 59.0) << o.raw;
+}
+
+TEST_F(PausePlay, GoingToTheBackgroundInAStoryBringsUpThePauseScreen) {
+    auto o = Play(std::string(kIntoTheStory) +
+                  "wait 1\npause\nuntil window window=ITapToContinueScreenModel\nresume\n"
+                  "wait 1\ntap\nwait 1\nquit\n");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    const auto states = o.Window("ITapToContinueScreenModel");
+    ASSERT_GE(states.size(), 2u) << o.raw;
+    EXPECT_EQ(states[0], "+") << "up while the game is away, waiting for the player's return";
+    EXPECT_EQ(states[1], "-") << "the tap on the return takes it away";
+}
+
+TEST_F(PausePlay, LosingTheFocusWritesTheProgress) {
+    auto o =
+        Play(std::string(kIntoTheStory) + "wait 2\ntap\nwait 2\ntap\nfocus off\nwait 1\nquit\n");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    EXPECT_NE(Errors().find("The progress was saved: the game lost the focus"), std::string::npos)
+        << Errors();
+}
+
+TEST_F(PausePlay, OpenedFromANotificationTheStatisticsReportTheLaunch) {
+    // The analytics platform on, to hear the launch.
+    std::ofstream(work / "data" / "AppendConfig.json")
+        << R"({"enabledAnalyticsSDKs": ["Platform"]})";
+    auto first = Play(std::string(kIntoTheStory) + "pause\nquit\n");
+    ASSERT_EQ(first.code, 0) << Errors() << first.raw;
+    auto o = Play("until node\nquit\n", "--notification 11");
+    ASSERT_EQ(o.code, 0) << Errors() << o.raw;
+    bool reported = false;
+    for (const auto& l : o.lines) {
+        if (l.Find("event")->AsString() == "analytics" &&
+            l.ToJson().find("ActionId: 11; Title: We miss you!") != std::string::npos) {
+            reported = true;
+        }
+    }
+    EXPECT_TRUE(reported) << o.raw;
+}
+
+TEST_F(PausePlay, PauseAndFocusLinesAreCheckedLikeEveryLine) {
+    auto o = Play("focus maybe\n");
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(Errors().find("script line 1: expected \"focus on\" or \"focus off\""),
+              std::string::npos)
+        << Errors();
+    auto p = Play("pause now\n");
+    EXPECT_EQ(p.code, 2);
+    EXPECT_NE(Errors().find("expected \"pause\""), std::string::npos) << Errors();
+}
+
+}  // namespace
