@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the bundled clips of data/Audio: the music of each scene and the
-# sounds with sox, the voice lines of the first scene with espeak-ng (English and
+# sounds with sox, the voice lines of every phrase, question and narration with espeak-ng (English and
 # Russian, one voice per character). The clips are committed, so the game plays
 # without these tools; run this only to change them.
 #
@@ -119,10 +119,22 @@ make_music() {
   track music_night_ride 1.5 "D3 F#3 A3;B2 D3 F#3;G3 B3 D4;A3 C#4 E4;D3 F#3 A3;B2 D3 F#3;G3 B3 D4;A3 C#4 E4" \
     "F#5:0.75 E5:0.75 D5:0.75 A4:0.75 B4:0.75 D5:0.75 E5:1.5 F#5:0.75 A5:0.75 G5:0.75 F#5:0.75 E5:0.75 D5:0.75 E5:1.5" \
     "D2:0.75 A2:0.75 B1:0.75 F#2:0.75 G2:0.75 D3:0.75 A2:0.75 E2:0.75 D2:0.75 A2:0.75 B1:0.75 F#2:0.75 G2:0.75 D3:0.75 A2:0.75 E2:0.75"
+  # The same night, later: B minor, the rocking bass slower, the melody lower.
+  track music_night_ride_2 1.5 "B2 D3 F#3;G2 B2 D3;D3 F#3 A3;A2 C#3 E3;B2 D3 F#3;G2 B2 D3;E3 G3 B3;F#3 A#3 C#4" \
+    "D5:0.75 C#5:0.75 B4:1.5 F#4:0.75 A4:0.75 B4:1.5 D5:0.75 E5:0.75 F#5:1.5 E5:0.75 D5:0.75 C#5:1.5" \
+    "B1:1.5 G1:1.5 D2:1.5 A1:1.5 B1:1.5 G1:1.5 E2:1.5 F#2:1.5"
   # Dawn over the city: C major, bright.
   track music_city_dawn 2 "C4 E4 G4;G3 B3 D4;A3 C4 E4;F3 A3 C4;C4 E4 G4;G3 B3 D4;F3 A3 C4;G3 B3 D4 F4" \
     "G5:1 E5:1 D5:1 B4:1 C5:1 E5:1 A5:2 G5:1 E5:1 D5:1 G5:1 F5:1 E5:1 D5:2" \
     "C3:2 G2:2 A2:2 F2:2 C3:2 G2:2 F2:2 G2:2"
+  # The square in the morning, a busker's two tunes played in turn: G major,
+  # a quick pluck over open chords; E minor, a slower one.
+  track music_square_1 1 "G3 B3 D4;D3 F#3 A3;E3 G3 B3;C3 E3 G3;G3 B3 D4;D3 F#3 A3;C3 E3 G3;D3 F#3 A3 C4" \
+    "B4:0.5 D5:0.5 G5:0.5 F#5:0.5 E5:0.5 D5:0.5 B4:1 C5:0.5 E5:0.5 D5:0.5 B4:0.5 A4:1 G4:1" \
+    "G2:1 D2:1 E2:1 C2:1 G2:1 D2:1 C2:1 D2:1"
+  track music_square_2 1.5 "E3 G3 B3;C3 E3 G3;G3 B3 D4;D3 F#3 A3;E3 G3 B3;A2 C3 E3;B2 D#3 F#3;E3 G3 B3" \
+    "G4:0.75 B4:0.75 E5:1.5 D5:0.75 C5:0.75 B4:1.5 A4:0.75 B4:0.75 G4:0.75 F#4:0.75 E4:3" \
+    "E2:1.5 C2:1.5 G2:1.5 D2:1.5 E2:1.5 A1:1.5 B1:1.5 E2:1.5"
 }
 
 make_sounds() {
@@ -144,28 +156,36 @@ make_sounds() {
   done
 }
 
-# The phrases of the story's first scene: who says them and the key. The key is
-# the clip's name (a phrase's voice clip has the phrase's key as its id).
-first_scene_lines() {
+# Every line the story speaks: who says it and the key. The key is the clip's
+# name (a phrase's voice clip has the phrase's key as its id): the phrases of the
+# dialogs, the question of each question node and every narration text, of
+# every story and scene in document order. Answers are read, not spoken.
+story_lines() {
   python3 - <<'PY'
 import json
 doc = json.load(open("data/Stories/stories.json", encoding="utf-8"))
-story = next(iter(doc["stories"].values()))["story"]["story"]
-scene = story["scenes"][next(iter(story["scenes"]))]
-for node in scene["nodes"]:
-    action = node.get("action") or {}
-    if action.get("type") == "Dialog":
-        for key in action["dialog"]["phrase"]:
-            print(action["dialog"]["character"] + "\t" + key)
-    elif action.get("type") == "Narration":
-        for key in action["narration"]["text"]:
-            print("narrator\t" + key)
+seen = set()
+for story in doc["stories"].values():
+    for scene in story["story"]["story"]["scenes"].values():
+        for node in scene["nodes"]:
+            action = node.get("action") or {}
+            kind, lines = action.get("type"), []
+            if kind == "Dialog":
+                lines = [(action["dialog"]["character"], k) for k in action["dialog"]["phrase"]]
+            elif kind == "Choices":
+                lines = [(action["choices"]["character"], k) for k in action["choices"]["phrase"]][:1]
+            elif kind == "Narration":
+                lines = [("narrator", k) for k in action["narration"]["text"]]
+            for who, key in lines:
+                if key not in seen:
+                    seen.add(key)
+                    print(who + "\t" + key)
 PY
 }
 
 # The text a language speaks for a key: the locale file's translation when it
-# has one, else the key (English keys are the English text); the player's name
-# is left out, since it is not known here.
+# has one, else the key; the markup (<i> of a thought) and the player's name
+# are left out, since the name is not known here.
 spoken() {  # language key
   LANGUAGE_NAME=$1 KEY=$2 python3 - <<'PY'
 import json, os, re
@@ -174,36 +194,51 @@ text = key
 path = "data/Locales/%s.json" % lang
 if os.path.exists(path):
     text = json.load(open(path, encoding="utf-8-sig")).get(key, key)
-text = re.sub(r"\{name\}[!,.]?\s*", "", text).strip()
+text = re.sub(r"<[^>]*>", "", text)
+text = re.sub(r"\{name\}[!?,.]?\s*", "", text).strip()
 print(text)
 PY
 }
 
-# One espeak-ng voice per character and language.
+# One espeak-ng voice per character and language, and its speed in words per
+# minute: the narrator a little slower than the people on the stage.
 voice_of() {  # language character
   local base=en
   [[ $1 == Ru ]] && base=ru
   case $2 in
-    mia) echo "$base+f4" ;;
-    heroine) echo "$base+f2" ;;
-    conductor) echo "$base+m3" ;;
-    *) echo "$base+m1" ;;
+    mia) echo "$base+f4 165" ;;
+    heroine) echo "$base+f2 150" ;;
+    conductor) echo "$base+m3 135" ;;
+    busker) echo "$base+m7 160" ;;
+    *) echo "$base+f5 140" ;;
   esac
 }
 
 make_voices() {
   echo "voices"
+  local keep="$work/keep"
+  : >"$keep"
   while IFS=$'\t' read -r character key; do
+    echo "$key.ogg" >>"$keep"
+    local text voice speed
     for lang in En Ru; do
-      local text voice
       text=$(spoken "$lang" "$key")
-      voice=$(voice_of "$lang" "$character")
-      espeak-ng -v "$voice" -s 150 -w "$work/voice.wav" "$text"
-      sox "$work/voice.wav" "$work/voice2.wav" highpass 80 norm -3
-      encode "$work/voice2.wav" "$out/Voices/$lang/$key.ogg"
+      read -r voice speed < <(voice_of "$lang" "$character")
+      espeak-ng -v "$voice" -s "$speed" -w "$work/voice.wav" "$text"
+      # a voice needs no more than telephone bandwidth: 16 kHz keeps the clips small
+      sox "$work/voice.wav" -r 16000 "$work/voice2.wav" highpass 80 norm -3
+      mkdir -p "$out/Voices/$lang"
+      sox "$work/voice2.wav" -c 1 -C -1 "$out/Voices/$lang/$key.ogg"
       echo "  $out/Voices/$lang/$key.ogg ($voice) $(soxi -d "$out/Voices/$lang/$key.ogg")"
     done
-  done < <(first_scene_lines)
+  done < <(story_lines)
+  # the clips of lines the story no longer has go
+  for lang in En Ru; do
+    for clip in "$out/Voices/$lang"/*.ogg; do
+      [[ -e $clip ]] || continue
+      grep -qxF "$(basename "$clip")" "$keep" || { rm "$clip"; echo "  removed $clip"; }
+    done
+  done
 }
 
 # The manifest lists every clip there is: music at Normal priority, the sounds

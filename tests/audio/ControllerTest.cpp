@@ -193,7 +193,7 @@ TEST_F(BundledStory, TheNodesAudioActionsPlayTheSceneMusicTheHornAndStopTheMusic
     EXPECT_TRUE(sound.Speakers().front()->IsPlaying());
     EXPECT_EQ(sound.Speakers().front()->AudioId().Value(), "sfx_train_horn");
 
-    RunAudioActions(*_controller, AudioOf("arrival_end"));
+    RunAudioActions(*_controller, AudioOf("ending_stay_end"));
     _world->RunFor(0.3);
     EXPECT_FALSE(speaker->IsPlaying());
     EXPECT_FALSE(music.CollectionRunning());
@@ -234,6 +234,10 @@ TEST(BundledAudio, EveryClipOfTheManifestLoadsInBothLanguages) {
             controller.Load(id, false,
                             [&](AudioSpeaker& speaker) { loaded = speaker.AudioClipLength() > 0; });
             EXPECT_TRUE(loaded) << id.Value();
+            // One clip at a time: the story speaks more lines than there are
+            // sound channels, and a loaded clip holds its channel until stopped.
+            controller.StopAllSoundEffect(0);
+            world.RunFor(0.05);
         }
         EXPECT_FALSE(log.Has("Can't load")) << testing::PrintToString(log.lines);
         EXPECT_FALSE(log.Has("No Ru clip"));

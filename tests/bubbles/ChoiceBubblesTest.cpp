@@ -94,7 +94,7 @@ TEST_F(QuestionWindow, AClickBeforeTheDelayIsIgnoredAndTheSameClickLaterTakesThe
     EXPECT_FALSE(model->Match(-1));
     EXPECT_EQ(Crystals(), 10) << "a free answer costs nothing";
     EXPECT_EQ(statistics->events,
-              std::vector<std::string>{"Choosen carriage 0 Tell him the truth."});
+              std::vector<std::string>{"Choosen carriage 0 lt.carriage_choice.a0"});
 }
 
 TEST_F(QuestionWindow, APaidAnswerIsRefusedWhenTheBalanceIsOneCrystalShort) {
@@ -122,7 +122,7 @@ TEST_F(QuestionWindow, ADoubleTapPaysOnceAndTakesOnlyTheFirstAnswer) {
     EXPECT_TRUE(model->Match(1));
     EXPECT_FALSE(model->Match(0)) << "the link of the first answer is the one followed";
     EXPECT_EQ(statistics->events,
-              std::vector<std::string>{"PremiumChoosen carriage 1 Slip him a few crystals."});
+              std::vector<std::string>{"PremiumChoosen carriage 1 lt.carriage_choice.a1"});
 }
 
 TEST_F(QuestionWindow, AQuestionOfTheSpeakerOfThePhraseKeepsTheBubbleOpen) {
@@ -130,9 +130,9 @@ TEST_F(QuestionWindow, AQuestionOfTheSpeakerOfThePhraseKeepsTheBubbleOpen) {
     sceneData->Stand("heroine");
     // The heroine's own phrase, then her question: the phrase's bubble makes way
     // at once and the question shows without its opening animation.
-    const auto* dialog = Action("arrival_end").Dialog();
+    const auto* dialog = Action("platform_why").Dialog();
     auto phrase = std::make_shared<UI::ViewModels::DialogViewModel>(
-        Logic::Data::StoryId("last_train"), Logic::Data::SceneId("arrival"), sceneData, *dialog);
+        Logic::Data::StoryId("last_train"), Logic::Data::SceneId("platform"), sceneData, *dialog);
     Run(std::make_shared<Scenaries::ShowSpeechBubbleScenario>(
         phrase, Scenaries::BubbleContinuation{false, false}));
     RunUntil([&] { return ShownView<UI::Views::DialogView>() != nullptr; });

@@ -140,7 +140,7 @@ TEST_F(DialogWindow, TheHeroinesNamePlateShowsThePlayersName) {
     services.Logic().Commands().ChangeName("Vera");
     sceneData->Stand("heroine");
     AddPortrait("heroine");
-    auto own = Enter("arrival", "arrival_end");
+    auto own = Enter("platform", "platform_why");
     RunUntil([&] { return View() != nullptr && View()->ViewModel() == own; });
     auto& plate = *View()->GetGameObject().Find("Bubble/NamePlate");
     EXPECT_EQ(plate.Find("Name")->GetComponent<Engine::Text>()->GetText(), "Vera");

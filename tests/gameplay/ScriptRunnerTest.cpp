@@ -81,7 +81,20 @@ TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEach
     EXPECT_EQ(Current(), "platform_horn");
     EXPECT_EQ(audio->calls.back(), "Play sfx_train_horn 0 0.5 -1");
 
+    // Mia and the heroine talk, then the heroine sees her reflection.
+    for (const char* next : {"platform_why", "platform_plan", "platform_case"}) {
+        FinishDialog();
+        world.RunFrames(1);
+        ASSERT_EQ(Current(), next);
+    }
     FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "platform_reflection");
+    Activator<NarrationModel>()->Accept();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "platform_look_body");
+    ASSERT_NE(Activator<CustomizationScreenModel>(), nullptr);
+    Activator<CustomizationScreenModel>()->Choose(0);
     world.RunFrames(1);
     EXPECT_EQ(Current(), "platform_mirror");
     auto mirror = Activator<CustomizationScreenModel>();
@@ -98,9 +111,14 @@ TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEach
 TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt) {
     Play(NodeOf("carriage_start"));
     ASSERT_TRUE(RunUntilNext());
-    ASSERT_EQ(Current(), "carriage_tickets");
-    FinishDialog();
+    ASSERT_EQ(Current(), "carriage_settle");
+    Activator<NarrationModel>()->Accept();
     world.RunFrames(1);
+    for (const char* next : {"carriage_mia_asks", "carriage_heroine_tells", "carriage_tickets"}) {
+        ASSERT_EQ(Current(), next);
+        FinishDialog();
+        world.RunFrames(1);
+    }
     ASSERT_EQ(Current(), "carriage_search");
     Activator<NarrationModel>()->Accept();
     world.RunFrames(1);
@@ -111,6 +129,9 @@ TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt)
     EXPECT_FALSE(RunUntilNext(30));
     search->Done();
     world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_found");
+    Activator<NarrationModel>()->Accept();
+    world.RunFrames(1);
     ASSERT_EQ(Current(), "carriage_choice");
     auto question = Activator<ChoiceBubblesContainerModel>();
     ASSERT_NE(question, nullptr);
@@ -119,14 +140,36 @@ TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt)
     ASSERT_TRUE(question->Select(1));
     world.RunFrames(1);
     EXPECT_EQ(Current(), "carriage_bribe") << "the link of the answer taken";
-    FinishDialog();
-    world.RunFrames(1);
-    ASSERT_EQ(Current(), "carriage_lights");
+    for (const char* next : {"carriage_bribe_mia", "carriage_bribe_thought", "carriage_lights"}) {
+        FinishDialog();
+        world.RunFrames(1);
+        ASSERT_EQ(Current(), next);
+    }
 
     // A tap or four seconds: nobody taps.
     EXPECT_FALSE(RunUntilNext(4 * 60 - 5));
     ASSERT_TRUE(RunUntilNext(10));
-    ASSERT_EQ(Current(), "carriage_tunnel");
+    ASSERT_EQ(Current(), "carriage_doze");
+    Activator<NarrationModel>()->Accept();
+    world.RunFrames(1);
+    // The night passes behind a fade to black and back.
+    ASSERT_EQ(Current(), "carriage_night");
+    ASSERT_TRUE(RunUntilNext(3 * 60));
+    ASSERT_EQ(Current(), "carriage_wake");
+    EXPECT_EQ(Saved(), "carriage_wake");
+    ASSERT_TRUE(RunUntilNext(3 * 60));
+    ASSERT_EQ(Current(), "carriage_wake_mia");
+    FinishDialog();
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "carriage_window");
+    Activator<NarrationModel>()->Accept();
+    world.RunFrames(1);
+    for (const char* next : {"carriage_reflection_eyes", "carriage_tunnel"}) {
+        ASSERT_NE(Activator<CustomizationScreenModel>(), nullptr) << Current();
+        Activator<CustomizationScreenModel>()->Choose(0);
+        world.RunFrames(1);
+        ASSERT_EQ(Current(), next);
+    }
     Activator<NarrationModel>()->Accept();
     statistics->events.clear();
     world.RunFrames(1);
@@ -143,38 +186,48 @@ TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt)
     EXPECT_FALSE(gameUI->IsViewShown<DialogViewModel>());
 }
 
-TEST_F(BundledStoryTest, TheLastNodeEndsTheEpisodeOnlyOnceItsPhraseHasBeenPassed) {
+TEST_F(BundledStoryTest, TheLastNodeEndsTheEpisodeOnlyOnceItsNarrationHasBeenPassed) {
     services.Logic().Commands().ChangeName("Anna");
-    Play(NodeOf("arrival_start"));
-    ASSERT_TRUE(RunUntilNext());
-    ASSERT_EQ(Current(), "arrival_welcome");
-    FinishDialog();
+    // Resumed at the last question, the player takes the train home.
+    services.Logic().Commands().ChangeNode(story, "square_decide");
+    Play(services.Logic().Query().GetSavedNode(story));
+    ASSERT_EQ(Current(), "square_decide");
+    auto decision = Activator<ChoiceBubblesContainerModel>();
+    ASSERT_NE(decision, nullptr);
     world.RunFrames(1);
-    ASSERT_EQ(Current(), "arrival_end");
-    EXPECT_TRUE(NodeOf("arrival_end").Links().empty());
+    ASSERT_TRUE(decision->Select(1));
+    world.RunFrames(1);
+    ASSERT_EQ(Current(), "ending_home");
+    for (const char* next :
+         {"ending_home_heroine", "ending_home_busker", "ending_home_mia", "ending_home_end"}) {
+        FinishDialog();
+        world.RunFrames(1);
+        ASSERT_EQ(Current(), next);
+    }
+    EXPECT_TRUE(NodeOf("ending_home_end").Links().empty());
 
-    // The heroine's last phrase is on screen for as long as the player reads it.
+    // The last narration is on screen for as long as the player reads it.
     world.RunFrames(600);
     EXPECT_EQ(finishedCalls, 0);
-    EXPECT_TRUE(gameUI->IsViewShown<DialogViewModel>());
+    EXPECT_TRUE(gameUI->IsViewShown<NarrationModel>());
     EXPECT_TRUE(runner->IsPlaying());
 
     statistics->events.clear();
-    FinishDialog();
+    Activator<NarrationModel>()->Accept();
     world.RunFrames(1);
     EXPECT_EQ(finishedCalls, 1);
     ASSERT_NE(handedBack, nullptr);
     EXPECT_TRUE(handedBack->IsFinalNode());
-    EXPECT_EQ(statistics->events, (std::vector<std::string>{"SceneFinished last_train arrival",
+    EXPECT_EQ(statistics->events, (std::vector<std::string>{"SceneFinished last_train square",
                                                             "EpisodeFinished last_train"}));
     world.RunFrames(3);
-    EXPECT_FALSE(gameUI->IsViewShown<DialogViewModel>());
+    EXPECT_FALSE(gameUI->IsViewShown<NarrationModel>());
 }
 
 TEST_F(BundledStoryTest, LeavingForTheMenuHandsBackNoneAndRecordsNothing) {
     Play(NodeOf("carriage_start"));
     ASSERT_TRUE(RunUntilNext());
-    ASSERT_EQ(Current(), "carriage_tickets");
+    ASSERT_EQ(Current(), "carriage_settle");
     const std::string saved = Saved();
     audio->calls.clear();
     controller->ExitGameScene();
@@ -183,9 +236,9 @@ TEST_F(BundledStoryTest, LeavingForTheMenuHandsBackNoneAndRecordsNothing) {
     EXPECT_EQ(Saved(), saved);
     EXPECT_EQ(audio->calls,
               (std::vector<std::string>{"StopAllSoundEffect 0.25", "StopMusicCollection"}));
-    FinishDialog();
+    Activator<NarrationModel>()->Accept();
     world.RunFrames(2);
-    EXPECT_EQ(Current(), "carriage_tickets") << "the runner no longer walks";
+    EXPECT_EQ(Current(), "carriage_settle") << "the runner no longer walks";
 }
 
 TEST_F(BundledStoryTest, TheStageShowsTheNodesCharactersInTheLooksThePlayerWears) {
@@ -234,7 +287,9 @@ TEST_F(BundledStoryTest, AResumedStoryStartsAtItsSavedNodeWithTheScenesMusicAndA
     Play(point);
     EXPECT_EQ(Current(), "carriage_choice");
     EXPECT_EQ(runner->Handler().SceneId().ToString(), "carriage") << "the path's scene";
-    EXPECT_EQ(audio->calls, std::vector<std::string>{"PlayCollection music_night_ride 1 -1 1.5 0"})
+    EXPECT_EQ(
+        audio->calls,
+        std::vector<std::string>{"PlayCollection music_night_ride music_night_ride_2 1 -1 1.5 1"})
         << "the music of the path";
     const auto& animation = runner->GameSceneData().Value()->Animation().Value();
     ASSERT_NE(animation, nullptr);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -604,8 +605,6 @@ TEST_F(PlayRun, BackDuringStartUpReachesTheBackButtonAndChangesNothing) {
     }
 }
 
-}  // namespace
-
 // --- the bundled story, whole ------------------------------------------------------------
 
 class PlayBundled : public PlayRun, public ::testing::WithParamInterface<const char*> {};
@@ -626,10 +625,87 @@ TEST_P(PlayBundled, TheAutoPlayerPlaysTheBundledStoryToItsEndWithoutAnError) {
             }
         }
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"platform", "carriage", "arrival"})) << o.raw;
+    // The evening on the roof is only for who stays in the city.
+    const std::vector<std::string> home{"platform", "carriage", "arrival", "square"};
+    std::vector<std::string> stay = home;
+    stay.push_back("rooftop");
+    EXPECT_TRUE(scenes == home || scenes == stay) << o.raw;
     auto save = Slurp(Work("data") / "GameState_1.json");
     EXPECT_NE(save.find("\"last_train\":\"platform_start\""), std::string::npos) << save;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayBundled, ::testing::Values("en", "ru"),
                          [](const auto& info) { return std::string(info.param); });
+
+// --- the bundled story's ways and endings -------------------------------------------------
+
+// Whether the run passed the node.
+bool Passed(const Outcome& o, const std::string& node) {
+    for (const auto& l : o.lines) {
+        if (l.event == "node" && Member(l.value, "node").AsString() == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class PlayBundledSeeds : public PlayRun, public ::testing::WithParamInterface<const char*> {};
+
+// Between them, a few seeds of the auto-player take both ways through the
+// carriage (the truth and the paid answer) and both endings, in each language;
+// every run goes from a first start to the end of the episode, nothing logged
+// as an error.
+TEST_P(PlayBundledSeeds, TakeBothWaysAndBothEndingsEachToTheEnd) {
+    const std::vector<std::string> marks{"carriage_honest", "carriage_bribe", "ending_stay",
+                                         "ending_home"};
+    std::set<std::string> taken;
+    for (int seed : {1, 2, 3, 4}) {
+        fs::remove_all(Work("data"));
+        auto o = Play("--no-draw --auto --seed " + std::to_string(seed) + " --lang " + GetParam());
+        ASSERT_EQ(o.EndReason(), "episode") << "seed " << seed << "\n" << o.errors << o.raw;
+        EXPECT_EQ(o.First("error"), nullptr) << "seed " << seed << ": " << o.First("error")->text;
+        EXPECT_NE(Passed(o, "ending_stay_end"), Passed(o, "ending_home_end"))
+            << "seed " << seed << ": one ending and only one";
+        for (const auto& mark : marks) {
+            if (Passed(o, mark)) {
+                taken.insert(mark);
+            }
+        }
+    }
+    EXPECT_EQ(taken, std::set<std::string>(marks.begin(), marks.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlayBundledSeeds, ::testing::Values("en", "ru"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A player's script along the other answers: the truth to the conductor, the
+// doubt before playing, and the city at the end; the name typed is the one the
+// others say.
+TEST_F(PlayRun, AScriptTakesTheTruthTheDoubtAndTheCityToTheEnd) {
+    auto o =
+        Play("--no-draw --script " +
+             Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "last_train_stay.play").string()));
+    ASSERT_EQ(o.EndReason(), "episode") << o.errors << o.raw;
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.First("error"), nullptr) << o.First("error")->text;
+    for (const char* node : {"carriage_honest", "carriage_honest_guitar", "carriage_lights",
+                             "square_doubt", "square_doubt_busker", "ending_stay_end"}) {
+        EXPECT_TRUE(Passed(o, node)) << node << "\n" << o.raw;
+    }
+    for (const char* node : {"carriage_bribe", "ending_home"}) {
+        EXPECT_FALSE(Passed(o, node)) << node;
+    }
+    bool named = false;
+    for (const auto& l : o.lines) {
+        if (l.event == "phrase" && Member(l.value, "speaker").AsString() == "mia" &&
+            Member(l.value, "text").AsString() == "Anna! Of course. Come on, it's almost here.") {
+            named = true;
+        }
+    }
+    EXPECT_TRUE(named) << "the name typed is in the phrase after it";
+    auto save = Slurp(Work("data") / "GameState_1.json");
+    EXPECT_NE(save.find("\"last_train\":\"platform_start\""), std::string::npos)
+        << "the story ended goes back to its start: " << save;
+}
+
+}  // namespace
