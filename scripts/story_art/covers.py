@@ -1,6 +1,6 @@
 """The story's pictures outside the stages: its cover for the story info screen,
-the game's logo in each language, and the art of the loading screen (its
-backdrop and the card its hint sits on).
+the game's emblem and its logo in each language, and the art of the loading
+screen (its backdrop and the card its hint sits on).
 
 The cover is put together from the story's own art (the rainy platform, the
 arriving train, the heroine in her first look and the busker), so it always
@@ -64,13 +64,15 @@ def cover():
     glow.glow(620, 1180, 700, "#FFD59A", alpha=0.35, sy=260)
     img.alpha_composite(glow.image())
     # both stand below the picture's edge, cut by it as by a camera
-    _place(img, busker_figure(), 770, H + 60, 1.5)
-    _place(img, heroine_figure(), 320, H + 160, 1.7)
+    # (their faces high, above where the story info screen writes the name)
+    _place(img, busker_figure(), 790, H - 60, 1.6)
+    _place(img, heroine_figure(), 330, H + 40, 1.8)
     rain = stages.station_rain()
     img.alpha_composite(rain)
     # a soft fade at the bottom, where the story's name is written over it
     c = Canvas(W, H, 1)
-    c.rect(0, H * 0.62, W, H, c.linear([(0, (14, 10, 36, 0)), (1, (14, 10, 36, 235))], (0, H * 0.62), (0, H)))
+    c.rect(0, H * 0.5, W, H, c.linear([(0, (14, 10, 36, 0)), (0.7, (14, 10, 36, 215)), (1, (14, 10, 36, 255))],
+                                      (0, H * 0.5), (0, H)))
     img.alpha_composite(c.image())
     _vignette(img, 0.5)
     return img
@@ -99,16 +101,24 @@ def emblem(c, cx, cy, r):
     c.poly(star, c.linear([(0, "#FFFFFF"), (1, "#FFD27A")], (0, sy - r * 0.2), (0, sy + r * 0.2)))
 
 
-WORDMARK = {"En": "STORIES", "Ru": "ИСТОРИИ"}
-TAGLINE = {"En": "tales you play", "Ru": "истории, в которые играешь"}
+WORDMARK = "HALCYRA"
+TAGLINE = {"En": "interactive stories", "Ru": "интерактивные истории"}
+
+
+def badge(size=512):
+    """The emblem alone, for a place that writes the name beside it."""
+    c = Canvas(size, size, 3)
+    emblem(c, size / 2, size / 2, size * 0.44)
+    return c.image()
 
 
 def logo(lang):
-    """The game's logo (640 x 640): the emblem over its name, in the language shown."""
+    """The game's logo (640 x 640): the emblem over its name and, in the language
+    shown, what it is."""
     size = 640
     c = Canvas(size, size, 3)
     emblem(c, size / 2, 230, 190)
-    word = WORDMARK[lang]
+    word = WORDMARK
     # as large as the name fits the width with room for its outline
     font = 118
 
@@ -180,7 +190,8 @@ def make_all(out_windows):
     save(art, os.path.join(out_windows, "Cover.png"))
     # the half picture of the story's card in a list: the two faces and the train
     save(art.crop((0, 480, W, 480 + W)).resize((540, 540), Image.LANCZOS), os.path.join(out_windows, "CoverHalf.png"))
-    for lang in WORDMARK:
+    save_rgba(badge(), os.path.join(out_windows, "Logo.png"))
+    for lang in TAGLINE:
         save_rgba(logo(lang), os.path.join(out_windows, "Logo-%s.png" % lang))
     save(loading_backdrop(), os.path.join(out_windows, "LoadingBackdrop.png"))
     save_rgba(hint_card(), os.path.join(out_windows, "HintCard.png"))

@@ -124,6 +124,22 @@ def station_backdrop():
     c.line([(clock_x, clock_y), (clock_x - 4, clock_y - 28)], 5, "#2A2438")  # almost midnight
     c.line([(clock_x, clock_y), (clock_x - 12, clock_y - 36)], 3, "#2A2438")
     c.ellipse(clock_x, clock_y, 4, 4, "#C23A66")
+    # puddles on the platform holding the lamps and the sky, rings where drops fall
+    for px, py, rx, ry in ((250, 1560, 190, 34), (760, 1700, 240, 40), (470, 1840, 160, 26)):
+        m = c.ellipse_mask(px, py, rx, ry).filter(ImageFilter.GaussianBlur(3 * SS))
+        c.paint(m, "#120F1E", alpha=0.4)
+        c.paint(m, c.linear([(0, "#6A4A7E"), (1, "#2A2050")], (0, py - ry), (0, py + ry)), alpha=0.35)
+        for lx, _ in lamps:
+            if abs(lx - px) < rx + 60:
+                c.paint(ImageChops.multiply(m, c.rect_mask(lx - 22, py - ry, lx + 22, py + ry)), "#FFE6A8", alpha=0.6, blur=6)
+        rings = Canvas(W, H, SS)
+        for _ in range(3):
+            rx2, ry2 = rnd.uniform(px - rx * 0.6, px + rx * 0.6), rnd.uniform(py - ry * 0.3, py + ry * 0.3)
+            rr = rnd.uniform(12, 26)
+            rings.paint(rings.line_mask(ellipse_pts(rx2, ry2, rr, rr * 0.3, 40), 2), "#CFE0FF", alpha=0.5)
+        rings.clip(m)
+        c.img.alpha_composite(rings.img)
+        c.paint(c.line_mask(ellipse_pts(px, py, rx, ry, 80, math.pi * 1.05, math.pi * 1.95), 2), "#8A7AB0", alpha=0.5)
     # a bench and a lamp post on the near platform
     c.rect(40, 1340, 320, 1366, "#4A2E2A", r=6)
     c.rect(40, 1372, 320, 1390, "#4A2E2A", r=6)
@@ -435,11 +451,18 @@ def city_sky():
     for _ in range(40):
         x, y = rnd.uniform(0, W), rnd.uniform(0, 420)
         c.ellipse(x, y, 2, 2, "#FFFFFF", alpha=rnd.uniform(0.3, 0.8) * (1 - y / 420))
-    # long clouds lit pink from below
+    # clouds lit pink from below, long thin ones and a few puffs
     for cx, cy, rx in ((200, 560, 300), (820, 640, 360), (480, 760, 420), (960, 820, 260), (120, 900, 240)):
-        c.ellipse(cx, cy, rx, 26, "#F4A0B0", alpha=0.7)
-        c.ellipse(cx + 20, cy + 10, rx * 0.8, 16, "#FFD0A8", alpha=0.8)
-        c.ellipse(cx - 30, cy - 10, rx * 0.7, 16, "#9A6AA6", alpha=0.5)
+        c.ellipse(cx, cy, rx, 26, "#F4A0B0", alpha=0.7, blur=3)
+        c.ellipse(cx + 20, cy + 10, rx * 0.8, 16, "#FFD0A8", alpha=0.8, blur=2)
+        c.ellipse(cx - 30, cy - 10, rx * 0.7, 16, "#9A6AA6", alpha=0.5, blur=3)
+    for cx, cy, rx in ((300, 420, 160), (860, 360, 130)):
+        cloud(c, rnd, cx, cy, rx, "#8A6AB0", "#FFC0B0")
+    # birds flying into the morning
+    for x, y, s in ((640, 300, 14), (690, 330, 10), (600, 350, 9), (720, 280, 8), (260, 520, 8)):
+        c.line(bezier((x - s, y - s * 0.3), (x - s * 0.5, y - s * 0.8), (x - s * 0.2, y - s * 0.5), (x, y), 8) +
+               bezier((x, y), (x + s * 0.2, y - s * 0.5), (x + s * 0.5, y - s * 0.8), (x + s, y - s * 0.3), 8)[1:],
+               max(2, s * 0.22), "#3A2A5E", alpha=0.8)
     return c.image()
 
 
@@ -453,6 +476,17 @@ def city_night():
 def sun(size=700):
     c = Canvas(size, size, SS)
     r = size / 2
+    # long soft rays round the sun, turning with it as it rises
+    rays = Canvas(size, size, SS)
+    for k in range(14):
+        a = k * 2 * math.pi / 14 + 0.1
+        w = 0.05 if k % 2 else 0.08
+        rays.poly([(r, r), (r + math.cos(a - w) * r, r + math.sin(a - w) * r),
+                   (r + math.cos(a + w) * r, r + math.sin(a + w) * r)], "#FFF0C8", alpha=0.25)
+    fade = Canvas(size, size, SS)
+    fade.glow(r, r, r, "#FFFFFF", power=1.4)
+    rays.clip(fade.img.getchannel("A"))
+    c.img.alpha_composite(rays.img.filter(ImageFilter.GaussianBlur(6 * SS)))
     c.glow(r, r, r, "#FFE2A0", alpha=0.7, power=2.2)
     c.glow(r, r, r * 0.45, "#FFF4D0", alpha=0.9, power=1.5)
     c.ellipse(r, r, 86, 86, c.radial([(0, "#FFFDF2"), (1, "#FFE08A")], (r, r), 86))
@@ -515,11 +549,31 @@ def rooftop_sky():
     c.ellipse(800, 420, 96, 96, c.radial([(0, "#FFFDF2"), (1, "#E9E2FF")], (780, 400), 110))
     for cx, cy, r in ((770, 400, 14), (830, 450, 10), (790, 470, 8)):
         c.ellipse(cx, cy, r, r, "#D8CFF2", alpha=0.6)
-    # thin clouds across the moon and along the horizon
-    for cx, cy, rx in ((700, 560, 240), (240, 820, 360), (900, 900, 300), (420, 1000, 420)):
-        c.ellipse(cx, cy, rx, 22, "#F6B8C8", alpha=0.45, blur=8)
-        c.ellipse(cx + 30, cy + 8, rx * 0.7, 12, "#FFE0C0", alpha=0.5, blur=6)
+    # soft clouds below the moon and along the horizon, lit from below
+    for cx, cy, rx in ((640, 600, 200), (200, 830, 300), (900, 900, 240), (460, 1010, 360)):
+        cloud(c, rnd, cx, cy, rx, "#6A4C8E", "#F6B8C8")
     return c.image()
+
+
+def cloud(c, rnd, cx, cy, rx, body, lit):
+    """A flat-bottomed cloud of overlapping puffs, its underside catching `lit`."""
+    puffs = []
+    n = max(4, int(rx / 40))
+    for k in range(n):
+        t = (k + 0.5) / n
+        r = rx * (0.22 + 0.28 * math.sin(math.pi * t)) * rnd.uniform(0.85, 1.1)
+        puffs.append((cx - rx + 2 * rx * t, cy - r * 0.5, r))
+    m = c.mask()
+    for x, y, r in puffs:
+        c.ellipse_mask(x, y, r, r * 0.8, m=m)
+    m = ImageChops.multiply(m, c.rect_mask(cx - rx * 1.3, cy - rx, cx + rx * 1.3, cy + 4))
+    c.paint(m, body, alpha=0.55, blur=2)
+    under = ImageChops.multiply(m, c.rect_mask(cx - rx * 1.3, cy - rx * 0.12, cx + rx * 1.3, cy + 4))
+    c.paint(under, lit, alpha=0.55, blur=4)
+    top = c.mask()
+    for x, y, r in puffs:
+        c.ellipse_mask(x - r * 0.2, y - r * 0.25, r * 0.6, r * 0.45, m=top)
+    c.paint(ImageChops.multiply(top, m), "#FFFFFF", alpha=0.12, blur=6)
 
 
 def rooftop_city():
