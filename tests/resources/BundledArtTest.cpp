@@ -18,6 +18,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/Template.h"
 #include "resources/UIResources.h"
+#include "resources/UIResourcesLocalized.h"
 #include "tests/CaseNames.h"
 
 namespace {
@@ -149,6 +150,37 @@ TEST(BundledArtTest, TheUIResourcesHoldThePicturesOfEveryLookItem) {
     }
     for (const auto& [id, item] : items("eyeColors")) {
         EXPECT_TRUE(ui->GetEyesIcon(EyesColorId(id))) << id;
+    }
+}
+
+// The story info screen shows the story's cover, its half picture and its
+// backdrop by the story's icon; the loading screen and the game's other places
+// show the logo in each language.
+TEST(BundledArtTest, TheStoryCardAndTheLogosHaveTheirPictures) {
+    Engine::JsonValue story = Story();
+    auto loader = [](std::string_view path) {
+        return Engine::Resources::Read<Engine::Sprite>(kData, path);
+    };
+    auto text = Engine::ReadFile(kData / "UI" / "UIResources.json");
+    ASSERT_TRUE(text);
+    auto ui = Stories::Resources::UIResources::Parse(*text, "UI/UIResources", loader);
+    std::string icon = story.Find("storydata")->Find("icon")->AsString();
+    EXPECT_TRUE(ui->GetStoryFullSprite(icon)) << icon;
+    EXPECT_TRUE(ui->GetStoryHalfSprite(icon)) << icon;
+    EXPECT_TRUE(ui->GetBackgroundStorySprite(icon)) << icon;
+
+    auto localized = Engine::ReadFile(kData / "UI" / "UIResourcesLocalized.json");
+    ASSERT_TRUE(localized);
+    auto logos = Stories::Resources::UIResourcesLocalized::Parse(*localized,
+                                                                 "UI/UIResourcesLocalized", loader);
+    for (const char* key : {"halcyra_logo", "logo_main"}) {
+        auto found = logos->Logos().find(key);
+        ASSERT_NE(found, logos->Logos().end()) << key;
+        for (auto language : {Vesk::Localization::Language::En, Vesk::Localization::Language::Ru}) {
+            auto picture = found->second.find(language);
+            EXPECT_TRUE(picture != found->second.end() && picture->second)
+                << key << " " << Stories::Resources::LanguageName(language);
+        }
     }
 }
 
