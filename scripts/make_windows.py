@@ -785,21 +785,26 @@ def message_screen():
 
 
 def tap_to_continue():
-    states = [state("Pulse", 1.6, [track("Prompt", "alpha", [[0, 1], [0.8, 0.45], [1.6, 1]])], loop=True)]
+    # The pause screen: the story dimmed behind it, one prompt in the lower third
+    # that breathes (the ring's dot fades, the pill never goes faint), over the
+    # stage's art as legible as over a plain backdrop.
+    states = [state("Pulse", 1.6, [track("Prompt/Ring/Dot", "alpha", [[0, 1], [0.8, 0.25], [1.6, 1]]),
+                                   track("Prompt", "alpha", [[0, 1], [0.8, 0.85], [1.6, 1]])], loop=True)]
     return window("TapToContinueScreen", appearing(states), [
-        obj("Dim", [stretch(), image(None, "#00000073")]),
+        obj("Dim", [stretch(), image(None, INK + "A6")]),
         # The pill grows with its label: the prompt's text may be longer in another
         # language or given by the code that shows it.
-        obj("Prompt", [rect(0, 260, 640, 120, (0.5, 0)), {"type": "CanvasGroup"},
-                       quiet(image("Pill", "#FFFFFF24", sliced=True)),
-                       horizontal((50, 56, 0, 0), spacing=24, childControlWidth=True),
+        obj("Prompt", [rect(0, 300, 640, 128, (0.5, 0)), {"type": "CanvasGroup"},
+                       quiet(image("Pill", INK + "E6", sliced=True)),
+                       horizontal((44, 56, 0, 0), spacing=26, childControlWidth=True),
                        {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize"}], [
-            obj("Ring", [rect(0, 0, 72, 72, (0, 0.5), (0, 0.5)), layout_element(preferredWidth=72),
-                         quiet(image("Ring", "#FFFFFFB0"))], [
-                obj("Dot", [rect(0, 0, 30, 30, (0.5, 0.5)), quiet(image("Disc", "#FFFFFF"))]),
+            obj("Ring", [rect(0, 0, 76, 76, (0, 0.5), (0, 0.5)), layout_element(preferredWidth=76),
+                         quiet(image("Ring", ROSE))], [
+                obj("Dot", [rect(0, 0, 32, 32, (0.5, 0.5)), {"type": "CanvasGroup"},
+                            quiet(image("Disc", ROSE))]),
             ]),
-            obj("Label", [rect(0, 0, 0, 120, (0, 0.5), (0, 0.5)),
-                          text(tr("tap_to_continue"), 42, "#FFFFFF", "MiddleLeft", bold=True, wrap=False)]),
+            obj("Label", [rect(0, 0, 0, 128, (0, 0.5), (0, 0.5)),
+                          text(tr("tap_to_continue"), 44, TEXT, "MiddleLeft", bold=True, wrap=False)]),
         ]),
     ], {"label": ref("Prompt/Label")})
 
