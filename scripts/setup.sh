@@ -10,7 +10,7 @@ packages=(
   libspdlog-dev libfmt-dev libsimdjson-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev
   libcurl4-openssl-dev libzip-dev
-  libnotify-dev
+  libnotify-dev dbus-daemon
   xvfb xauth
   clang-14 libclang-rt-14-dev
   graphviz
