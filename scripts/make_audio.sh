@@ -82,7 +82,8 @@ line() {  # timbre out.wav note:dur...
 }
 
 # A track: chords (one per bar of BAR seconds), a melody and a bass line, mixed
-# with some room, faded in and out, normalised.
+# with some room, faded in and out, normalised to a peak of -9 dB: music is the
+# bed under the voices, which peak at -3 dB, so a line is heard over it.
 track() {  # name bar "chord;chord;..." "melody" "bass"
   local name=$1 bar=$2 chords=$3 melody=$4 bass=$5
   local bars=() i=0
@@ -101,7 +102,7 @@ track() {  # name bar "chord;chord;..." "melody" "bass"
   local length
   length=$(soxi -D "$work/chords.wav")
   sox -m -v 0.8 "$work/chords.wav" -v 0.7 "$work/melody.wav" -v 0.5 "$work/bass.wav" \
-    "$work/mix.wav" trim 0 "$length" reverb 40 50 60 fade t 0.5 "$length" 1.5 norm -3
+    "$work/mix.wav" trim 0 "$length" reverb 40 50 60 fade t 0.5 "$length" 1.5 norm -9
   encode "$work/mix.wav" "$out/Music/$name.ogg"
   echo "  $out/Music/$name.ogg $(soxi -d "$out/Music/$name.ogg")"
 }
