@@ -280,6 +280,37 @@ TEST_F(BundledStoryTest, TheStageShowsTheNodesCharactersInTheLooksThePlayerWears
 namespace RunnerTest {
 namespace {
 
+// Every node a save can point to is found again from the entry, with what
+// resuming there needs: its scene's stage, an animation on it and the music of
+// the path.
+TEST_F(BundledStoryTest, EveryStorableNodeIsFoundAgainWithItsSceneAnimationAndMusic) {
+    auto& graph = settings->FindStory(story)->StoryRecord().Graph();
+    graph.GetEntry();
+    std::vector<std::string> storable;
+    for (const auto& [key, scene] : graph.Scenes()) {
+        for (const auto& node : scene.Nodes()) {
+            if (node.IsStorable(services.Config().SaveFlags)) {
+                storable.push_back(node.Id());
+            }
+        }
+    }
+    ASSERT_GE(storable.size(), 10u) << "save points all along the story";
+    for (const auto& id : storable) {
+        SCOPED_TRACE(id);
+        services.Logic().Commands().ChangeNode(story, id);
+        const auto point = services.Logic().Query().GetSavedNode(story);
+        ASSERT_EQ(point.Node().Id(), id) << "found again, not sent back to the start";
+        EXPECT_FALSE(point.Scene().IsUndefined());
+        ASSERT_NE(point.Animation(), nullptr);
+        EXPECT_FALSE(point.Animation()->IsUndefined());
+        ASSERT_NE(point.Audio(), nullptr) << "the scene's music";
+        ASSERT_FALSE(point.Audio()->Actions().empty());
+        EXPECT_EQ(point.Audio()->Actions().front().Type(),
+                  Logic::Settings::AudioActionType::PlayCollection);
+    }
+    EXPECT_FALSE(Logged("can't be loaded"));
+}
+
 TEST_F(BundledStoryTest, AResumedStoryStartsAtItsSavedNodeWithTheScenesMusicAndAnimation) {
     services.Logic().Commands().ChangeNode(story, "carriage_choice");
     const auto point = services.Logic().Query().GetSavedNode(story);
