@@ -128,6 +128,10 @@ make_music() {
   track music_city_dawn 2 "C4 E4 G4;G3 B3 D4;A3 C4 E4;F3 A3 C4;C4 E4 G4;G3 B3 D4;F3 A3 C4;G3 B3 D4 F4" \
     "G5:1 E5:1 D5:1 B4:1 C5:1 E5:1 A5:2 G5:1 E5:1 D5:1 G5:1 F5:1 E5:1 D5:2" \
     "C3:2 G2:2 A2:2 F2:2 C3:2 G2:2 F2:2 G2:2"
+  # The city waking up: F major, the same light step a fourth higher.
+  track music_city_dawn_2 2 "F3 A3 C4;C4 E4 G4;D4 F4 A4;A#3 D4 F4;F3 A3 C4;C4 E4 G4;A#3 D4 F4;C4 E4 G4 A#4" \
+    "C6:1 A5:1 G5:1 E5:1 F5:1 A5:1 D6:2 C6:1 A5:1 G5:1 C6:1 A#5:1 A5:1 G5:2" \
+    "F2:2 C3:2 D3:2 A#2:2 F2:2 C3:2 A#2:2 C3:2"
   # The square in the morning, a busker's two tunes played in turn: G major,
   # a quick pluck over open chords; E minor, a slower one.
   track music_square_1 1 "G3 B3 D4;D3 F#3 A3;E3 G3 B3;C3 E3 G3;G3 B3 D4;D3 F#3 A3;C3 E3 G3;D3 F#3 A3 C4" \
