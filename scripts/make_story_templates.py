@@ -239,7 +239,6 @@ def toggles(group, names, on):
 def character_controller(name):
     """The six animation parts of a stage character, one layer each."""
     cast = CAST[name]
-    skins = SKINS if cast["customizable"] else None
 
     def state(n, length=1.0, loop=True, tracks=()):
         return {"name": n, "length": length, "loop": loop, "tracks": list(tracks)}

@@ -9,7 +9,7 @@ import random
 
 from PIL import ImageChops, ImageFilter
 
-from .draw import Canvas, bezier, ellipse_pts, mix, path, rgb, save, save_rgba, shade
+from .draw import Canvas, bezier, ellipse_pts, path, save, save_rgba, shade
 
 W, H = 1080, 1920
 SS = 2
@@ -550,7 +550,7 @@ def rooftop_sky():
     for cx, cy, r in ((770, 400, 14), (830, 450, 10), (790, 470, 8)):
         c.ellipse(cx, cy, r, r, "#D8CFF2", alpha=0.6)
     # soft clouds below the moon and along the horizon, lit from below
-    for cx, cy, rx in ((640, 600, 200), (200, 830, 300), (900, 900, 240), (460, 1010, 360)):
+    for cx, cy, rx in ((620, 680, 200), (200, 830, 300), (900, 900, 240), (460, 1010, 360)):
         cloud(c, rnd, cx, cy, rx, "#6A4C8E", "#F6B8C8")
     return c.image()
 
@@ -592,7 +592,6 @@ def rooftop_city():
 def rooftop_front():
     """The roof they stand on: a parapet, a water tower, plants and crates, and
     the string of bulbs someone hung between the chimneys."""
-    rnd = random.Random(41)
     c = full()
     # the water tower on the left, against the sky
     tower = "#1C1430"
