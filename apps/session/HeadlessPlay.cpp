@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <utility>
 
 #include "apps/session/StoryPlay.h"
@@ -169,6 +170,9 @@ public:
         _t.Emit("notification", {Str("action", scheduled ? "scheduled" : "cancelled"),
                                  Int("id", id), Seconds("delay", static_cast<float>(delay))});
     }
+    void LinkFollowed(const std::string& node, int index, const std::string& target) override {
+        _t.Emit("follow", {Str("node", node), Int("link", index), Str("to", target)});
+    }
 
     bool episodeEnded = false;
 
@@ -213,6 +217,9 @@ public:
         _observing = Play::Hooks::Get().Observe(_hooks);
         _transcript.SetListener([this](const std::string& event, const std::vector<Field>& fields) {
             _lastChange = _world.GetTime().time;
+            if (event == "node") {
+                EnteredNode(fields);
+            }
             Matched(event, fields);
         });
         if (!_o.audioOut.empty()) {
@@ -236,6 +243,10 @@ public:
         };
         boot.onDone = [this](Startup::Services& services) {
             _services = &services;
+            if (!_o.startNode.empty()) {
+                auto& logic = services.Logic();
+                logic.Commands().ChangeNode(logic.Query().GetCurrentStory(), _o.startNode);
+            }
             _story.Start(services);
             AttachToLogic();
         };
@@ -253,7 +264,9 @@ public:
                 end = EndReason::Frames;
                 break;
             }
-            if (_o.script) {
+            if (_o.nodeShot) {
+                DriveShot();
+            } else if (_o.script) {
                 if (!DriveScript()) {
                     end = EndReason::Script;
                     break;
@@ -264,7 +277,9 @@ public:
             _world.Frame();
             _story.AfterFrame();
             AfterFrame();
-            if (_startupFailed) {
+            if (_o.nodeShot && (_shotTaken || _shotFailed)) {
+                end = EndReason::Script;
+            } else if (_startupFailed) {
                 end = EndReason::Startup;
             } else if (_hooks.episodeEnded) {
                 end = EndReason::Episode;
@@ -281,6 +296,7 @@ public:
         PlayResult result;
         result.reason = *end;
         result.errors = _errorCount;
+        result.shotTaken = _shotTaken;
         const bool ended = *end == EndReason::Script || *end == EndReason::Episode;
         result.exitCode = ended && _errorCount == 0 ? kExitPlayed : kExitFailed;
         return result;
@@ -543,6 +559,12 @@ private:
                     affordable.push_back(static_cast<int>(i) + 1);
                 }
             }
+            if (auto planned = PlannedPick(answers.size())) {
+                choice->Choose(*planned);
+                _lastAutoInput = now;
+                _lastChange = now;
+                return;
+            }
             if (!affordable.empty()) {
                 std::uniform_int_distribution<std::size_t> pick(0, affordable.size() - 1);
                 choice->Choose(affordable[pick(_random)]);
@@ -557,6 +579,10 @@ private:
                 _lastAutoInput = now;
                 _lastChange = now;
             }
+            return;
+        }
+        if (_holding) {
+            // A link that waits is to be taken here: no tap moves the node on.
             return;
         }
         if (auto* tap = Play::Hooks::Get().Tap()) {
@@ -580,6 +606,75 @@ private:
             TapAt(kReferenceWidth / 2, kReferenceHeight / 2);
             _lastChange = lastChange;
             _lastAutoInput = now;
+        }
+    }
+
+    // A node was entered: its first visit takes the steering's answer and hold.
+    void EnteredNode(const std::vector<Field>& fields) {
+        std::string node;
+        for (const auto& f : fields) {
+            if (f.key == "node") {
+                node = f.plain;
+            }
+        }
+        if (_o.nodeShot && _shotEntered && !_shotTaken && node != _o.nodeShot->node) {
+            // Moving on before the picture was due: the picture still shows the
+            // node's last frame.
+            TakeNodeShot();
+        }
+        _node = node;
+        const bool first = _visited.insert(node).second;
+        _holding = first && _o.holds.count(node) > 0;
+        _pickPending = first && _o.picks.count(node) > 0;
+        if (_o.nodeShot && node == _o.nodeShot->node && !_shotEntered) {
+            _shotEntered = true;
+            _shotDue = _world.GetTime().time + _o.nodeShot->seconds;
+        }
+    }
+
+    // The steering's answer for the node's question, once: none when there is
+    // none, or when the question does not show that many answers.
+    std::optional<int> PlannedPick(std::size_t answers) {
+        if (!_pickPending) {
+            return std::nullopt;
+        }
+        _pickPending = false;
+        const int index = _o.picks.at(_node);
+        if (index < 1 || static_cast<std::size_t>(index) > answers) {
+            Engine::Log::Warning("The planned answer " + std::to_string(index) + " at node " +
+                                 _node + " is not among its " + std::to_string(answers) +
+                                 " answers; the seed picks");
+            return std::nullopt;
+        }
+        return index;
+    }
+
+    // A node's picture: the terms of a first start accepted, nothing else
+    // touched, the picture when it is due.
+    void DriveShot() {
+        const double now = _world.GetTime().time;
+        if (AcceptTermsIfAsked(now)) {
+            return;
+        }
+        if (_shotEntered && !_shotTaken && now + 1e-9 >= _shotDue) {
+            TakeNodeShot();
+        }
+    }
+
+    void TakeNodeShot() {
+        _shotTaken = true;
+        std::string error;
+        if (!_display) {
+            Engine::Log::Error("No picture of node " + _o.nodeShot->node +
+                               ": the run draws nothing");
+            _shotTaken = false;
+        } else if (!_display->SavePng(_o.nodeShot->file, &error)) {
+            Engine::Log::Error("Cannot write the picture " + _o.nodeShot->file.string() + ": " +
+                               error);
+            _shotTaken = false;
+        }
+        if (!_shotTaken) {
+            _shotFailed = true;
         }
     }
 
@@ -668,6 +763,14 @@ private:
     std::optional<double> _waitUntil;
     bool _untilMet = false;
     bool _quitByScript = false;
+    std::string _node;
+    std::set<std::string> _visited;
+    bool _holding = false;
+    bool _pickPending = false;
+    bool _shotEntered = false;
+    bool _shotTaken = false;
+    bool _shotFailed = false;
+    double _shotDue = 0;
 };
 
 }  // namespace

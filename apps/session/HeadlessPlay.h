@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,31 @@ struct PlayOptions {
     int width = 540;                    // the drawn picture (reference 1080 x 1920)
     int height = 960;
     std::optional<std::int32_t> notification;  // opened from this local notification
+
+    // The auto-player's steering, for runs that are to take given links: the
+    // answer (from 1) it gives at the first visit of a node, and the nodes at
+    // whose first visit it taps nothing, so that a link that waits (Wait,
+    // AnimEnd) is followed rather than a tap's. Later visits play by the seed.
+    std::map<std::string, int> picks;
+    std::set<std::string> holds;
+    // Start the story at this node, as resuming there would ("" for the saved
+    // node). The run's data folder takes it as the story's saved node.
+    std::string startNode;
+    // A picture of what the player sees at a node: no input but the terms of a
+    // first start, the picture `shotSeconds` after the node is entered (or, when
+    // the node moves on earlier, its last frame), and the run ends.
+    struct NodeShot {
+        std::string node;
+        std::filesystem::path file;
+        double seconds = 2.0;
+    };
+    std::optional<NodeShot> nodeShot;
 };
 
 struct PlayResult {
     EndReason reason = EndReason::Script;
     int errors = 0;
+    bool shotTaken = false;  // the node shot was written
     int exitCode = kExitPlayed;
 };
 

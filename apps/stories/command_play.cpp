@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "apps/session/HeadlessPlay.h"
 #include "apps/session/PlayScript.h"
@@ -42,7 +44,29 @@ struct PlayCommandOptions {
     std::string transcript;
     std::string audioOut;
     std::optional<std::int32_t> notification;
+    std::vector<std::string> picks;
+    std::vector<std::string> holds;
 };
+
+// "NODE=N": the answer N (from 1) at the node's first visit.
+bool ReadPick(const std::string& text, std::map<std::string, int>& picks) {
+    const auto at = text.rfind('=');
+    if (at == std::string::npos || at == 0 || at + 1 == text.size()) {
+        return false;
+    }
+    int index = 0;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || index > 99999) {
+            return false;
+        }
+        index = index * 10 + (text[i] - '0');
+    }
+    if (index < 1) {
+        return false;
+    }
+    picks[text.substr(0, at)] = index;
+    return true;
+}
 
 int Usage(const std::string& text) {
     std::cerr << "stories play: " << text << "\n";
@@ -83,6 +107,12 @@ int RunPlay(const PlayCommandOptions& o) {
     play.audioOut = o.audioOut;
     play.screenshots = o.screenshots;
     play.notification = o.notification;
+    for (const auto& pick : o.picks) {
+        if (!ReadPick(pick, play.picks)) {
+            return Usage("--pick " + pick + ": give NODE=N, N the answer counted from 1");
+        }
+    }
+    play.holds.insert(o.holds.begin(), o.holds.end());
 
     if (!o.script.empty()) {
         std::ifstream file;
@@ -188,6 +218,14 @@ CommandRunner AddPlay(CLI::App& tool) {
     autoPlay->excludes(script);
     cmd->add_option("--seed", o->seed, "With --auto: the seed of its picks (default 0)")
         ->needs(autoPlay);
+    cmd->add_option("--pick", o->picks,
+                    "With --auto: NODE=N gives answer N (from 1) at the node's first visit "
+                    "(repeatable)")
+        ->needs(autoPlay);
+    cmd->add_option("--hold", o->holds,
+                    "With --auto: tap nothing at the node's first visit, so that a link that "
+                    "waits is followed (repeatable)")
+        ->needs(autoPlay);
     cmd->add_option("--step", o->step, "The frame's length in game seconds (default 1/60)");
     cmd->add_option("--max-frames", o->maxFrames, "End after this many frames (a failure)")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000'000'000}));
@@ -203,9 +241,9 @@ CommandRunner AddPlay(CLI::App& tool) {
                     "report the launch)");
     cmd->footer(
         "Transcript lines: {\"frame\":N,\"time\":SECONDS,\"event\":...} with the events node, "
-        "window, phrase, question, answer, narration, balance, save, notification (action "
-        "scheduled or cancelled, id, delay), error (every error logged) and, last, end with its "
-        "reason: script, episode, stuck or frames.\n"
+        "window, phrase, question, answer, narration, follow (the link taken), balance, save, "
+        "notification (action scheduled or cancelled, id, delay), error (every error logged) and, "
+        "last, end with its reason: script, episode, stuck or frames.\n"
         "Exit codes: 0 the script or the episode ended; 1 an error was logged, nothing "
         "changed for 60 s of game time (stuck) or --max-frames ran out; 2 bad command line or "
         "a bad script line (named by its number), or an output that cannot be written.");

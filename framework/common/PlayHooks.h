@@ -66,6 +66,10 @@ public:
     // A local notification was scheduled at the platform to fire `delay` seconds
     // from now, or (scheduled false) cancelled there.
     virtual void Notification(bool /*scheduled*/, int /*id*/, double /*delay*/) {}
+    // The story leaves `node` by its link number `index` (from 0, in the
+    // node's order) for `target`: which of several links to one node was taken.
+    virtual void LinkFollowed(const std::string& /*node*/, int /*index*/,
+                              const std::string& /*target*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -161,6 +165,11 @@ public:
     }
     void Notification(bool scheduled, int id, double delay) {
         Each([&](IObserver& o) { o.Notification(scheduled, id, delay); });
+    }
+    void LinkFollowed(const std::string& node, int index, const std::string& target) {
+        if (!_observers.empty()) {
+            Each([&](IObserver& o) { o.LinkFollowed(node, index, target); });
+        }
     }
 
 private:

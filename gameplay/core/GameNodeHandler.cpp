@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "audio/AudioActions.h"
+#include "framework/common/PlayHooks.h"
 #include "gameplay/scenaries/WindowScenarios.h"
 #include "platform/core/Log.h"
 #include "scheme/Enums.h"
@@ -187,6 +188,9 @@ void GameNodeHandler::UpdateLinks(const ChangeHandler& changeHandler,
     }
     if (const auto* link = _state->FirstMatchingLink()) {
         const GameNode* target = link->Node();
+        const auto links = _state->Node().Links();
+        Play::Hooks::Get().LinkFollowed(_state->Node().Id(), static_cast<int>(link - links.data()),
+                                        link->NodeId());
         if (!target) {
             // A link to no node (validate names it): leaving for the home window
             // keeps the saved progress where it was.

@@ -192,8 +192,14 @@ std::string FormatText(const Finding& finding) {
 
 std::string FormatJson(const std::vector<Finding>& findings) {
     Engine::JsonWriter w;
-    std::size_t counts[3] = {0, 0, 0};
     w.BeginObject();
+    WriteFindingsJson(w, findings);
+    w.EndObject();
+    return w.Take();
+}
+
+void WriteFindingsJson(Engine::JsonWriter& w, const std::vector<Finding>& findings) {
+    std::size_t counts[3] = {0, 0, 0};
     w.Key("findings").BeginArray();
     for (const Finding& f : findings) {
         ++counts[static_cast<int>(f.severity)];
@@ -214,8 +220,6 @@ std::string FormatJson(const std::vector<Finding>& findings) {
     w.Key("errors").Int(static_cast<std::int64_t>(counts[0]));
     w.Key("warnings").Int(static_cast<std::int64_t>(counts[1]));
     w.Key("notes").Int(static_cast<std::int64_t>(counts[2]));
-    w.EndObject();
-    return w.Take();
 }
 
 std::string FormatCounts(std::size_t errors, std::size_t warnings, std::size_t notes) {

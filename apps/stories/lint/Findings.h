@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonWriter.h"
 #include "scheme/SchemeError.h"
 #include "scheme/StoryScheme.h"
 
@@ -77,6 +78,8 @@ std::string FormatText(const Finding& finding);
 // {"findings": [{"severity", "check", "file", "line", "column", "pointer",
 // "story", "scene", "node", "message"}...], "errors": N, "warnings": N, "notes": N}
 std::string FormatJson(const std::vector<Finding>& findings);
+// The same members into an object `json` has begun, for reports that say more.
+void WriteFindingsJson(Engine::JsonWriter& json, const std::vector<Finding>& findings);
 // "N errors, N warnings, N notes"
 std::string FormatCounts(std::size_t errors, std::size_t warnings, std::size_t notes);
 

@@ -43,4 +43,18 @@ Stories::Logic::Settings::GameNodeFlags SaveFlagsOf(const std::filesystem::path&
     return Stories::Logic::Settings::GameNodeFlags::SavePoint;
 }
 
+std::string SaveFileOf(const std::filesystem::path& assets) {
+    if (auto config = ReadConfig(assets)) {
+        return config->StatePath();
+    }
+    return Stories::Configuration::Config().StatePath();
+}
+
+std::string DefaultStoryOf(const std::filesystem::path& assets) {
+    if (auto config = ReadConfig(assets)) {
+        return config->DefaultStory;
+    }
+    return {};
+}
+
 }  // namespace StoriesTool::Lint

@@ -19,4 +19,12 @@ std::filesystem::path DefaultStoryDocument(const std::filesystem::path& assets);
 // configuration cannot be read.
 Stories::Logic::Settings::GameNodeFlags SaveFlagsOf(const std::filesystem::path& assets);
 
+// The save file's path in the persistent data folder, as the configuration
+// names it ("GameState_1.json").
+std::string SaveFileOf(const std::filesystem::path& assets);
+
+// The configuration's "defaultStory": the story a new player plays. Empty when
+// the configuration cannot be read.
+std::string DefaultStoryOf(const std::filesystem::path& assets);
+
 }  // namespace StoriesTool::Lint

@@ -114,7 +114,7 @@ public:
             _out << "    label=" << Quote("scene " + scene.Id().Value())
                  << "; style=rounded; color=\"#6c7a89\";\n";
             for (const GameNode& node : scene.Nodes()) {
-                WriteNode(node, i == nodes.Entry(), reached[i]);
+                WriteNode(node, i, i == nodes.Entry(), reached[i]);
                 ++i;
             }
             _out << "  }\n";
@@ -124,7 +124,7 @@ public:
             const GameNode& node = nodes[n];
             const auto links = node.Links();
             for (std::size_t l = 0; l < links.size(); ++l) {
-                WriteLink(node, links[l], reached[n], missing);
+                WriteLink(node, links[l], Taken(n, l), reached[n], missing);
             }
         }
         _out << "}\n";
@@ -132,7 +132,22 @@ public:
     }
 
 private:
-    void WriteNode(const GameNode& node, bool entry, bool reached) {
+    // Whether a run took the link: none when no coverage is drawn.
+    std::optional<bool> Taken(std::size_t node, std::size_t link) const {
+        if (_options.takenLinks == nullptr || node >= _options.takenLinks->size() ||
+            link >= (*_options.takenLinks)[node].size()) {
+            return std::nullopt;
+        }
+        return (*_options.takenLinks)[node][link];
+    }
+    std::optional<bool> Entered(std::size_t node) const {
+        if (_options.enteredNodes == nullptr || node >= _options.enteredNodes->size()) {
+            return std::nullopt;
+        }
+        return (*_options.enteredNodes)[node];
+    }
+
+    void WriteNode(const GameNode& node, std::size_t number, bool entry, bool reached) {
         const GameNodeActionData* action = node.Action();
         std::string label = node.Id();
         if (action != nullptr) {
@@ -183,7 +198,13 @@ private:
         if (entry) {
             _out << ", penwidth=2.5";
         }
-        if (reached) {
+        const auto entered = Entered(number);
+        if (entered) {
+            _out << ", fillcolor=" << Quote(*entered ? "#c8e6c9" : "#ffcdd2");
+            if (!reached) {
+                _out << ", color=\"#9e9e9e\"";
+            }
+        } else if (reached) {
             _out << ", fillcolor=" << Quote(storable ? "#fff4c2" : "#ffffff");
         } else {
             _out << ", fillcolor=\"#eeeeee\", color=\"#9e9e9e\", fontcolor=\"#9e9e9e\"";
@@ -257,8 +278,8 @@ private:
         return {"answer " + number, false};
     }
 
-    void WriteLink(const GameNode& node, const GameNodeLink& link, bool reached,
-                   std::size_t& missing) {
+    void WriteLink(const GameNode& node, const GameNodeLink& link, std::optional<bool> taken,
+                   bool reached, std::size_t& missing) {
         auto [label, followed] = LinkLabel(node, link);
         std::string target;
         if (link.Node() != nullptr) {
@@ -275,7 +296,9 @@ private:
         if (!label.empty()) {
             attributes.push_back("label=" + Quote(label));
         }
-        if (!followed) {
+        if (taken && *taken) {
+            attributes.push_back("color=\"#2e7d32\", fontcolor=\"#2e7d32\", penwidth=2");
+        } else if (!followed || taken) {
             attributes.push_back("color=\"#c62828\", fontcolor=\"#c62828\", style=dashed");
         } else if (!reached) {
             attributes.push_back("color=\"#9e9e9e\", fontcolor=\"#9e9e9e\"");

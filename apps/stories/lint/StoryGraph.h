@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "localization/LocalesStorage.h"
 #include "scheme/StoryScheme.h"
@@ -21,6 +22,12 @@ struct GraphOptions {
     // Answers are labelled with their text in this table when it has one, with
     // their locale key otherwise.
     std::shared_ptr<const Vesk::Localization::TranslationData> texts;
+    // What runs of the game took (stories autoplay), by node number in document
+    // order and by link number within its node: entered nodes are green, nodes
+    // no run entered red, links taken green and links not taken red. None
+    // draws no coverage.
+    const std::vector<bool>* enteredNodes = nullptr;
+    const std::vector<std::vector<bool>>* takenLinks = nullptr;
 };
 
 // The bound story as one dot digraph: each scene a cluster ("cluster_<n>",
