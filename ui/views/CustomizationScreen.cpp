@@ -49,13 +49,21 @@ void CustomizationScreen::OnDisposing() {
     BasicWindow::OnDisposing();
 }
 
+// Accept, and Back when the node has a back link (its button is shown): what a
+// player's tap can take.
 std::vector<Play::AnswerInfo> CustomizationScreen::Answers() {
-    return {Play::AnswerInfo{"accept", 0, true}};
+    std::vector<Play::AnswerInfo> answers{Play::AnswerInfo{"accept", 0, true}};
+    if (_back && _back->ActiveSelf()) {
+        answers.push_back(Play::AnswerInfo{"back", 0, true});
+    }
+    return answers;
 }
 
 void CustomizationScreen::Choose(int index) {
     if (index == 1) {
         Take(kAcceptChoice);
+    } else if (index == 2 && _back && _back->ActiveSelf()) {
+        Take(kBackChoice);
     }
 }
 
