@@ -243,8 +243,9 @@ void NotificationService::Schedule(LocalNotification notification) {
     } else {
         list.push_back(notification);
     }
-    _scheduled.Invoke(notification);
+    // Told once it is on disk: a schedule that cannot be written raises first.
     Save();
+    _scheduled.Invoke(notification);
 }
 
 void NotificationService::Cancel(std::int32_t id) {
@@ -255,8 +256,8 @@ void NotificationService::Cancel(std::int32_t id) {
         return;
     }
     list.erase(same);
-    _cancelled.Invoke(id);
     Save();
+    _cancelled.Invoke(id);
 }
 
 const std::vector<LocalNotification>& NotificationService::Scheduled() {
