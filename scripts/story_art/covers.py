@@ -8,7 +8,7 @@ looks like the game it opens.
 """
 import math
 
-from PIL import Image, ImageFilter
+from PIL import Image, ImageChops, ImageFilter
 
 from . import characters as ch
 from . import stages
@@ -40,8 +40,13 @@ def busker_figure(emotion="Smile"):
 
 
 def _place(canvas_img, figure, x, bottom, scale):
-    """Puts a figure (560 x 900, pivot bottom centre) at x, standing on `bottom`."""
+    """Puts a figure (560 x 900, pivot bottom centre) at x, standing on `bottom`,
+    its lowest third fading out so the half figure has no edge."""
     f = figure.resize((int(ch.W * scale), int(ch.H * scale)), Image.LANCZOS)
+    ramp = Image.linear_gradient("L").resize((f.width, f.height // 3))  # 0 at the top, 255 at the bottom
+    keep = Image.new("L", f.size, 255)
+    keep.paste(Image.eval(ramp, lambda v: 255 - v), (0, f.height - ramp.height))
+    f.putalpha(ImageChops.multiply(f.getchannel("A"), keep))
     canvas_img.alpha_composite(f, dest=(int(x - f.width / 2), int(bottom - f.height)))
 
 
@@ -63,16 +68,15 @@ def cover():
     glow = Canvas(W, H, 1)
     glow.glow(620, 1180, 700, "#FFD59A", alpha=0.35, sy=260)
     img.alpha_composite(glow.image())
-    # both stand below the picture's edge, cut by it as by a camera
-    # (their faces high, above where the story info screen writes the name)
-    _place(img, busker_figure(), 790, H - 60, 1.6)
-    _place(img, heroine_figure(), 330, H + 40, 1.8)
+    # their faces in the upper half, above the name, the genre and the buttons
+    _place(img, busker_figure(), 790, H - 320, 1.6)
+    _place(img, heroine_figure(), 330, H - 220, 1.8)
     rain = stages.station_rain()
     img.alpha_composite(rain)
     # a soft fade at the bottom, where the story's name is written over it
     c = Canvas(W, H, 1)
-    c.rect(0, H * 0.5, W, H, c.linear([(0, (14, 10, 36, 0)), (0.7, (14, 10, 36, 215)), (1, (14, 10, 36, 255))],
-                                      (0, H * 0.5), (0, H)))
+    c.rect(0, H * 0.45, W, H, c.linear([(0, (14, 10, 36, 0)), (0.55, (14, 10, 36, 232)), (1, (14, 10, 36, 255))],
+                                       (0, H * 0.45), (0, H)))
     img.alpha_composite(c.image())
     _vignette(img, 0.5)
     return img
@@ -88,7 +92,6 @@ def emblem(c, cx, cy, r):
         c.ellipse(cx + fx * r, cy + fy * r, r * s, r * s, "#FFFFFF", alpha=0.85)
     moon = c.ellipse_mask(cx - r * 0.08, cy, r * 0.58, r * 0.58)
     bite = c.ellipse_mask(cx + r * 0.16, cy - r * 0.12, r * 0.5, r * 0.5)
-    from PIL import ImageChops
     crescent = ImageChops.subtract(moon, bite)
     c.paint(crescent, c.linear([(0, "#FFF1B8"), (1, "#F2A03C")], (0, cy - r * 0.6), (0, cy + r * 0.6)))
     star = []
@@ -189,7 +192,7 @@ def make_all(out_windows):
     art = cover()
     save(art, os.path.join(out_windows, "Cover.png"))
     # the half picture of the story's card in a list: the two faces and the train
-    save(art.crop((0, 480, W, 480 + W)).resize((540, 540), Image.LANCZOS), os.path.join(out_windows, "CoverHalf.png"))
+    save(art.crop((0, 160, W, 160 + W)).resize((540, 540), Image.LANCZOS), os.path.join(out_windows, "CoverHalf.png"))
     save_rgba(badge(), os.path.join(out_windows, "Logo.png"))
     for lang in TAGLINE:
         save_rgba(logo(lang), os.path.join(out_windows, "Logo-%s.png" % lang))
