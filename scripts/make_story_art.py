@@ -10,7 +10,7 @@ Run from the repository root with Debian's Python and its Pillow and NumPy
 (apt-get install python3-pil python3-numpy):
 
     /usr/bin/python3 scripts/make_story_art.py              # everything
-    /usr/bin/python3 scripts/make_story_art.py characters   # or: stages
+    /usr/bin/python3 scripts/make_story_art.py characters   # or: stages, icons
     /usr/bin/python3 scripts/make_story_art.py busker rooftop   # one piece at a time
 
 The pictures are committed, so the game and its tests need none of this; run
@@ -98,42 +98,9 @@ def avatar_pieces():
 
 
 def icons():
-    """The pictures of the customization screen's items, cut from the heroine herself."""
-    from PIL import Image, ImageChops
-
-    def stack(*layers):
-        img = Image.new("RGBA", (ch.W, ch.H), (0, 0, 0, 0))
-        for layer in layers:
-            img.alpha_composite(layer)
-        return img
-
-    def icon(img, box, size=240):
-        return img.crop(box).resize((size, size), Image.LANCZOS)
-
-    skin = ch.SKINS["body_light"]
-    face = [ch.body(ch.HEROINE, skin), ch.eyes(ch.EYE_COLOURS["eyes_green"]),
-            ch.brows_part("Neutral", skin, ch.heroine_brow_colour()), ch.mouth_part("Neutral", skin)]
-    for hair in ch.HAIRS:
-        img = stack(*face, ch.HAIR_DRAWERS[hair](ch.HAIR_COLOURS["haircolor_brown"]))
-        put(icon(img, (60, 60, 500, 500)), "Icons", hair)
-    for eyes_id, iris in ch.EYE_COLOURS.items():
-        img = stack(face[0], ch.eyes(iris))
-        ex = ch.CX - ch.EYE_DX
-        put(icon(img, (ex - 44, ch.EYE_Y - 46, ex + 44, ch.EYE_Y + 42)), "Icons", eyes_id)
-    for skin_id, tone in ch.SKINS.items():
-        c = ch.Canvas(240, 240, 3)
-        c.ellipse(120, 120, 104, 104, c.radial([(0, ch.shade(tone, 1.15)), (1, ch.shade(tone, 0.82))], (92, 88), 130))
-        c.ellipse(84, 80, 26, 16, "#FFFFFF", alpha=0.35)
-        put(c.image(), "Icons", skin_id)
-    tint = Image.new("RGBA", (ch.W, ch.H), (243, 198, 216, 255))
-    for circle, draw in ch.CIRCLE_DRAWERS.items():
-        fill = draw()
-        tinted = ImageChops.multiply(fill, tint)
-        tinted.putalpha(fill.getchannel("A"))
-        put(icon(tinted, (30, 50, 530, 550)), "Icons", circle)
-    for name, (ring, ornaments) in ch.FRAME_DRAWERS.items():
-        ring = stack(ring(), ornaments())
-        put(icon(ring, (20, 40, 540, 560)), "Icons", name)
+    """The pictures of the customization screen's items, one per catalogue item."""
+    from story_art import icons as item_icons
+    item_icons.write_icons(DATA, save_rgba)
 
 
 def characters():

@@ -895,39 +895,89 @@ def thank_for_play():
                      credsScreen=ref("CredsScreen"), logo=ref("MainScreen/Logo"))
 
 
+# The kinds of the customization screen's item templates, by template name.
+CUSTOMIZATION_ITEMS = {
+    "CustomizationBodyColor": "CustomizationBodyColor",
+    "CustomizationHair": "CustomizationHair",
+    "CustomizationHairColor": "CustomizationHair",
+    "CustomizationEye": "CustomizationEye",
+    "CustomizationClothes": "CustomizationClothes",
+    "CustomizationFrames": "CustomizationFrames",
+}
+ITEM_SIZE = 260
+
+
+def customization_item(name):
+    """One item of the look carousel. Its "Transformation" state is held at the item's
+    place across the carousel: full size and opaque at the centre, small and faded
+    towards the ends, gone at the very ends (where items wait to come round)."""
+    kind = CUSTOMIZATION_ITEMS[name]
+    half = ITEM_SIZE // 2
+    transformation = state("Transformation", 1, [
+        track("", "scale", [[0, 0.45, 0.45], [0.25, 0.7, 0.7], [0.5, 1, 1], [0.75, 0.7, 0.7], [1, 0.45, 0.45]]),
+        track("", "alpha", [[0, 0], [0.08, 0.25], [0.3, 0.75], [0.5, 1], [0.7, 0.75], [0.92, 0.25], [1, 0]]),
+    ])
+    swatch = name == "CustomizationBodyColor"
+    children = [
+        obj("Halo", [rect(0, 0, ITEM_SIZE + 80, ITEM_SIZE + 80, (0.5, 0.5)), quiet(image("Glow", "#FF5C8A40"))]),
+        obj("Background", [rect(0, 0, ITEM_SIZE, ITEM_SIZE, (0.5, 0.5)), image("Disc", "#2E3546")]),
+        obj("Rim", [rect(0, 0, ITEM_SIZE, ITEM_SIZE, (0.5, 0.5)), quiet(image("Ring", "#FFFFFF30"))]),
+        obj("Icon", [rect(0, 0, 200, 200, (0.5, 0.5)), quiet(image(None, "#FFFFFF"))]),
+        obj("Selected", [rect(0, 0, ITEM_SIZE + 28, ITEM_SIZE + 28, (0.5, 0.5)), quiet(image("Ring", ROSE))]),
+        obj("PriceTag", [rect(0, -half + 6, 150, 62, (0.5, 0.5)), quiet(image("Pill", "#1E2230F0", sliced=True))], [
+            obj("Icon", [rect(8, 0, 50, 50, (0, 0.5), (0, 0.5)), quiet(image("Crystal"))]),
+            obj("Price", [rect(-16, 0, 80, 62, (1, 0.5), (1, 0.5)), text("20", 36, GOLD, "MiddleRight", bold=True)]),
+        ]),
+    ]
+    if swatch:
+        # Skin tones read best as a plain disc filling the item.
+        children[3] = obj("Icon", [rect(0, 0, 200, 200, (0.5, 0.5)), quiet(image(None, "#FFFFFF"))])
+    item = obj(name, [rect(0, 0, ITEM_SIZE, ITEM_SIZE, (0, 0.5), (0.5, 0.5)), {"type": "CanvasGroup"},
+                      animator([transformation], "Transformation"),
+                      {"type": "Toggle", "isOn": False, "graphic": ref("Selected"),
+                       "targetGraphic": ref("Background")},
+                      {"type": kind, "toggle": ref("."), "background": ref("Background"), "animator": ref("."),
+                       # slower towards the ends, so the centre item leads
+                       "animationCurve": [[0, 0.8], [0.5, 1], [1, 0.8]],
+                       "priceTag": ref("PriceTag"), "price": ref("PriceTag/Price"), "icon": ref("Icon")}],
+               children, layer="UI")
+    return item
+
+
 def customization_screen():
-    items = []
-    swatches = (("#FBE0CB", None, False), ("#F2C7A5", None, False), ("#C98E64", None, True),
-                ("#8A5A3C", 20, False), ("#5A3A28", 20, False))
-    for i, (colour, price, selected) in enumerate(swatches):
-        children = [obj("Swatch", [rect(0, 20, 170, 170, (0.5, 0.5)), quiet(image("Disc", colour))])]
-        if selected:
-            children.insert(0, obj("Selected", [rect(0, 20, 210, 210, (0.5, 0.5)), quiet(image("Ring", ROSE))]))
-        if price:
-            children.append(obj("PriceTag", [rect(0, -120, 150, 66, (0.5, 0.5)), quiet(image("Pill", "#1E2230E6", sliced=True))], [
-                obj("Icon", [rect(8, 0, 52, 52, (0, 0.5), (0, 0.5)), quiet(image("Crystal"))]),
-                obj("Price", [rect(-18, 0, 80, 66, (1, 0.5), (1, 0.5)), text(str(price), 36, GOLD, "MiddleRight", bold=True)]),
-            ]))
-        items.append(obj(f"SampleItem{i + 1}", [rect((i - 2) * 320, 0, 260, 300, (0.5, 0.5)),
-                                                 {"type": "Toggle", "isOn": selected}], children))
-    return window("CustomizationScreen", appearing([]), [
+    templates = {"bodyColorTemplate": "CustomizationBodyColor", "hairTemplate": "CustomizationHair",
+                 "hairColorTemplate": "CustomizationHairColor", "eyeTemplate": "CustomizationEye",
+                 "clothesTemplate": "CustomizationClothes", "frameTemplate": "CustomizationFrames"}
+    carousel = obj("Carousel", [rect(0, 360, 1080, 380, (0.5, 0)), image(None, "#00000001"),
+                                {"type": "RectMask2D"}, {"type": "ToggleGroup", "allowSwitchOff": False},
+                                {"type": "CustomizationCarousel", "container": ref("Carousel/Container"),
+                                 "stepX": 330, "swapPadding": 50, "finalizingSpeed": 220,
+                                 "finalizingPrecision": 0.001, "swipeBounds": 0.4,
+                                 "moveDeceleration": 0.125, "moveDecelerationBorder": 0.5,
+                                 "sound": "sfx_page_turn"}], [
+        obj("Container", [stretch()]),
+    ])
+    w = window("CustomizationScreen", appearing([]), [
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1300, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
-        obj("ModeLabel", [rect(0, -250, 900, 100, (0.5, 1)), text(None, 66, "#FFFFFF", key="customization_hint_1", bold=True)]),
-        obj("ModeHint", [rect(0, -340, 900, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
-        obj("Pedestal", [rect(0, 700, 760, 200, (0.5, 0)), quiet(image("Glow", "#FF5C8A55"))]),
-        obj("AvatarPlaceHolder", [rect(0, 760, 700, 900, (0.5, 0))]),
-        obj("Strip", [rect(0, 380, 1080, 320, (0.5, 0)), quiet(image(None, "#FFFFFF0A"))]),
-        obj("Carousel", [rect(0, 380, 1080, 320, (0.5, 0)), {"type": "RectMask2D"}, image(None, "#00000001")], [
-            obj("Container", [stretch()], items),
-        ]),
-        obj("ArrowLeft", [rect(20, 560, 72, 72, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFFB0"))]),
-        obj("ArrowRight", [rect(-20, 560, 72, 72, (1, 0), (1, 0.5)), quiet(image("IconChevronRight", "#FFFFFFB0"))]),
-        button("Accept", "", ROSE, 620, 160, 70, 160, (0.5, 0), extra_children=[
+        obj("Pedestal", [rect(0, 640, 860, 260, (0.5, 0), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A55"))]),
+        obj("AvatarPlaceHolder", [rect(0, 640, 560, 900, (0.5, 0), (0.5, 0), scale=[0.82, 0.82])]),
+        obj("ModeLabel", [rect(0, -90, 960, 100, (0.5, 1)), text(tr("customization_hint_1"), 64, "#FFFFFF", bold=True)]),
+        obj("ModeHint", [rect(0, -180, 960, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
+        obj("Strip", [rect(0, 400, 1080, 300, (0.5, 0)), quiet(image("Gradient", "#FFFFFF0D"))]),
+        carousel,
+        obj("ArrowLeft", [rect(24, 550, 64, 64, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFF90"))]),
+        obj("ArrowRight", [rect(-24, 550, 64, 64, (1, 0), (1, 0.5)), quiet(image("IconChevronRight", "#FFFFFF90"))]),
+        click_sound(button("Accept", "", ROSE, 620, 160, 70, 150, (0.5, 0), extra_children=[
             obj("ChooseLabel", [stretch(), text(None, 54, "#FFFFFF", key="button_choose", bold=True)]),
-        ]),
-        round_button("Back", "IconBack", -380, 170, (0.5, 0), 140, "#FFFFFF1F", ring=False),
+        ])),
+        click_sound(round_button("Back", "IconBack", -380, 160, (0.5, 0), 140, "#FFFFFF1F", ring=False)),
     ])
+    parts = {k: "UI/Customization/" + v for k, v in templates.items()}
+    return with_view(w, acceptButton=ref("Accept"), backButton=ref("Back"), skinGroup=ref("Carousel"),
+                     carousel=ref("Carousel"), currentModeLabel=ref("ModeLabel"),
+                     chooseButtonLabel=ref("Accept/ChooseLabel"), avatarPlaceHolder=ref("AvatarPlaceHolder"),
+                     **parts)
 
 
 WINDOWS = {
@@ -938,6 +988,7 @@ WINDOWS = {
     "Start/StoryInfoScreen": story_info_screen,
     "Settings/SettingsScreen": settings_screen,
     "Customization/CustomizationScreen": customization_screen,
+    **{"Customization/" + name: (lambda name=name: customization_item(name)) for name in CUSTOMIZATION_ITEMS},
     "Fade/FadeScreen": fade_screen,
     "Message/MessageScreen": message_screen,
     "Narration/Narration": narration,

@@ -1,5 +1,6 @@
 #include "apps/session/HeadlessPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,11 @@ constexpr double kReferenceHeight = 1920;
 // The auto-player taps when nothing has happened for this long and nothing
 // told it where a tap is awaited: a wait it cannot see is most often a tap.
 constexpr double kAutoTapAfterSeconds = 1.0;
+// A drag of the customization carousel moves the pointer this far each frame
+// (reference pixels), as a quick swipe of a finger does.
+constexpr double kDragPixelsPerFrame = 40;
+// The auto-player's drag to the next item when the centred one cannot be paid.
+constexpr double kAutoDragPixels = -300;
 
 // One field of a transcript line: its JSON and its plain text (what `until`
 // compares with: a string without quotes, a number or true/false as written).
@@ -172,6 +178,21 @@ public:
     }
     void LinkFollowed(const std::string& node, int index, const std::string& target) override {
         _t.Emit("follow", {Str("node", node), Int("link", index), Str("to", target)});
+    }
+    void Customization(const std::string& mode,
+                       const std::vector<std::pair<std::string, int>>& items) override {
+        Engine::JsonWriter json;
+        json.BeginArray();
+        for (const auto& [id, cost] : items) {
+            json.BeginObject().Key("id").String(id).Key("cost").Int(cost).EndObject();
+        }
+        json.EndArray();
+        _t.Emit("customization", {Str("mode", mode), Raw("items", json.Take())});
+    }
+    void Look(const std::string& character, const std::string& part, const std::string& item,
+              int cost) override {
+        _t.Emit("look", {Str("character", character), Str("part", part), Str("item", item),
+                         Int("cost", cost)});
     }
 
     bool episodeEnded = false;
@@ -386,6 +407,43 @@ private:
         _lastChange = _world.GetTime().time;
     }
 
+    // A drag as a finger makes it: pressed at `from`, moved `dx` reference pixels
+    // over several frames, released in the frame after the last move.
+    struct DragPlan {
+        Engine::Vector2 from;
+        double dx = 0;
+        int frames = 1;
+        int done = -1;  // -1: not pressed yet
+    };
+
+    void StartDrag(Engine::Vector2 from, double dx) {
+        DragPlan plan;
+        plan.from = from;
+        plan.dx = dx;
+        plan.frames = std::max(2, static_cast<int>(std::ceil(std::abs(dx) / kDragPixelsPerFrame)));
+        _drag = plan;
+    }
+
+    void FeedDrag() {
+        auto& plan = *_drag;
+        const auto at = [&](int step) {
+            const double x = plan.from.x + plan.dx * step / plan.frames;
+            return ToPixels(std::clamp(x, 0.0, kReferenceWidth), plan.from.y);
+        };
+        if (plan.done < 0) {
+            const auto p = at(0);
+            _world.Input().PointerMoved(p);
+            _world.Input().PointerPressed(p);
+        } else if (plan.done < plan.frames) {
+            _world.Input().PointerMoved(at(plan.done + 1));
+        } else {
+            _world.Input().PointerReleased(at(plan.frames));
+            _drag.reset();
+            return;
+        }
+        ++plan.done;
+    }
+
     void TapWhereAwaited() {
         if (TermsShown()) {
             AcceptTerms();
@@ -411,7 +469,40 @@ private:
             if (_releaseNext) {
                 return true;  // a tap is under way: its release comes first
             }
+            if (_drag) {
+                FeedDrag();
+                return true;  // a drag is under way: the next line waits for its end
+            }
             switch (step.kind) {
+                case ScriptStep::Kind::Drag: {
+                    auto* carousel = Play::Hooks::Get().Customization();
+                    if (!carousel || !carousel->Settled() || !carousel->DragPoint()) {
+                        return true;  // until the screen is shown and its carousel rests
+                    }
+                    ++_next;
+                    StartDrag(*carousel->DragPoint(), step.x);
+                    FeedDrag();
+                    return true;
+                }
+                case ScriptStep::Kind::Choose: {
+                    auto* carousel = Play::Hooks::Get().Customization();
+                    if (!carousel || !carousel->Settled()) {
+                        return true;  // until the screen is shown and its carousel rests
+                    }
+                    ++_next;
+                    _lastChange = _world.GetTime().time;
+                    if (!carousel->Choose()) {
+                        const auto centred = carousel->Centred();
+                        Engine::Log::Error("script line " + std::to_string(step.line) +
+                                           ": choose, but " +
+                                           (centred ? "the centred item " + centred->first + " (" +
+                                                          std::to_string(centred->second) +
+                                                          " crystals) was not taken"
+                                                    : std::string("no item is selected")));
+                        continue;
+                    }
+                    return true;
+                }
                 case ScriptStep::Kind::Tap:
                     TapWhereAwaited();
                     ++_next;
@@ -428,6 +519,25 @@ private:
                 case ScriptStep::Kind::Answer: {
                     auto* choice = Play::Hooks::Get().Choice();
                     if (!choice) {
+                        // A customization screen's options: 1 its "Choose", 2 its "Back".
+                        if (auto* carousel = Play::Hooks::Get().Customization()) {
+                            if (!carousel->Settled()) {
+                                return true;
+                            }
+                            ++_next;
+                            _lastChange = _world.GetTime().time;
+                            const bool taken = step.index == 2
+                                                   ? carousel->Back()
+                                                   : step.index == 1 && carousel->Choose();
+                            if (!taken) {
+                                Engine::Log::Error(
+                                    "script line " + std::to_string(step.line) + ": answer " +
+                                    std::to_string(step.index) +
+                                    ", but the customization screen did not take it");
+                                continue;
+                            }
+                            return true;
+                        }
                         return true;  // until a question is shown
                     }
                     const auto answers = choice->Answers();
@@ -546,6 +656,30 @@ private:
         }
         const double now = _world.GetTime().time;
         if (AcceptTermsIfAsked(now)) {
+            return;
+        }
+        if (_drag) {
+            FeedDrag();
+            return;
+        }
+        if (auto* carousel = Play::Hooks::Get().Customization()) {
+            // The centred item when the balance pays for it, else the next one.
+            if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2 && carousel->Settled()) {
+                _lastAutoInput = now;
+                // Steered to the back link (option 2) when the screen offers one.
+                if (auto planned = PlannedPick(carousel->CanBack() ? 2 : 1); planned == 2) {
+                    if (carousel->Back()) {
+                        _lastChange = now;
+                    }
+                } else if (carousel->CanChoose()) {
+                    if (carousel->Choose()) {
+                        _lastChange = now;
+                    }
+                } else if (auto point = carousel->DragPoint()) {
+                    StartDrag(*point, kAutoDragPixels);
+                    FeedDrag();
+                }
+            }
             return;
         }
         if (auto* choice = Play::Hooks::Get().Choice()) {
@@ -758,6 +892,7 @@ private:
     double _lastChange = 0;
     double _lastAutoInput = -1e9;
     bool _releaseNext = false;
+    std::optional<DragPlan> _drag;
     Engine::Vector2 _releaseAt{};
     std::size_t _next = 0;
     std::optional<double> _waitUntil;

@@ -163,10 +163,22 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
         }
         step.kind = ScriptStep::Kind::Focus;
         step.on = words[1] == "on";
+    } else if (command == "drag") {
+        expect(2, "drag DX");
+        if (!ReadNumber(words[1], step.x) || std::abs(step.x) > kMaxDragPixels) {
+            throw ScriptError(number,
+                              "drag DX takes the carousel's drag in reference pixels, "
+                              "from -10000 to 10000, got \"" +
+                                  words[1] + "\"");
+        }
+        step.kind = ScriptStep::Kind::Drag;
+    } else if (command == "choose") {
+        expect(1, "choose");
+        step.kind = ScriptStep::Kind::Choose;
     } else {
         throw ScriptError(number, "unknown command \"" + command +
                                       "\" (the commands are tap, answer, name, back, wait, until, "
-                                      "shot, pause, resume, focus and quit)");
+                                      "shot, drag, choose, pause, resume, focus and quit)");
     }
     return step;
 }

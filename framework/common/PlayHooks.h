@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Event.h"
@@ -70,6 +71,14 @@ public:
     // node's order) for `target`: which of several links to one node was taken.
     virtual void LinkFollowed(const std::string& /*node*/, int /*index*/,
                               const std::string& /*target*/) {}
+    // The customization screen offers its items of `mode` ("BodyColor", ...): each
+    // item's id with the crystals it costs now (0 for a free or bought one).
+    virtual void Customization(const std::string& /*mode*/,
+                               const std::vector<std::pair<std::string, int>>& /*items*/) {}
+    // A look item was stored for a character: the part ("bodyColor", "hair",
+    // "hairColor", "eyeColor", "emotionCircle", "frame"), the item and what it cost.
+    virtual void Look(const std::string& /*character*/, const std::string& /*part*/,
+                      const std::string& /*item*/, int /*cost*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -97,6 +106,28 @@ public:
     virtual std::optional<Engine::Vector2> TapPoint() = 0;
 };
 
+// The customization screen shown now: where its carousel takes a drag, and
+// choosing the item under the carousel's centre as a tap on "Choose" would.
+class ICustomizationInput {
+public:
+    virtual ~ICustomizationInput() = default;
+    // The middle of the carousel in reference coordinates (1080 x 1920, origin top
+    // left); none while it is not laid out.
+    virtual std::optional<Engine::Vector2> DragPoint() = 0;
+    // The carousel is built and has come to rest on an item.
+    virtual bool Settled() = 0;
+    // The item at the centre: its id and its price now.
+    virtual std::optional<std::pair<std::string, int>> Centred() = 0;
+    // Whether the balance pays for the centred item.
+    virtual bool CanChoose() = 0;
+    // As a tap on "Choose"; false when nothing was taken.
+    virtual bool Choose() = 0;
+    // Whether the screen offers its back button, and a tap on it (false when not
+    // offered or when the screen has already been left).
+    virtual bool CanBack() = 0;
+    virtual bool Back() = 0;
+};
+
 class Hooks {
 public:
     static Hooks& Get() {
@@ -114,10 +145,16 @@ public:
     }
     [[nodiscard]] Engine::Subscription OfferName(INameInput& input) { return Add(_names, &input); }
     [[nodiscard]] Engine::Subscription OfferTap(ITapInput& input) { return Add(_taps, &input); }
+    [[nodiscard]] Engine::Subscription OfferCustomization(ICustomizationInput& input) {
+        return Add(_customizations, &input);
+    }
 
     IChoiceInput* Choice() const { return _choices.empty() ? nullptr : _choices.back(); }
     INameInput* Name() const { return _names.empty() ? nullptr : _names.back(); }
     ITapInput* Tap() const { return _taps.empty() ? nullptr : _taps.back(); }
+    ICustomizationInput* Customization() const {
+        return _customizations.empty() ? nullptr : _customizations.back();
+    }
 
     // Set by a headless player that draws nothing and waits for nobody: what only
     // paces the eye (typing word by word, the delay before a tap counts) is done
@@ -171,6 +208,14 @@ public:
             Each([&](IObserver& o) { o.LinkFollowed(node, index, target); });
         }
     }
+    void Customization(const std::string& mode,
+                       const std::vector<std::pair<std::string, int>>& items) {
+        Each([&](IObserver& o) { o.Customization(mode, items); });
+    }
+    void Look(const std::string& character, const std::string& part, const std::string& item,
+              int cost) {
+        Each([&](IObserver& o) { o.Look(character, part, item, cost); });
+    }
 
 private:
     Hooks() = default;
@@ -200,6 +245,7 @@ private:
     std::vector<INameInput*> _names;
     std::vector<ITapInput*> _taps;
     bool _fastForward = false;
+    std::vector<ICustomizationInput*> _customizations;
 };
 
 }  // namespace Stories::Play

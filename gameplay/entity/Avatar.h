@@ -68,8 +68,8 @@ public:
     void Flip();
     void IncreaseAvatarSize();
     void SetAvatarSizeNormal();
-    void PrepareForCustom();
-    void BackToNormalFromCustom();
+    void PrepareForCustom() override;
+    void BackToNormalFromCustom() override;
     const std::vector<std::pair<Emotion, Engine::GameObject*>>& GetEmotionsDictionary() const {
         return _emotions;
     }

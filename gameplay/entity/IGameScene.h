@@ -49,6 +49,10 @@ public:
     virtual void ConverEmotionToBGColor(Logic::Settings::Emotion) {}
     // The bubble closes: the portrait goes back where it came from.
     virtual void DetachCharacterFromView() {}
+    // The customization screen shows the portrait large, facing the items, and
+    // gives it back in its usual size and facing.
+    virtual void PrepareForCustom() {}
+    virtual void BackToNormalFromCustom() {}
 };
 
 class IGameScene : public virtual Resources::IGameScene {

@@ -36,6 +36,37 @@ protected:
         }
         dialog->Accept();
     }
+
+    // Takes the first item of the current customization screen, as "Choose" would.
+    void ChooseFirstLook(const std::string& node) {
+        ASSERT_EQ(Current(), node);
+        auto screen = Activator<CustomizationScreenModel>();
+        ASSERT_NE(screen, nullptr) << node << " shows no customization screen";
+        world.RunFrames(3);
+        using Mode = Logic::Settings::CustomizeMode;
+        switch (screen->CurrentMode()) {
+            case Mode::BodyColor:
+                screen->SetBodyColor(screen->BodyColors().at(0));
+                break;
+            case Mode::HairStyle:
+                screen->SetHair(screen->Hairs().at(0));
+                break;
+            case Mode::HairColor:
+                screen->SetHairColor(screen->HairColors().at(0));
+                break;
+            case Mode::EyesColor:
+                screen->SetEyesColor(screen->EyesColors().at(0));
+                break;
+            case Mode::EmotionCircle:
+                screen->SetEmotionCircle(screen->EmotionCircles().at(0));
+                break;
+            case Mode::Frame:
+                screen->SetFrame(screen->Frames().at(0));
+                break;
+        }
+        ASSERT_TRUE(screen->Accept());
+        world.RunFrames(1);
+    }
 };
 
 TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEachWindow) {
@@ -93,16 +124,10 @@ TEST_F(BundledStoryTest, ThePlatformSceneIsWalkedNodeByNodeAsThePlayerPassesEach
     Activator<NarrationModel>()->Accept();
     world.RunFrames(1);
     ASSERT_EQ(Current(), "platform_look_body");
-    ASSERT_NE(Activator<CustomizationScreenModel>(), nullptr);
-    Activator<CustomizationScreenModel>()->Choose(0);
-    world.RunFrames(1);
-    EXPECT_EQ(Current(), "platform_mirror");
-    auto mirror = Activator<CustomizationScreenModel>();
-    ASSERT_NE(mirror, nullptr);
     world.RunFrames(3);
     EXPECT_TRUE(gameUI->IsViewShown<CustomizationScreenModel>());
-    mirror->Choose(0);
-    world.RunFrames(1);
+    ChooseFirstLook("platform_look_body");
+    ChooseFirstLook("platform_mirror");
     EXPECT_EQ(Current(), "platform_train");
     EXPECT_EQ(runner->Handler().State()->Activator(), nullptr) << "a node without an action";
     EXPECT_EQ(finishedCalls, 0);
@@ -164,12 +189,9 @@ TEST_F(BundledStoryTest, ALinkIntoTheNextSceneHandsItsFirstNodeBackAndRecordsIt)
     ASSERT_EQ(Current(), "carriage_window");
     Activator<NarrationModel>()->Accept();
     world.RunFrames(1);
-    for (const char* next : {"carriage_reflection_eyes", "carriage_tunnel"}) {
-        ASSERT_NE(Activator<CustomizationScreenModel>(), nullptr) << Current();
-        Activator<CustomizationScreenModel>()->Choose(0);
-        world.RunFrames(1);
-        ASSERT_EQ(Current(), next);
-    }
+    ChooseFirstLook("carriage_reflection_hair");
+    ChooseFirstLook("carriage_reflection_eyes");
+    ASSERT_EQ(Current(), "carriage_tunnel");
     Activator<NarrationModel>()->Accept();
     statistics->events.clear();
     world.RunFrames(1);

@@ -36,7 +36,7 @@ void RegisterWindowKinds(Engine::ComponentRegistry& registry) {
     RegisterMainScreenKinds(registry);
     RegisterStoryInfoScreen(registry);
     RegisterSettingsScreen(registry);
-    registry.Register<CustomizationScreen>("CustomizationScreen");
+    RegisterCustomizationScreen(registry);
     RegisterFadeScreen(registry);
     RegisterMessageViews(registry);
     RegisterNarrationView(registry);

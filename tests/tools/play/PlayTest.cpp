@@ -709,3 +709,85 @@ TEST_F(PlayRun, AScriptTakesTheTruthTheDoubtAndTheCityToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- the customization screen ------------------------------------------------------------
+
+// A hair style screen (the curly hair costs 10 crystals, the 10 of a new game) and a
+// frame screen that may be skipped.
+std::string CustomizeStory() {
+    return Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "customize.json").string()) +
+           " --story customize";
+}
+
+TEST_F(PlayRun, AScriptDragsTheCarouselChoosesAndTheSaveHoldsTheLookAndTheBalance) {
+    auto o = Play("--no-draw --scheme " + CustomizeStory() + " --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\n"
+                  "until customization mode=HairStyle\n"
+                  "drag -330\n"  // bob -> long (a drag waits for the carousel to rest)
+                  "drag -330\n"  // long -> curly
+                  "choose\n"
+                  "until customization mode=Frame\n"
+                  "choose\n"
+                  "until node node=done\n");
+    ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
+    const Line* hairs = o.First("customization");
+    ASSERT_NE(hairs, nullptr) << o.raw;
+    std::vector<std::string> offered;
+    for (const auto& item : Member(hairs->value, "items").Items()) {
+        offered.push_back(Member(item, "id").AsString() + ":" +
+                          std::to_string(Member(item, "cost").AsInt()));
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"bob:0", "long:0", "curly:10"}));
+    const auto looks = All(o, "look");
+    ASSERT_EQ(looks.size(), 2u) << o.raw;
+    EXPECT_EQ(Member(looks[0]->value, "character").AsString(), "heroine");
+    EXPECT_EQ(Member(looks[0]->value, "part").AsString(), "hair");
+    EXPECT_EQ(Member(looks[0]->value, "item").AsString(), "curly");
+    EXPECT_EQ(Member(looks[0]->value, "cost").AsInt(), 10);
+    EXPECT_EQ(Member(looks[1]->value, "part").AsString(), "frame");
+    EXPECT_EQ(Member(looks[1]->value, "item").AsString(), "plain");
+    EXPECT_EQ(Member(looks[1]->value, "cost").AsInt(), 0);
+    const auto balances = All(o, "balance");
+    ASSERT_FALSE(balances.empty()) << o.raw;
+    EXPECT_EQ(Crystals(*balances.back()), 0) << "paid once";
+
+    const auto save = Engine::JsonValue::Parse(Slurp(Work("data") / "GameState_1.json"), "save");
+    const auto& heroine = Member(Member(save, "looks"), "heroine");
+    EXPECT_EQ(Member(heroine, "hair").AsString(), "curly")
+        << Slurp(Work("data") / "GameState_1.json");
+    EXPECT_EQ(Member(heroine, "frame").AsString(), "plain");
+    EXPECT_EQ(Member(Member(save, "resources"), "crystals").AsInt(), 0);
+}
+
+TEST_F(PlayRun, AnswersAtACustomizationScreenAreItsChooseAndItsBack) {
+    auto o = Play("--no-draw --scheme " + CustomizeStory() + " --script -",
+                  "until window window=ITermsOfUseScreenModel\ntap\n"
+                  "until customization mode=HairStyle\n"
+                  "answer 2\n"  // no back link here: refused, the screen stays
+                  "answer 1\n"
+                  "until customization mode=Frame\n"
+                  "answer 2\n"
+                  "until node node=skipped\n");
+    ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
+    const auto errors = All(o, "error");
+    ASSERT_EQ(errors.size(), 1u) << o.raw;
+    EXPECT_NE(errors[0]->text.find("answer 2, but the customization screen did not take it"),
+              std::string::npos);
+    const auto looks = All(o, "look");
+    ASSERT_EQ(looks.size(), 1u) << "back stores nothing: " << o.raw;
+    EXPECT_EQ(Member(looks[0]->value, "item").AsString(), "bob");
+}
+
+TEST_F(PlayRun, TheAutoPlayerChoosesTheCentredItemOfEveryCustomizationScreen) {
+    auto o = Play("--no-draw --auto --scheme " + CustomizeStory());
+    ASSERT_EQ(o.EndReason(), "episode") << o.errors << o.raw;
+    EXPECT_EQ(o.First("error"), nullptr) << o.First("error")->text;
+    const auto looks = All(o, "look");
+    ASSERT_EQ(looks.size(), 2u) << o.raw;
+    EXPECT_EQ(Member(looks[0]->value, "item").AsString(), "bob") << "the hair it starts with";
+    EXPECT_EQ(Member(looks[1]->value, "item").AsString(), "plain");
+}
+
+}  // namespace
