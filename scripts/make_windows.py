@@ -968,10 +968,10 @@ def customization_screen():
         carousel,
         obj("ArrowLeft", [rect(24, 550, 64, 64, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFF90"))]),
         obj("ArrowRight", [rect(-24, 550, 64, 64, (1, 0), (1, 0.5)), quiet(image("IconChevronRight", "#FFFFFF90"))]),
-        click_sound(button("Accept", "", ROSE, 620, 160, 70, 150, (0.5, 0), extra_children=[
+        click_sound(button("Accept", "", ROSE, 600, 160, 0, 150, (0.5, 0), extra_children=[
             obj("ChooseLabel", [stretch(), text(None, 54, "#FFFFFF", key="button_choose", bold=True)]),
         ])),
-        click_sound(round_button("Back", "IconBack", -380, 160, (0.5, 0), 140, "#FFFFFF1F", ring=False)),
+        click_sound(round_button("Back", "IconBack", -430, 160, (0.5, 0), 140, "#FFFFFF1F", ring=False)),
     ])
     parts = {k: "UI/Customization/" + v for k, v in templates.items()}
     return with_view(w, acceptButton=ref("Accept"), backButton=ref("Back"), skinGroup=ref("Carousel"),

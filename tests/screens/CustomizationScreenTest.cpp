@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,12 +331,22 @@ public:
 class ModelTest : public ScreensTest::ScreensWorld {
 protected:
     ModelTest() {
+        // A catalogue of its own (three body colours, hairs, hair and eye colours,
+        // two circles and frames), so that the bundled one may grow.
+        looks = Logic::Settings::LoadGameSettings(std::filesystem::path(STORIES_TEST_DIR) /
+                                                  "fixtures" / "looks.json");
+        looksStory = looks->FindStory(Logic::Data::StoryId("customize"));
+        looksStory->StoryRecord().Graph().GetEntry();
+        looksState = Logic::NewState(services.Config());
+        services.SetLogic(std::make_unique<Logic::Logic>(
+                              *looksState, *looks, Logic::Data::StoryId("customize"), preferences),
+                          folder);
         // A new game's 10 crystals.
         auto balance = std::make_shared<Logic::ResourceMap>();
         balance->Insert(Logic::Data::ResourceId("crystals"), 10);
         services.Logic().Data().Resources.SetValue(balance);
         // The heroine as the mirror node puts her on the stage.
-        const auto* mirror = story->StoryRecord().Graph().FindNode("platform_mirror");
+        const auto* mirror = looksStory->StoryRecord().Graph().FindNode("mirror");
         const auto* heroine = mirror->Characters().Find(Logic::Data::CharacterId("heroine"));
         auto sceneDouble = std::make_unique<Scene>(*heroine);
         scene = sceneDouble.get();
@@ -367,6 +378,9 @@ protected:
         throw std::invalid_argument("no entry " + id);
     }
 
+    std::unique_ptr<Logic::Settings::GameSettings> looks;
+    Logic::Settings::StoryGameSettings* looksStory = nullptr;
+    std::unique_ptr<Logic::StaticGameState> looksState;
     Scene* scene = nullptr;
 };
 
