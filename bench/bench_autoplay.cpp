@@ -1,12 +1,13 @@
-// stories autoplay over a generated story of 100,000 nodes, whole processes as an
-// author runs them, against `stories play --auto --no-draw` of the same story in
-// the same run:
+// stories autoplay over the bundled story and a generated one of 100,000 nodes,
+// whole processes as an author runs them, against `stories play --auto
+// --no-draw` of the same story in the same run:
 //
-//   - BM_PlayAuto: one `stories play --auto --no-draw` from its first frame to the
-//     episode's end: the baseline's nodes per second.
-//   - BM_Autoplay/runs:R/jobs:J: `stories autoplay --runs R --jobs J` (each run a
-//     play process of its own, steered toward links not yet taken): nodes per
-//     second over all its runs.
+//   - BM_PlayAuto/generated:G: one `stories play --auto --no-draw` from its first
+//     frame to its end, of the bundled story (G 0) or of the generated one (G 1):
+//     the baseline's nodes per second.
+//   - BM_Autoplay/generated:G/runs:R/jobs:J: `stories autoplay --runs R --jobs J`
+//     of the same story (each run a play process of its own, steered toward
+//     links not yet taken): nodes per second over all its runs.
 //
 // The ratios at the end: autoplay of one run on one process against the bare play
 // (what the steering, the transcripts and the report cost), and R runs on J
@@ -24,7 +25,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/core/JsonValue.h"
 #include "scheme/StoryGenerator.h"
 
 namespace {
@@ -47,7 +47,11 @@ fs::path Work() {
     return work;
 }
 
-fs::path Story() {
+// The bundled story (0) or the generated one of kNodes nodes (1).
+fs::path Story(std::int64_t which) {
+    if (which == 0) {
+        return fs::path(STORIES_ASSETS_DIR) / "Stories" / "stories.json";
+    }
     fs::path file = Work() / "story.json";
     if (!fs::exists(file)) {
         Stories::Scheme::StoryGeneratorOptions options;
@@ -60,11 +64,8 @@ fs::path Story() {
     return file;
 }
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+const char* StoryId(std::int64_t which) {
+    return which == 0 ? "last_train" : "generated";
 }
 
 struct Measured {
@@ -83,6 +84,7 @@ double Run(const std::string& command, int& exitCode) {
 std::map<std::string, Measured> results;
 
 void BM_PlayAuto(benchmark::State& state) {
+    const auto which = state.range(0);
     const fs::path data = Work() / "data";
     const fs::path transcript = Work() / "transcript.jsonl";
     Measured m;
@@ -91,7 +93,7 @@ void BM_PlayAuto(benchmark::State& state) {
         m.seconds =
             Run(std::string(STORIES_TOOL) + " play --auto --no-draw --step " + kStep + " --data '" +
                     data.string() + "' --transcript '" + transcript.string() + "' --scheme '" +
-                    Story().string() + "' --story generated >/dev/null 2>&1",
+                    Story(which).string() + "' --story " + StoryId(which) + " >/dev/null 2>&1",
                 m.exitCode);
         state.SetIterationTime(m.seconds);
     }
@@ -108,42 +110,60 @@ void BM_PlayAuto(benchmark::State& state) {
     }
     state.counters["nodes"] = m.nodes;
     state.counters["nodes_per_second"] = m.nodes / m.seconds;
-    results["play"] = m;
+    results["play/" + std::to_string(which)] = m;
 }
-BENCHMARK(BM_PlayAuto)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayAuto)
+    ->ArgName("generated")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Autoplay(benchmark::State& state) {
-    const auto runs = state.range(0);
-    const auto jobs = state.range(1);
-    const fs::path report = Work() / "report.json";
+    const auto which = state.range(0);
+    const auto runs = state.range(1);
+    const auto jobs = state.range(2);
+    const fs::path progress = Work() / "progress.txt";
     Measured m;
     for (auto _ : state) {
         m.seconds =
-            Run(std::string(STORIES_TOOL) + " autoplay --format json --step " + kStep + " --runs " +
+            Run(std::string(STORIES_TOOL) + " autoplay --step " + kStep + " --runs " +
                     std::to_string(runs) + " --jobs " + std::to_string(jobs) + " --work '" +
-                    (Work() / "runs").string() + "' --scheme '" + Story().string() +
-                    "' --story generated > '" + report.string() + "' 2>/dev/null",
+                    (Work() / "runs").string() + "' --scheme '" + Story(which).string() +
+                    "' --story " + StoryId(which) + " >/dev/null 2> '" + progress.string() + "'",
                 m.exitCode);
         state.SetIterationTime(m.seconds);
     }
-    try {
-        const auto json = Engine::JsonValue::Parse(Slurp(report), "report");
-        for (const auto& run : json.Find("run_list")->AsArray()) {
-            m.nodes += run.Find("nodes_entered")->AsNumber();
+    // Each run's line: "run N: END after K nodes, at ...".
+    std::ifstream in(progress);
+    std::string line;
+    int played = 0;
+    while (std::getline(in, line)) {
+        const auto after = line.find(" after ");
+        if (line.rfind("run ", 0) == 0 && after != std::string::npos) {
+            m.nodes += std::atof(line.c_str() + after + 7);
+            ++played;
         }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    }
+    if (played == 0) {
+        state.SkipWithError(("no run played, exit code " + std::to_string(m.exitCode)).c_str());
         return;
     }
+    state.counters["runs"] = played;
     state.counters["nodes"] = m.nodes;
     state.counters["nodes_per_second"] = m.nodes / m.seconds;
-    results["autoplay/" + std::to_string(runs) + "/" + std::to_string(jobs)] = m;
+    results["autoplay/" + std::to_string(which) + "/" + std::to_string(runs) + "/" +
+            std::to_string(jobs)] = m;
 }
 BENCHMARK(BM_Autoplay)
-    ->ArgNames({"runs", "jobs"})
-    ->Args({1, 1})
-    ->Args({kJobs, 1})
-    ->Args({kJobs, kJobs})
+    ->ArgNames({"generated", "runs", "jobs"})
+    ->Args({0, 1, 1})
+    ->Args({0, kJobs, 1})
+    ->Args({0, kJobs, kJobs})
+    ->Args({1, 1, 1})
+    ->Args({1, kJobs, 1})
+    ->Args({1, kJobs, kJobs})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -161,23 +181,28 @@ int main(int argc, char** argv) {
                    ? 0.0
                    : it->second.nodes / it->second.seconds;
     };
-    const double play = rate("play");
-    const double one = rate("autoplay/1/1");
-    const double serial = rate("autoplay/" + std::to_string(kJobs) + "/1");
-    const double parallel = rate("autoplay/" + std::to_string(kJobs) + "/" + std::to_string(kJobs));
-    std::printf("\nAgainst the baselines of this run (%lld-node story)\n",
-                static_cast<long long>(kNodes));
-    if (play > 0 && one > 0) {
-        std::printf(
-            "autoplay, 1 run on 1 process: %.0f nodes/s = %.2fx stories play --auto "
-            "--no-draw (%.0f nodes/s)\n",
-            one, one / play, play);
-    }
-    if (serial > 0 && parallel > 0) {
-        std::printf(
-            "autoplay, %d runs on %d processes: %.0f nodes/s = %.2fx the same runs on 1 "
-            "process (%.0f nodes/s; %d would be perfect scaling)\n",
-            kJobs, kJobs, parallel, parallel / serial, serial, kJobs);
+    for (int which : {0, 1}) {
+        const std::string w = std::to_string(which);
+        const double play = rate("play/" + w);
+        const double one = rate("autoplay/" + w + "/1/1");
+        const double serial = rate("autoplay/" + w + "/" + std::to_string(kJobs) + "/1");
+        const double parallel =
+            rate("autoplay/" + w + "/" + std::to_string(kJobs) + "/" + std::to_string(kJobs));
+        std::printf("\nAgainst the baselines of this run, %s\n",
+                    which == 0 ? "the bundled story"
+                               : (std::to_string(kNodes) + "-node generated story").c_str());
+        if (play > 0 && one > 0) {
+            std::printf(
+                "autoplay, 1 run on 1 process: %.0f nodes/s = %.2fx stories play --auto "
+                "--no-draw (%.0f nodes/s)\n",
+                one, one / play, play);
+        }
+        if (serial > 0 && parallel > 0) {
+            std::printf(
+                "autoplay, %d runs on %d processes: %.0f nodes/s = %.2fx the same runs on "
+                "1 process (%.0f nodes/s; %d would be perfect scaling)\n",
+                kJobs, kJobs, parallel, parallel / serial, serial, kJobs);
+        }
     }
     return 0;
 }

@@ -17,9 +17,6 @@
 #include "localization/game/LocaleFiles.h"
 #include "platform/core/Files.h"
 #include "platform/core/JsonReader.h"
-#include "scheme/SchemeError.h"
-#include "scheme/SchemeReader.h"
-#include "scheme/StoryDocumentFile.h"
 
 namespace {
 
@@ -52,49 +49,17 @@ int Usage(const std::string& text) {
 int RunAutoplay(const AutoplayCommandOptions& o) {
     const fs::path assets = o.assets.empty() ? fs::path(STORIES_ASSETS_DIR) : fs::path(o.assets);
     const std::string file = o.scheme.empty() ? DefaultStoryDocument(assets).string() : o.scheme;
-    auto document = Stories::Scheme::StoryDocumentFile::Open(
-        file, Stories::Scheme::SchemeReader::kMaxDocumentBytes + 1);
-    if (!document) {
-        return Usage(StoriesTool::CannotOpen(file));
-    }
-    std::unique_ptr<Stories::Logic::Settings::GameSettings> settings;
-    try {
-        settings = Stories::Scheme::SchemeReader::Read(*document, file);
-    } catch (const Stories::Scheme::SchemeError& e) {
-        std::cerr << e.what() << "\n";
-        return StoriesTool::kExitFailed;
-    }
     // The story a new player plays when none is asked for: the configuration's,
     // or the document's first.
-    std::string storyId = o.story;
-    if (storyId.empty()) {
-        storyId = DefaultStoryOf(assets);
-        if (!settings->FindStory(Stories::Logic::Data::StoryId(storyId)) &&
-            !settings->StoriesData().Empty()) {
-            storyId = settings->StoriesData().begin()->first.Value();
-        }
+    OpenedStory opened;
+    if (int code = OpenStory(file, o.story, DefaultStoryOf(assets), opened, std::cerr)) {
+        return code;
     }
-    auto* story = settings->FindStory(Stories::Logic::Data::StoryId(storyId));
-    if (story == nullptr) {
-        std::string names;
-        for (const auto& [id, s] : settings->StoriesData()) {
-            names += (names.empty() ? "" : ", ") + id.Value();
-        }
-        std::cerr << file << ": there is no story \"" << storyId << "\" (the stories are "
-                  << (names.empty() ? "none" : names) << ")\n";
-        return StoriesTool::kExitFailed;
-    }
+    auto& document = opened.document;
+    auto& settings = opened.settings;
+    auto* story = opened.story;
+    const std::string& storyId = opened.id;
     auto& graph = story->StoryRecord().Graph();
-    try {
-        graph.GetEntry();
-    } catch (Stories::Scheme::SchemeError& e) {
-        document->Restore();
-        auto text = document->Text();
-        e.Locate({text.data(), text.size()});
-        e.SetSource(file);
-        std::cerr << e.what() << "\n";
-        return StoriesTool::kExitFailed;
-    }
 
     AutoplayOptions options;
     std::error_code ec;

@@ -15,9 +15,6 @@
 #include "commands.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
-#include "scheme/SchemeError.h"
-#include "scheme/SchemeReader.h"
-#include "scheme/StoryDocumentFile.h"
 
 namespace {
 
@@ -67,40 +64,11 @@ bool ReadSize(const std::string& text, int& width, int& height) {
 // The story and the node must be in the document; said here, by name, rather
 // than by a run that resumes at the start.
 int CheckNode(const std::string& file, const std::string& storyId, const std::string& nodeId) {
-    auto document = Stories::Scheme::StoryDocumentFile::Open(
-        file, Stories::Scheme::SchemeReader::kMaxDocumentBytes + 1);
-    if (!document) {
-        return Usage(StoriesTool::CannotOpen(file));
+    StoriesTool::Lint::OpenedStory opened;
+    if (int code = StoriesTool::Lint::OpenStory(file, storyId, {}, opened, std::cerr)) {
+        return code;
     }
-    std::unique_ptr<Stories::Logic::Settings::GameSettings> settings;
-    try {
-        settings = Stories::Scheme::SchemeReader::Read(*document, file);
-    } catch (const Stories::Scheme::SchemeError& e) {
-        std::cerr << e.what() << "\n";
-        return StoriesTool::kExitFailed;
-    }
-    auto* story = settings->FindStory(Stories::Logic::Data::StoryId(storyId));
-    if (story == nullptr) {
-        std::string names;
-        for (const auto& [id, s] : settings->StoriesData()) {
-            names += (names.empty() ? "" : ", ") + id.Value();
-        }
-        std::cerr << file << ": there is no story \"" << storyId << "\" (the stories are "
-                  << (names.empty() ? "none" : names) << ")\n";
-        return StoriesTool::kExitFailed;
-    }
-    auto& graph = story->StoryRecord().Graph();
-    try {
-        graph.GetEntry();
-    } catch (Stories::Scheme::SchemeError& e) {
-        document->Restore();
-        auto text = document->Text();
-        e.Locate({text.data(), text.size()});
-        e.SetSource(file);
-        std::cerr << e.what() << "\n";
-        return StoriesTool::kExitFailed;
-    }
-    if (graph.FindNode(nodeId) == nullptr) {
+    if (opened.story->StoryRecord().Graph().FindNode(nodeId) == nullptr) {
         std::cerr << file << ": story \"" << storyId << "\" has no node \"" << nodeId << "\"\n";
         return StoriesTool::kExitFailed;
     }
