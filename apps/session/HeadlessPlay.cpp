@@ -57,6 +57,8 @@ constexpr double kAutoTapAfterSeconds = 1.0;
 constexpr double kDragPixelsPerFrame = 40;
 // The auto-player's drag to the next item when the centred one cannot be paid.
 constexpr double kAutoDragPixels = -300;
+// A script's `tap` waits this long for the game to say where it waits for one.
+constexpr double kScriptTapAfterSeconds = 3.0;
 
 // One field of a transcript line: its JSON and its plain text (what `until`
 // compares with: a string without quotes, a number or true/false as written).
@@ -236,6 +238,9 @@ public:
 
     PlayResult Go() {
         _observing = Play::Hooks::Get().Observe(_hooks);
+        // Played by itself with nothing drawn: nobody watches the time pass.
+        _fastForward = !_o.script && !_o.draw;
+        Play::Hooks::Get().SetFastForward(_fastForward);
         _transcript.SetListener([this](const std::string& event, const std::vector<Field>& fields) {
             _lastChange = _world.GetTime().time;
             if (event == "node") {
@@ -311,6 +316,7 @@ public:
             }
         }
         Leave();
+        Play::Hooks::Get().SetFastForward(false);
         _transcript.Emit("end", {Str("reason", ToString(*end))});
         _transcript.Flush();
 
@@ -331,14 +337,19 @@ private:
             auto& ui = _services->UI();
             _shown = ui.AddViewShown(
                 [this](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) {
+                    _windowsShown.insert(data.ViewModelId.Name());
                     _transcript.Emit("window",
                                      {Str("window", data.ViewModelId.Name()), Bool("shown", true)});
                 });
+            // The node handler lets go of every bubble window as a node ends, shown
+            // or not: only a window that was shown is reported hidden.
             _hidden = ui.AddViewHidden([this](const Vesk::UI::TypeId& id) {
-                _transcript.Emit("window", {Str("window", id.Name()), Bool("shown", false)});
+                if (_windowsShown.erase(id.Name()) > 0) {
+                    _transcript.Emit("window", {Str("window", id.Name()), Bool("shown", false)});
+                }
             });
             // After the window lines: a phrase comes after its window's showing.
-            _windows = std::make_unique<WindowWatch>(ui);
+            _windows = std::make_unique<WindowWatch>(ui, _world);
         }
     }
 
@@ -386,6 +397,10 @@ private:
         if (_releaseNext) {
             _releaseNext = false;
             _world.Input().PointerReleased(_releaseAt);
+            // The next frame takes the release: what the tap did shows after it.
+            _settling = true;
+        } else {
+            _settling = false;
         }
     }
 
@@ -443,6 +458,8 @@ private:
         }
         ++plan.done;
     }
+    // The game says where it waits for a tap (or shows the terms).
+    bool TapAwaited() const { return TermsShown() || Play::Hooks::Get().Tap(); }
 
     void TapWhereAwaited() {
         if (TermsShown()) {
@@ -466,7 +483,7 @@ private:
         const auto& steps = *_o.script;
         while (_next < steps.size()) {
             const ScriptStep& step = steps[_next];
-            if (_releaseNext) {
+            if (_releaseNext || _settling) {
                 return true;  // a tap is under way: its release comes first
             }
             if (_drag) {
@@ -504,6 +521,19 @@ private:
                     return true;
                 }
                 case ScriptStep::Kind::Tap:
+                    if (!TapAwaited()) {
+                        // Not yet: the text is still typed, or the object not yet
+                        // there. What never says it waits for a tap (a tap on the
+                        // stage) gets one in the middle after a few quiet seconds.
+                        if (!_tapWaitSince) {
+                            _tapWaitSince = _world.GetTime().time;
+                        }
+                        const double now = _world.GetTime().time;
+                        if (now - std::max(*_tapWaitSince, _lastChange) < kScriptTapAfterSeconds) {
+                            return true;
+                        }
+                    }
+                    _tapWaitSince.reset();
                     TapWhereAwaited();
                     ++_next;
                     return true;
@@ -539,6 +569,9 @@ private:
                             return true;
                         }
                         return true;  // until a question is shown
+                    }
+                    if (!choice->Ready()) {
+                        return true;  // until the question takes answers
                     }
                     const auto answers = choice->Answers();
                     ++_next;
@@ -651,7 +684,7 @@ private:
     // where a tap is awaited; and when nothing tells it what the game waits
     // for, a tap after a quiet second.
     void DriveAuto() {
-        if (_releaseNext) {
+        if (_releaseNext || _settling) {
             return;
         }
         const double now = _world.GetTime().time;
@@ -682,8 +715,10 @@ private:
             }
             return;
         }
+        // A player's pause between two inputs; none when nobody watches.
+        const double pause = _fastForward ? 0.0 : kAutoTapAfterSeconds / 2;
         if (auto* choice = Play::Hooks::Get().Choice()) {
-            if (now - _lastAutoInput < kAutoTapAfterSeconds / 2) {
+            if (now - _lastAutoInput < pause || !choice->Ready()) {
                 return;
             }
             const auto answers = choice->Answers();
@@ -708,7 +743,7 @@ private:
             }
         }
         if (auto* name = Play::Hooks::Get().Name()) {
-            if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+            if (now - _lastAutoInput >= pause) {
                 name->Enter(name->PredefinedName());
                 _lastAutoInput = now;
                 _lastChange = now;
@@ -720,7 +755,7 @@ private:
             return;
         }
         if (auto* tap = Play::Hooks::Get().Tap()) {
-            if (now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+            if (now - _lastAutoInput >= pause) {
                 // The player's own taps are not a change of the game: a tap the
                 // game never takes must not keep a stuck run alive.
                 const double lastChange = _lastChange;
@@ -884,6 +919,7 @@ private:
     Engine::Subscription _shown;
     Engine::Subscription _hidden;
     std::unique_ptr<WindowWatch> _windows;
+    std::set<std::string> _windowsShown;
     Engine::Subscription _balance;
     std::filesystem::path _saveFile;
     std::optional<std::filesystem::file_time_type> _saveStamp;
@@ -893,6 +929,7 @@ private:
     double _lastAutoInput = -1e9;
     bool _releaseNext = false;
     std::optional<DragPlan> _drag;
+    bool _settling = false;
     Engine::Vector2 _releaseAt{};
     std::size_t _next = 0;
     std::optional<double> _waitUntil;
@@ -906,6 +943,9 @@ private:
     bool _shotTaken = false;
     bool _shotFailed = false;
     double _shotDue = 0;
+    bool _fastForward = false;
+    // A script's `tap` waiting since this time for the game to offer a tap.
+    std::optional<double> _tapWaitSince;
 };
 
 }  // namespace

@@ -26,8 +26,15 @@ std::string Position(Logic::Settings::Direction direction) {
 // The answers of the question shown, and taking one as a tap on it would.
 class WindowWatch::Question final : public Play::IChoiceInput {
 public:
-    explicit Question(std::shared_ptr<UI::ViewModels::ChoiceBubblesContainerModel> model)
-        : _model(std::move(model)) {}
+    Question(std::shared_ptr<UI::ViewModels::ChoiceBubblesContainerModel> model,
+             const Engine::World& world)
+        : _model(std::move(model)),
+          _world(world),
+          _readyAt(world.GetTime().time + _model->InputAvailabilityDelay()) {}
+
+    bool Ready() override {
+        return Play::Hooks::Get().FastForward() || _world.GetTime().time + 1e-9 >= _readyAt;
+    }
 
     std::vector<Play::AnswerInfo> Answers() override {
         std::vector<Play::AnswerInfo> answers;
@@ -49,17 +56,19 @@ public:
             return;
         }
         const auto& answer = answers[static_cast<std::size_t>(index) - 1];
-        // As a tap on the answer: taken and paid when the balance covers it and
-        // the question has not taken another.
-        const bool accepted = _model->Select(index - 1);
+        // As a tap on the answer: taken and paid when the question takes answers
+        // yet, the balance covers it and the question has not taken another.
+        const bool accepted = Ready() && _model->Select(index - 1);
         Play::Hooks::Get().Answer(index, answer.cost, accepted);
     }
 
 private:
     std::shared_ptr<UI::ViewModels::ChoiceBubblesContainerModel> _model;
+    const Engine::World& _world;
+    double _readyAt;
 };
 
-WindowWatch::WindowWatch(UI::IUIService& ui) {
+WindowWatch::WindowWatch(UI::IUIService& ui, const Engine::World& world) : _world(world) {
     _shown = ui.AddViewShown(
         [this](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) { Shown(data); });
     _hidden = ui.AddViewHidden([this](const Vesk::UI::TypeId& id) { Hidden(id); });
@@ -97,7 +106,7 @@ void WindowWatch::Shown(const Vesk::UI::UIDisplayableData& data) {
                    std::dynamic_pointer_cast<UI::ViewModels::ChoiceBubblesContainerModel>(
                        data.ViewModel)) {
         _questionOffer.Reset();
-        _question = std::make_unique<Question>(question);
+        _question = std::make_unique<Question>(question, _world);
         _questionWindow = window;
         Play::Hooks::Get().Question(_question->Answers());
         _questionOffer = Play::Hooks::Get().OfferChoice(*_question);

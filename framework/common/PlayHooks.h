@@ -88,6 +88,8 @@ public:
     virtual std::vector<AnswerInfo> Answers() = 0;
     // `index` counts from 1.
     virtual void Choose(int index) = 0;
+    // False while the question does not take answers yet (its click delay).
+    virtual bool Ready() { return true; }
 };
 
 // The name window shown now: the name it proposes, and typing and confirming one.

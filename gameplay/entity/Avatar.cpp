@@ -104,7 +104,8 @@ void Avatar::SetPosition(Engine::GameObject& placeHolder, bool /*remainOnPos*/) 
 }
 
 void Avatar::DetachCharacterFromView() {
-    while (GetGameObject().Parent()) {
+    // Once: an object already being destroyed keeps its parent.
+    if (GetGameObject().Parent()) {
         GetGameObject().SetParent(nullptr);
     }
 }

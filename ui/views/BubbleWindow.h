@@ -316,12 +316,32 @@ protected:
         }
     }
 
-    // The portrait goes back to the stage as the bubble goes.
+    // The portrait goes back to the stage as the bubble goes, unless the next
+    // bubble has taken it already (the same speaker goes on in another window).
     void OnBubbleHiding() override {
-        if (_avatar) {
-            _avatar->DetachCharacterFromView();
-            _avatar = nullptr;
+        if (!_avatar) {
+            return;
         }
+        Engine::GameObject* portrait = _avatar->ViewObject();
+        if (!portrait || !_avatarPlaceHolder || portrait->IsChildOf(*_avatarPlaceHolder)) {
+            _avatar->DetachCharacterFromView();
+        }
+        _avatar = nullptr;
+    }
+
+    // A window hidden at once (a question taking over from the dialog) skips its
+    // exit: the portrait still goes back as the window goes inactive, before the
+    // window is destroyed with it. A window hidden with its parent (the whole UI)
+    // keeps it.
+    void OnDisable() override {
+        BubbleWindow<TViewModel>::OnDisable();
+        if (!this->GetGameObject().ActiveSelf()) {
+            OnBubbleHiding();
+        }
+    }
+    void OnDisposing() override {
+        OnBubbleHiding();
+        BubbleWindow<TViewModel>::OnDisposing();
     }
 
     Engine::Handle<Components::PhraseAuthorName> _name;
