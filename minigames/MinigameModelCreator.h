@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdexcept>
+#include <cstdint>
 #include <string>
 
 #include "framework/startup/ServiceViews.h"
@@ -8,18 +8,27 @@
 
 namespace Stories::Minigames {
 
-// Makes the model of a node's minigame by its type name (ignoring case). No kind
-// of minigame is part of the game yet: every type raises "Unhandled type <type>".
+enum class MinigameType : std::int32_t {
+    Undefined = 0,
+    Guitar = 1,
+};
+
+// The type named `name` (letter case ignored): "Undefined" or "Guitar". Any other
+// name throws std::invalid_argument naming it.
+MinigameType ParseMinigameType(const std::string& name);
+std::string ToString(MinigameType type);
+
+// Makes the model of a node's minigame by its type name (ignoring case): the
+// guitar rhythm game is the one kind; any other type raises "Unhandled type <type>".
 class MinigameModelCreator {
 public:
     explicit MinigameModelCreator(Startup::ILogicServices& services) : _services(&services) {}
 
-    MinigameModelPtr Create(const std::string& typeStr) {
-        throw std::invalid_argument("Unhandled type " + typeStr);
-    }
+    MinigameModelPtr Create(const std::string& typeStr);
+    MinigameModelPtr CreateByType(MinigameType type);
 
 private:
-    [[maybe_unused]] Startup::ILogicServices* _services;
+    Startup::ILogicServices* _services;
 };
 
 }  // namespace Stories::Minigames

@@ -196,6 +196,9 @@ public:
         _t.Emit("look", {Str("character", character), Str("part", part), Str("item", item),
                          Int("cost", cost)});
     }
+    void Minigame(int hits, int notes, int result) override {
+        _t.Emit("minigame", {Int("hits", hits), Int("notes", notes), Int("result", result)});
+    }
 
     bool episodeEnded = false;
 
@@ -639,9 +642,57 @@ private:
                     _lastChange = _world.GetTime().time;
                     _world.SetFocused(step.on);
                     return true;
+                case ScriptStep::Kind::Hit:
+                case ScriptStep::Kind::Miss:
+                    if (PlayNotes(step)) {
+                        return true;
+                    }
+                    ++_next;
+                    continue;
             }
         }
         return false;
+    }
+
+    // `hit N` and `miss N`: the next N notes of the rhythm game, tapped each as
+    // it crosses the click area or let fall past it. Waits for a run to play;
+    // false once the notes are settled or the run has ended.
+    bool PlayNotes(const ScriptStep& step) {
+        auto* rhythm = Play::Hooks::Get().Rhythm();
+        if (!_notesUntil) {
+            if (!rhythm) {
+                return true;  // until a run plays
+            }
+            _notesUntil = std::min(rhythm->NotesSettled() + step.index, rhythm->NotesInRun());
+        }
+        if (!rhythm || rhythm->NotesSettled() >= *_notesUntil) {
+            _notesUntil.reset();
+            return false;
+        }
+        // The notes falling are the game going on.
+        _lastChange = _world.GetTime().time;
+        if (step.kind == ScriptStep::Kind::Hit) {
+            if (auto point = rhythm->NextNoteTapPoint()) {
+                TapAt(point->x, point->y);
+            }
+        }
+        return true;
+    }
+
+    // The auto-player's run of the rhythm game: each note hit or missed by the
+    // seed, four in five hit.
+    void PlayNotesByItself(Play::IRhythmInput& rhythm) {
+        const int settled = rhythm.NotesSettled();
+        if (settled != _autoNote) {
+            _autoNote = settled;
+            _autoHits = std::bernoulli_distribution(0.8)(_random);
+        }
+        _lastChange = _world.GetTime().time;
+        if (_autoHits) {
+            if (auto point = rhythm.NextNoteTapPoint()) {
+                TapAt(point->x, point->y);
+            }
+        }
     }
 
     // An `until` line waits for a transcript line of its event (and field).
@@ -750,6 +801,11 @@ private:
             }
             return;
         }
+        if (auto* rhythm = Play::Hooks::Get().Rhythm()) {
+            PlayNotesByItself(*rhythm);
+            return;
+        }
+        _autoNote = -1;
         if (_holding) {
             // A link that waits is to be taken here: no tap moves the node on.
             return;
@@ -946,6 +1002,9 @@ private:
     bool _fastForward = false;
     // A script's `tap` waiting since this time for the game to offer a tap.
     std::optional<double> _tapWaitSince;
+    std::optional<int> _notesUntil;  // `hit` / `miss`: the settled notes the line waits for
+    int _autoNote = -1;              // the note the auto-player decided on
+    bool _autoHits = false;
 };
 
 }  // namespace

@@ -149,6 +149,14 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
         }
         step.text = words[1];
         step.kind = ScriptStep::Kind::Shot;
+    } else if (command == "hit" || command == "miss") {
+        expect(2, command == "hit" ? "hit N" : "miss N");
+        if (!ReadWhole(words[1], step.index) || step.index < 1 || step.index > kMaxNotesInALine) {
+            throw ScriptError(number, command + " N takes the number of notes, from 1 to " +
+                                          std::to_string(kMaxNotesInALine) + ", got \"" + words[1] +
+                                          "\"");
+        }
+        step.kind = command == "hit" ? ScriptStep::Kind::Hit : ScriptStep::Kind::Miss;
     } else if (command == "quit") {
         expect(1, "quit");
         step.kind = ScriptStep::Kind::Quit;
@@ -176,9 +184,10 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
         expect(1, "choose");
         step.kind = ScriptStep::Kind::Choose;
     } else {
-        throw ScriptError(number, "unknown command \"" + command +
-                                      "\" (the commands are tap, answer, name, back, wait, until, "
-                                      "shot, drag, choose, pause, resume, focus and quit)");
+        throw ScriptError(number,
+                          "unknown command \"" + command +
+                              "\" (the commands are tap, answer, name, back, wait, until, "
+                              "shot, drag, choose, pause, resume, focus, hit, miss and quit)");
     }
     return step;
 }

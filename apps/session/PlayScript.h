@@ -11,12 +11,28 @@ namespace Stories::Session {
 
 // One line of a play script.
 struct ScriptStep {
-    enum class Kind { Tap, TapAt, Answer, Name, Back, Wait, Until, Shot, Quit, Pause, Focus, Drag, Choose };
+    enum class Kind {
+        Tap,
+        TapAt,
+        Answer,
+        Name,
+        Back,
+        Wait,
+        Until,
+        Shot,
+        Quit,
+        Pause,
+        Focus,
+        Drag,
+        Choose,
+        Hit,
+        Miss
+    };
     Kind kind = Kind::Tap;
     int line = 0;  // its line in the script, from 1
     double x = 0;  // TapAt: reference coordinates, origin top left; Drag: the distance
     double y = 0;
-    int index = 0;                   // Answer: from 1
+    int index = 0;                   // Answer: from 1; Hit, Miss: how many notes
     double seconds = 0;              // Wait: game time
     std::string text;                // Name: the name; Until: the event; Shot: the picture's name
     std::optional<std::string> key;  // Until: the field to match, with `value`
@@ -41,6 +57,7 @@ inline constexpr std::size_t kMaxScriptLineLength = 4096;
 inline constexpr double kMaxWaitSeconds = 24 * 3600.0;
 // A drag of the customization carousel, in reference pixels either way.
 inline constexpr double kMaxDragPixels = 10'000;
+inline constexpr int kMaxNotesInALine = 100'000;
 
 // Reads a whole script: one command a line, "#" starts a comment, blank lines
 // are skipped. Throws ScriptError for the first bad line.

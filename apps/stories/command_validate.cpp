@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
 #include "locale_keys.h"
+#include "minigame_files.h"
 #include "resource_ids.h"
 #include "scheme/SchemeError.h"
 #include "scheme/SchemeInspection.h"
@@ -18,7 +19,8 @@ namespace {
 
 using Stories::Gameplay::Data::Transitions::ChoicesGameNodeTransitionCreator;
 
-int RunValidate(const std::string& file, const std::string& locales, const std::string& manifest) {
+int RunValidate(const std::string& file, const std::string& locales, const std::string& manifest,
+                const std::string& assets) {
     // Read into pages of its own, handed back as the scenes are read: the text of a
     // long document would otherwise stay resident beside its records.
     auto document = Stories::Scheme::StoryDocumentFile::Open(
@@ -70,6 +72,15 @@ int RunValidate(const std::string& file, const std::string& locales, const std::
         }
         resourcesOk = missing.empty();
     }
+    bool minigamesOk = true;
+    if (!assets.empty()) {
+        auto problems = StoriesTool::MinigameFileProblems(
+            StoriesTool::CollectMinigameFiles(*settings), assets, placeText, file);
+        for (const auto& line : problems) {
+            std::cerr << line << "\n";
+        }
+        minigamesOk = problems.empty();
+    }
     for (const auto& summary : result.valid) {
         std::cout << Stories::Scheme::FormatSummary(summary) << "\n";
     }
@@ -77,8 +88,8 @@ int RunValidate(const std::string& file, const std::string& locales, const std::
         std::cerr << file << ": the document has no stories\n";
         return StoriesTool::kExitFailed;
     }
-    return result.Ok() && localesOk && resourcesOk ? StoriesTool::kExitOk
-                                                   : StoriesTool::kExitFailed;
+    return result.Ok() && localesOk && resourcesOk && minigamesOk ? StoriesTool::kExitOk
+                                                                  : StoriesTool::kExitFailed;
 }
 
 StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
@@ -101,18 +112,27 @@ StoriesTool::CommandRunner AddValidate(CLI::App& tool) {
                      "and avatar templates) is in this resource manifest (the game's is "
                      "data/Resources/manifest.json)")
         ->check(CLI::ExistingFile);
+    auto assets = std::make_shared<std::string>();
+    command
+        ->add_option("--assets", *assets,
+                     "also check every minigame's data file (a node's logic_path) in this data "
+                     "folder (the game's is data): it is there, it reads, and it has time points")
+        ->check(CLI::ExistingDirectory);
     command->footer(
         "Each problem is printed on its own line to standard error as\n"
         "  FILE:LINE:COLUMN: what is wrong (at /json/pointer)\n"
         "naming the story, scene and node involved (with --locales, also each locale key that\n"
-        "a locale file lacks; with --manifest, each resource id the manifest lacks).\n"
+        "a locale file lacks; with --manifest, each resource id the manifest lacks; with\n"
+        "--assets, each minigame data file that is missing, does not read or has no notes).\n"
         "A dialog or question whose speaker is not among the node's characters is printed\n"
         "as a warning (FILE: warning: ... (at /json/pointer)) and leaves it valid.\n"
         "When the document is valid, one line per story is printed to standard output:\n"
         "  story ID: N scenes, N nodes, N links, N characters\n"
         "Exit codes: 0 valid; 1 not valid (or no stories); 2 bad command line or FILE cannot "
         "be opened.");
-    return [file, locales, manifest] { return RunValidate(*file, *locales, *manifest); };
+    return [file, locales, manifest, assets] {
+        return RunValidate(*file, *locales, *manifest, *assets);
+    };
 }
 
 const bool registered = StoriesTool::RegisterCommand("validate", &AddValidate);

@@ -79,6 +79,9 @@ public:
     // "hairColor", "eyeColor", "emotionCircle", "frame"), the item and what it cost.
     virtual void Look(const std::string& /*character*/, const std::string& /*part*/,
                       const std::string& /*item*/, int /*cost*/) {}
+    // A run of a minigame ended: the notes hit, the notes of the song and the
+    // result the run gives (0 bad, 1 normal, 2 good).
+    virtual void Minigame(int /*hits*/, int /*notes*/, int /*result*/) {}
 };
 
 // The question shown now: its answers, and picking one as a tap on it would.
@@ -130,6 +133,19 @@ public:
     virtual bool Back() = 0;
 };
 
+// The rhythm game being played: how far the song is, and where to tap the next
+// note while a tap there scores it.
+class IRhythmInput {
+public:
+    virtual ~IRhythmInput() = default;
+    // The notes of the run so far that are settled: hit, or gone past unhit.
+    virtual int NotesSettled() = 0;
+    virtual int NotesInRun() = 0;
+    // The first note not yet settled, in reference coordinates (1080 x 1920,
+    // origin top left), while a tap on it there scores it; none until then.
+    virtual std::optional<Engine::Vector2> NextNoteTapPoint() = 0;
+};
+
 class Hooks {
 public:
     static Hooks& Get() {
@@ -150,6 +166,9 @@ public:
     [[nodiscard]] Engine::Subscription OfferCustomization(ICustomizationInput& input) {
         return Add(_customizations, &input);
     }
+    [[nodiscard]] Engine::Subscription OfferRhythm(IRhythmInput& input) {
+        return Add(_rhythms, &input);
+    }
 
     IChoiceInput* Choice() const { return _choices.empty() ? nullptr : _choices.back(); }
     INameInput* Name() const { return _names.empty() ? nullptr : _names.back(); }
@@ -157,6 +176,7 @@ public:
     ICustomizationInput* Customization() const {
         return _customizations.empty() ? nullptr : _customizations.back();
     }
+    IRhythmInput* Rhythm() const { return _rhythms.empty() ? nullptr : _rhythms.back(); }
 
     // Set by a headless player that draws nothing and waits for nobody: what only
     // paces the eye (typing word by word, the delay before a tap counts) is done
@@ -218,6 +238,9 @@ public:
               int cost) {
         Each([&](IObserver& o) { o.Look(character, part, item, cost); });
     }
+    void Minigame(int hits, int notes, int result) {
+        Each([&](IObserver& o) { o.Minigame(hits, notes, result); });
+    }
 
 private:
     Hooks() = default;
@@ -248,6 +271,7 @@ private:
     std::vector<ITapInput*> _taps;
     bool _fastForward = false;
     std::vector<ICustomizationInput*> _customizations;
+    std::vector<IRhythmInput*> _rhythms;
 };
 
 }  // namespace Stories::Play

@@ -11,6 +11,7 @@
 #include "gameplay/interactive/Interactive.h"
 #include "logic/StoriesModule.h"
 #include "minigames/IMinigame.h"
+#include "minigames/guitar/GuitarMinigame.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Template.h"
@@ -475,6 +476,7 @@ void RegisterEntityKinds(Engine::World& world) {
     Vireved::Gameplay::Entity::DesaturatorController::RegisterKinds(registry);
     IdleStatesBehaviour::RegisterKind(world);
     Interactive::RegisterInteractiveKinds(registry);
+    Minigames::Guitar::RegisterGuitarKinds(registry);
 }
 
 }  // namespace Stories::Gameplay::Entity

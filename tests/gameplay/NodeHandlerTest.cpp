@@ -6,6 +6,7 @@
 #include "../scheme/SchemeTestSupport.h"
 #include "RunnerTestSupport.h"
 #include "gameplay/transitions/ChoicesGameNodeTransitionCreator.h"
+#include "minigames/guitar/GuitarMinigameModel.h"
 #include "ui/viewmodels/ChoiceBubblesContainerModel.h"
 #include "ui/viewmodels/CustomizationScreenModel.h"
 #include "ui/viewmodels/DialogViewModel.h"
@@ -294,15 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
 
-TEST_F(NodeHandlerTest, AMinigameOfAnUnknownKindIsRefusedByName) {
+TEST_F(NodeHandlerTest, AGuitarMinigameHandsItsModelToTheLinks) {
     Load(Node("a1", Link("a1", R"("Choice":0)"),
-              R"("action":{"type":"Minigame","minigame":{"type":"Guitar","logic_path":"m"}})"));
+              R"("action":{"type":"Minigame","minigame":{"type":"gUITAR","logic_path":"m"}})"));
+    PlayFrom("a1");
+    auto model = Activator<Minigames::Guitar::GuitarMinigameModel>();
+    ASSERT_NE(model, nullptr) << "the type is read without regard to case";
+    EXPECT_EQ(model->Rezult(), Minigames::Guitar::GuitarMinigameModel::kNoResult);
+    EXPECT_FALSE(model->Match(0)) << "no result before the end button";
+}
+
+TEST_F(NodeHandlerTest, AMinigameOfNoPlayableKindIsRefusedByName) {
+    Load(Node("a1", Link("a1", R"("Choice":0)"),
+              R"("action":{"type":"Minigame","minigame":{"type":"Undefined","logic_path":"m"}})"));
     try {
         PlayFrom("a1");
         FAIL() << "no minigame model";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Unhandled type Guitar");
+        EXPECT_STREQ(error.what(), "Unhandled type Undefined");
     }
+}
+
+TEST_F(NodeHandlerTest, AMinigameTypeOfNoKindIsAnArgumentError) {
+    Load(Node("a1", Link("a1", R"("Choice":0)"),
+              R"("action":{"type":"Minigame","minigame":{"type":"Piano","logic_path":"m"}})"));
+    EXPECT_THROW(PlayFrom("a1"), std::invalid_argument);
 }
 
 TEST_F(NodeHandlerTest, WithVoiceActingANarrationSpeaksThroughItsOwnSpeaker) {

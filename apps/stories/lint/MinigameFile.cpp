@@ -1,55 +1,19 @@
 #include "apps/stories/lint/MinigameFile.h"
 
-#include <cmath>
-
-#include "platform/core/JsonReader.h"
+#include "minigames/guitar/GuitarMinigameData.h"
 
 namespace StoriesTool::Lint {
 
 GuitarDataSummary ReadGuitarData(std::string_view text, std::string_view source) {
-    Engine::JsonLimits limits;
-    limits.maxBytes = kMaxMinigameFileBytes;
-    limits.maxDepth = 16;
-    const auto document = Engine::JsonDocument::Parse(text, std::string(source), limits);
-    const Engine::JsonCursor root(document.root, document.Source());
+    const auto data =
+        Stories::Minigames::Guitar::ReadGuitarMinigameData(text, source, {.requireNotes = true});
     GuitarDataSummary summary;
-    bool hasPoints = false;
-    root.ForEachMember(
-        [&](const Engine::JsonCursor& member) {
-            const std::string_view key = member.Key();
-            if (key == "MusicTrack" || key == "SoundTrack" || key == "ApplauseHeightTrack" ||
-                key == "ApplauseLowTrack") {
-                summary.tracks.push_back(member.String());
-            } else if (key == "NoteSpawnerData") {
-                member.ForEachMember(
-                    [&](const Engine::JsonCursor& spawner) {
-                        if (spawner.Key() != "TimePoints") {
-                            return;
-                        }
-                        hasPoints = true;
-                        if (spawner.Array().size() > kMaxTimePoints) {
-                            spawner.Fail("more than " + std::to_string(kMaxTimePoints) +
-                                         " time points");
-                        }
-                        if (spawner.Array().empty()) {
-                            spawner.Fail("the minigame has no time points: no note would fall");
-                        }
-                        spawner.ForEachItem([&](const Engine::JsonCursor& point) {
-                            const double seconds = point.Number();
-                            if (!std::isfinite(seconds) || seconds < 0) {
-                                point.Fail(
-                                    "a time point is seconds after the music starts, 0 "
-                                    "or more");
-                            }
-                            ++summary.timePoints;
-                        });
-                    },
-                    {"TimePoints"});
-            }
-        },
-        {"NoteSpawnerData"});
-    if (!hasPoints) {
-        root.Fail("the minigame has no time points");
+    summary.timePoints = data.NoteSpawnerData.TimePoints.size();
+    for (const std::string* track :
+         {&data.MusicTrack, &data.SoundTrack, &data.ApplauseHeightTrack, &data.ApplauseLowTrack}) {
+        if (!track->empty()) {
+            summary.tracks.push_back(*track);
+        }
     }
     return summary;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "minigames/guitar/GuitarMinigameData.h"
+
 namespace StoriesTool::Lint {
 
 struct GuitarDataSummary {
@@ -15,14 +17,15 @@ struct GuitarDataSummary {
     std::vector<std::string> tracks;  // MusicTrack, SoundTrack and the applause, as written
 };
 
-// Limits no honest data file reaches (a song of an hour has a few thousand notes).
-inline constexpr std::size_t kMaxMinigameFileBytes = std::size_t{4} << 20;
-inline constexpr std::size_t kMaxTimePoints = 100'000;
+// The game's limits (minigames/guitar/GuitarMinigameData.h).
+inline constexpr std::size_t kMaxMinigameFileBytes =
+    Stories::Minigames::Guitar::kMaxGuitarDataBytes;
+inline constexpr std::size_t kMaxTimePoints = Stories::Minigames::Guitar::kMaxTimePoints;
 
-// Reads the file's text: one object with "NoteSpawnerData": {"TimePoints": [seconds,
-// ...]} and the tracks as texts. A text that is not such an object, a time point
-// that is no number of seconds from 0 on, no time points at all, or a text past
-// the limits throws Engine::JsonError "source:line:col: reason (at /pointer)".
+// Reads the file's text as the game does, and asks for notes: one object with
+// "NoteSpawnerData": {"TimePoints": [seconds, ...]} and the tracks as texts. A text
+// the game refuses, no time points at all, or a text past the limits throws
+// Engine::JsonError "source:line:col: reason (at /pointer)".
 GuitarDataSummary ReadGuitarData(std::string_view text, std::string_view source);
 
 }  // namespace StoriesTool::Lint

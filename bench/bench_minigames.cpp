@@ -1,0 +1,154 @@
+// A frame of the guitar minigame on its bundled stage, headless at 1080 x 1920
+// with drawing, against a bare frame of the same screen measured in the same run
+// (BM_BareFrame, the baseline), and against a frame of the stage at rest (its
+// info screen up, no note falling):
+//   - BM_GuitarStageAtRest: the stage with its backdrop, neck and screens;
+//   - BM_GuitarTwentyNotesFalling: twenty notes on screen, each moved, checked
+//     against the click area and drawn every frame, the progress bar scrubbed.
+// Compare each time per frame with BM_BareFrame's; the counter "notes" says how
+// many notes were on screen.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "audio/IAudioController.h"
+#include "framework/startup/ServiceViews.h"
+#include "gameplay/entity/GameScene.h"
+#include "localization/game/LocalizedText.h"
+#include "minigames/guitar/GuitarMinigame.h"
+#include "platform/core/World.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Presentation.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/Template.h"
+
+namespace {
+
+using namespace Stories::Minigames::Guitar;
+
+// No sound: the benchmark measures the minigame's frame, not the mixer.
+class Silence final : public Stories::Audio::IAudioController {
+public:
+    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
+                                       Stories::Audio::SpeakerCallback) override {
+        return nullptr;
+    }
+    Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId&, bool, float,
+                                       float) override {
+        return nullptr;
+    }
+    void Mute(Stories::Audio::AudioType, bool) override {}
+    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
+    void StopAllSoundEffect(float) override {}
+    void StopAllMusic() override {}
+    void StopMusicCollection() override {}
+    void Stop(const Stories::Audio::AudioId&, float) override {}
+    bool IsMuted(Stories::Audio::AudioType) override { return false; }
+    float GetDeviceVolume() override { return -1; }
+    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
+                        bool) override {}
+    bool IsSavedVolumeOn() override { return true; }
+};
+
+class ViewServices final : public Stories::Startup::IViewServices {
+public:
+    Stories::Startup::AudioControllerService& AudioController() override { return audio; }
+    Stories::Startup::CameraService& Cameras() override { throw std::logic_error("none"); }
+    Stories::Startup::ResourceService& Resources() override { throw std::logic_error("none"); }
+    Stories::Startup::UIService& UI() override { throw std::logic_error("none"); }
+    Stories::Startup::UIResourcesTable& UIResources() override { throw std::logic_error("none"); }
+    Silence audio;
+};
+
+struct Screen {
+    Engine::World world;
+    Engine::HeadlessDisplay display{world, 1080, 1920};
+    Engine::UIRoot root;
+    ViewServices services;
+    GuitarMinigame* game = nullptr;
+
+    Screen() : world(std::make_unique<Engine::FixedStepClock>(1.0 / 60)) {
+        Engine::ResourceCache::Of(world).SetRoot(STORIES_ASSETS_DIR);
+        root = Engine::CreateUIRoot(world);
+    }
+
+    // The bundled guitar stage, its minigame on its info screen.
+    void LoadStage() {
+        Stories::Gameplay::Entity::RegisterEntityKinds(world);
+        Stories::Localization::RegisterLocalizedText(world);
+        auto stage = Engine::Resources::Load<Engine::Template>(world, "Stages/Stage_Guitar");
+        if (!stage) {
+            throw std::runtime_error("no Stages/Stage_Guitar in the bundled data");
+        }
+        for (auto* object : Engine::InstantiateAll(world, *stage)) {
+            if (!game) {
+                game = object->GetComponentInChildren<GuitarMinigame>(true);
+            }
+        }
+        if (!game) {
+            throw std::runtime_error("the guitar stage has no minigame");
+        }
+        game->SetData(services);
+    }
+
+    // A song of `notes` notes that all start to fall at once and take a minute to
+    // reach the click area: they stay on screen for the whole measurement.
+    void Bind(int notes) {
+        GuitarMinigameData data;
+        data.Id = "bench";
+        data.MusicTrack = "Audio/Minigames/none";
+        data.SoundTrack = "Audio/Minigames/none";
+        data.MinigameRezultData = {80, 50};
+        data.NoteSpawnerData.NoteFallingTime = 60;
+        data.NoteSpawnerData.TimePoints.assign(static_cast<std::size_t>(notes), 0.0f);
+        data.StartDelay = 60;
+        auto model = std::make_shared<GuitarMinigameModel>();
+        model->SetData(data);
+        game->Bind(model);
+        game->Activate();
+    }
+};
+
+void BM_BareFrame(benchmark::State& state) {
+    Screen screen;
+    screen.world.Frame();
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GuitarStageAtRest(benchmark::State& state) {
+    Screen screen;
+    screen.LoadStage();
+    screen.Bind(20);
+    screen.world.RunFrames(3);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_GuitarStageAtRest)->Unit(benchmark::kMicrosecond);
+
+void BM_GuitarTwentyNotesFalling(benchmark::State& state) {
+    Screen screen;
+    screen.LoadStage();
+    screen.Bind(20);
+    screen.game->StartGame();
+    screen.world.RunFrames(3);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+    int onScreen = 0;
+    for (const auto& note : screen.game->Notes()) {
+        onScreen += note && note->CheckCanMove() ? 1 : 0;
+    }
+    state.counters["notes"] = onScreen;
+}
+BENCHMARK(BM_GuitarTwentyNotesFalling)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
