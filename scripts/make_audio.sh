@@ -5,7 +5,7 @@
 # without these tools; run this only to change them.
 #
 #   scripts/make_audio.sh            # every clip
-#   scripts/make_audio.sh music      # or: sounds, voices
+#   scripts/make_audio.sh music      # or: sounds, voices, guitar
 #
 # Needs sox with Ogg Vorbis (Debian: sox libsox-fmt-all) and espeak-ng, and
 # python3 to read the story document and the locale files (data/Locales).
@@ -16,7 +16,7 @@ cd "$root"
 
 parts=("$@")
 if ((${#parts[@]} == 0)); then
-  parts=(music sounds voices)
+  parts=(music sounds voices guitar)
 fi
 
 for tool in sox python3; do
@@ -28,6 +28,8 @@ if [[ " ${parts[*]} " =~ " voices " ]] && ! command -v espeak-ng >/dev/null; the
 fi
 
 rate=22050
+# The guitar minigame's clips (guitar) are made from its data file, so that the
+# guitar plays a note at each of its time points.
 # Noise and dither repeat from run to run, so unchanged clips stay unchanged.
 export SOX_OPTS=-R
 out=data/Audio
@@ -246,6 +248,82 @@ make_voices() {
   done
 }
 
+# The guitar minigame at the station (data/Minigames/GuitarStation.json): a
+# backing track of four bars in A minor played twice (2.4 s a bar, 100 beats a
+# minute), and a guitar track that plucks one note at each time point of the
+# data file, so the player's notes are the guitar's. Then two applause clips: a
+# few claps for a normal result, a hall cheering for a good one.
+guitar_points() {
+  python3 - <<'PY'
+import json
+data = json.load(open("data/Minigames/GuitarStation.json", encoding="utf-8"))
+print(" ".join(str(t) for t in data["NoteSpawnerData"]["TimePoints"]))
+PY
+}
+
+make_guitar() {
+  echo "guitar"
+  local bar=2.4 bars=8 length
+  length=$(python3 -c "print($bar * $bars)")
+  local chords=("A2 E3 A3 C4" "F2 C3 F3 A3" "C3 G3 C4 E4" "G2 D3 G3 B3")
+  local pieces=() i
+  for ((i = 0; i < bars; i++)); do
+    # shellcheck disable=SC2086
+    chord "$bar" "$work/gc$i.wav" ${chords[$((i % 4))]}
+    pieces+=("$work/gc$i.wav")
+  done
+  sox "${pieces[@]}" "$work/gchords.wav"
+  # A soft kick on every beat and a shaker between, for the player's count.
+  sox -n -r "$rate" -c 1 "$work/kick.wav" synth 0.12 sine 90:40 fade l 0 0.12 0.1 gain -n -4
+  sox -n -r "$rate" -c 1 "$work/shake.wav" synth 0.05 whitenoise gain -6 highpass 4000 fade l 0 0.05 0.04 gain -n -18
+  sox "$work/kick.wav" "$work/kickbeat.wav" pad 0 0.18
+  sox "$work/kickbeat.wav" "$work/shake.wav" "$work/beat.wav" pad 0 0.25
+  local beats=()
+  for ((i = 0; i < bars * 4; i++)); do beats+=("$work/beat.wav"); done
+  sox "${beats[@]}" "$work/beats.wav" trim 0 "$length"
+  sox -m -v 0.9 "$work/gchords.wav" -v 0.6 "$work/beats.wav" "$work/gmusic.wav" \
+    trim 0 "$length" reverb 30 50 50 fade t 0.2 "$length" 1.2 norm -4
+  encode "$work/gmusic.wav" "$out/Minigames/guitar_station_music.ogg"
+  # The guitar: the notes of each bar's chord, one plucked at each time point.
+  local melody=("A4 C5 E5 A4" "F4 A4 C5 A4" "E4 G4 C5 E5" "D4 G4 B4 D5")
+  sox -n -r "$rate" -c 1 "$work/gtrack.wav" trim 0 "$length"
+  local n=0 mix=("$work/gtrack.wav")
+  for t in $(guitar_points); do
+    local b note
+    b=$(python3 -c "print(int($t / $bar) % 4)")
+    read -ra notes <<<"${melody[$b]}"
+    note=${notes[$((n % 4))]}
+    sox -n -r "$rate" -c 1 "$work/gn$n.wav" synth 0.9 pluck "$note" fade l 0 0.9 0.6 gain -n -2 pad "$t" 0
+    mix+=(-v 1 "$work/gn$n.wav")
+    n=$((n + 1))
+  done
+  sox -m "${mix[@]}" "$work/gguitar.wav" trim 0 "$length" reverb 20 norm -3
+  encode "$work/gguitar.wav" "$out/Minigames/guitar_station_guitar.ogg"
+  # Applause: bursts of filtered noise, a few for a normal result, many for a good one.
+  clap() {  # out.wav
+    sox -n -r "$rate" -c 1 "$1" synth 0.04 pinknoise bandpass 1500 0.8q fade l 0 0.04 0.035 gain -n -6
+  }
+  applause() {  # claps seconds out.ogg
+    local count=$1 seconds=$2 file=$3 k clips=("-n")
+    clap "$work/clap.wav"
+    sox -n -r "$rate" -c 1 "$work/room.wav" trim 0 "$seconds"
+    clips=("$work/room.wav")
+    for ((k = 0; k < count; k++)); do
+      local at
+      at=$(python3 -c "import random; r = random.Random($k * 7 + $count); print(round(r.uniform(0, $seconds - 0.3), 3))")
+      sox "$work/clap.wav" "$work/clap$k.wav" pad "$at" 0 gain "$(python3 -c "import random; print(round(random.Random($k).uniform(-9, 0), 1))")"
+      clips+=("$work/clap$k.wav")
+    done
+    sox -m "${clips[@]}" "$work/applause.wav" trim 0 "$seconds" reverb 60 50 80 fade t 0.05 "$seconds" 0.8 norm -4
+    encode "$work/applause.wav" "$file"
+  }
+  applause 24 2.5 "$out/Minigames/applause_low.ogg"
+  applause 140 3.5 "$out/Minigames/applause_high.ogg"
+  for f in guitar_station_music guitar_station_guitar applause_low applause_high; do
+    echo "  $out/Minigames/$f.ogg $(soxi -d "$out/Minigames/$f.ogg")"
+  done
+}
+
 # The manifest lists every clip there is: music at Normal priority, the sounds
 # (clicks and page turns Low, so that they never take a channel from a horn or a
 # voice), and the voice lines at High, by their language folder.
@@ -264,6 +342,14 @@ manifest = {
              + [{"path": "Audio/Voices/{language}/" + n, "priority": "High"}
                 for n in names("Voices/En")],
 }
+# The guitar minigame: its music silences the scene's while it plays (High), its
+# guitar track is never taken by another sound (High), the applause is a sound.
+guitar = names("Minigames")
+manifest["Music"] += [{"path": "Audio/Minigames/" + n, "priority": "High"}
+                      for n in guitar if n.endswith("_music")]
+manifest["Sound"] += [{"path": "Audio/Minigames/" + n,
+                       "priority": "High" if n.endswith("_guitar") else "Normal"}
+                      for n in guitar if not n.endswith("_music")]
 with open(os.path.join(root, "manifest.json"), "w", encoding="utf-8") as out:
     json.dump(manifest, out, ensure_ascii=False, indent=2)
     out.write("\n")
@@ -276,7 +362,8 @@ for part in "${parts[@]}"; do
     music) make_music ;;
     sounds) make_sounds ;;
     voices) make_voices ;;
-    *) echo "make_audio.sh: unknown part '$part' (music, sounds, voices)" >&2; exit 2 ;;
+    guitar) make_guitar ;;
+    *) echo "make_audio.sh: unknown part '$part' (music, sounds, voices, guitar)" >&2; exit 2 ;;
   esac
 done
 make_manifest

@@ -349,6 +349,7 @@ void GuitarMinigame::Awake() {
     SetActive(_parts.infoScreen, false);
     SetActive(_parts.playScreen, false);
     SetActive(_parts.endScreen, false);
+    SetActive(_parts.board, false);
     // The screens are drawn by the stage's camera, under the game's windows.
     if (auto* scene = GetGameObject().GetScene()) {
         for (auto* root : scene->RootObjects()) {
@@ -404,6 +405,7 @@ void GuitarMinigame::OnIniting(const std::shared_ptr<GuitarMinigameModel>& model
 }
 
 void GuitarMinigame::Activate() {
+    SetActive(_parts.board, true);
     SetActive(_parts.endScreen, false);
     SetActive(_parts.playScreen, false);
     SetActive(_parts.infoScreen, true);
@@ -437,6 +439,7 @@ void GuitarMinigame::End() {
     }
     _tapOffer = {};
     SetActive(_parts.endScreen, false);
+    SetActive(_parts.board, false);
     // The node's choice links match from now on.
     _model->End();
 }
@@ -726,6 +729,7 @@ void RegisterGuitarKinds(Engine::ComponentRegistry& registry) {
             parts.infoScreen = s.Object("infoScreen");
             parts.playScreen = s.Object("playScreen");
             parts.endScreen = s.Object("endScreen");
+            parts.board = s.Object("board");
             parts.clickArea = s.Component<GuitarClickArea>("clickArea");
             parts.spawner = s.Component<NoteSpawner>("spawner");
             parts.progressBar = s.Component<Engine::Animator>("progressBar");

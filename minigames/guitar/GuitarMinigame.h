@@ -7,7 +7,8 @@
 //
 //   {"type": "GuitarMinigame", "startButton": {"ref": "UI/Info/Start"},
 //    "restartButton": {...}, "endButton": {...}, "infoScreen": {...},
-//    "playScreen": {...}, "endScreen": {...}, "clickArea": {"ref": "ClickArea"},
+//    "playScreen": {...}, "endScreen": {...}, "board": {"ref": "Board"},
+//    "clickArea": {"ref": "Board/ClickArea"},
 //    "spawner": {"ref": "Spawner"}, "progressBar": {"ref": "UI/Play/Progress"},
 //    "progressState": "Progress", "hitsLabel": {...},
 //    "resultTitles": [{"ref": ".../Bad"}, {"ref": ".../Normal"}, {"ref": ".../Good"}]}
@@ -196,6 +197,9 @@ public:
         Engine::GameObject* infoScreen = nullptr;
         Engine::GameObject* playScreen = nullptr;
         Engine::GameObject* endScreen = nullptr;
+        // What is seen only while the minigame is played (the neck, the click
+        // area, the notes): the stage is the scene's before and after.
+        Engine::GameObject* board = nullptr;
         GuitarClickArea* clickArea = nullptr;
         NoteSpawner* spawner = nullptr;
         Engine::Animator* progressBar = nullptr;

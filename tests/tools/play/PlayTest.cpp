@@ -630,6 +630,23 @@ TEST_P(PlayBundled, TheAutoPlayerPlaysTheBundledStoryToItsEndWithoutAnError) {
     std::vector<std::string> stay = home;
     stay.push_back("rooftop");
     EXPECT_TRUE(scenes == home || scenes == stay) << o.raw;
+    // The guitar on the square: the auto-player hits notes by its seed, and the
+    // result picks the busker's answer after it.
+    const Line* minigame = o.First("minigame");
+    ASSERT_NE(minigame, nullptr) << o.raw;
+    EXPECT_EQ(Member(minigame->value, "notes").AsInt(), 20);
+    const char* results[] = {"square_played_badly", "square_played_fine", "square_played_well"};
+    const auto result = Member(minigame->value, "result").AsInt();
+    ASSERT_GE(result, 0);
+    ASSERT_LE(result, 2);
+    for (int r = 0; r < 3; ++r) {
+        bool passed = false;
+        for (const auto& l : o.lines) {
+            passed =
+                passed || (l.event == "node" && Member(l.value, "node").AsString() == results[r]);
+        }
+        EXPECT_EQ(passed, r == result) << "the link of result " << result << ": " << o.raw;
+    }
     auto save = Slurp(Work("data") / "GameState_1.json");
     EXPECT_NE(save.find("\"last_train\":\"platform_start\""), std::string::npos) << save;
 }
@@ -788,6 +805,82 @@ TEST_F(PlayRun, TheAutoPlayerChoosesTheCentredItemOfEveryCustomizationScreen) {
     ASSERT_EQ(looks.size(), 2u) << o.raw;
     EXPECT_EQ(Member(looks[0]->value, "item").AsString(), "bob") << "the hair it starts with";
     EXPECT_EQ(Member(looks[1]->value, "item").AsString(), "plain");
+}
+
+}  // namespace
+
+// --- the guitar minigame --------------------------------------------------------------
+
+namespace {
+
+// A scene on the guitar stage: the minigame of the bundled data file (twenty
+// notes, 80% good, 50% normal), each result leading to its own end.
+std::string GuitarStory() {
+    return Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "guitar.json").string()) +
+           " --story guitar";
+}
+
+struct GuitarScript {
+    const char* name;
+    int hits;
+    int misses;
+    int result;
+    const char* end;
+};
+
+class GuitarPlay : public PlayRun, public ::testing::WithParamInterface<GuitarScript> {};
+
+TEST_P(GuitarPlay, AScriptOfHitsAndMissesReachesTheLinkItsResultPicks) {
+    const auto& p = GetParam();
+    std::string script =
+        "until window window=ITermsOfUseScreenModel\nwait 1\ntap\n"
+        "until node node=play\nwait 1\ntap\n";
+    if (p.hits > 0) {
+        script += "hit " + std::to_string(p.hits) + "\n";
+    }
+    if (p.misses > 0) {
+        script += "miss " + std::to_string(p.misses) + "\n";
+    }
+    script += "until minigame\nwait 1\ntap\nuntil node node=" + std::string(p.end) + "\n";
+    auto o = Play("--no-draw --scheme " + GuitarStory() + " --script -", script);
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    EXPECT_EQ(o.EndReason(), "script") << o.raw;
+    const auto runs = All(o, "minigame");
+    ASSERT_EQ(runs.size(), 1u) << o.raw;
+    EXPECT_EQ(Member(runs[0]->value, "hits").AsInt(), p.hits) << runs[0]->text;
+    EXPECT_EQ(Member(runs[0]->value, "notes").AsInt(), 20) << runs[0]->text;
+    EXPECT_EQ(Member(runs[0]->value, "result").AsInt(), p.result) << runs[0]->text;
+    for (const auto& other : {"bad", "normal", "good"}) {
+        if (std::string(other) != p.end) {
+            for (const auto& l : o.lines) {
+                EXPECT_FALSE(l.event == "node" && Member(l.value, "node").AsString() == other)
+                    << l.text;
+            }
+        }
+    }
+}
+
+const GuitarScript kGuitarScripts[] = {
+    {"sixteen_hits_are_good", 16, 4, 2, "good"},
+    {"ten_hits_are_normal", 10, 10, 1, "normal"},
+    {"nine_hits_are_bad", 9, 11, 0, "bad"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Results, GuitarPlay, ::testing::ValuesIn(kGuitarScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the player hears: the guitar stage's music and guitar track, then the
+// applause of a good result.
+TEST_F(PlayRun, TheMinigameIsHeardInTheRunsSound) {
+    auto o = Play("--no-draw --scheme " + GuitarStory() + " --audio-out " +
+                      Quoted(Work("run.wav").string()) + " --script -",
+                  "until window window=ITermsOfUseScreenModel\nwait 1\ntap\n"
+                  "until node node=play\nwait 1\ntap\nhit 20\nuntil minigame\nwait 2\n");
+    ASSERT_EQ(o.code, 0) << o.errors << o.raw;
+    const Line* run = o.First("minigame");
+    ASSERT_NE(run, nullptr) << o.raw;
+    EXPECT_EQ(Member(run->value, "result").AsInt(), 2);
+    EXPECT_GT(fs::file_size(Work("run.wav")), 44u + 48000u * 2 * 2 * 20) << "20 s of song";
 }
 
 }  // namespace
