@@ -680,12 +680,26 @@ private:
     }
 
     // The auto-player's run of the rhythm game: each note hit or missed by the
-    // seed, four in five hit.
+    // seed, four in five hit; or, when the steering asks for the minigame's link
+    // of result r (its pick r + 1), every note for the best result, none for the
+    // lowest, two in three for the one between.
     void PlayNotesByItself(Play::IRhythmInput& rhythm) {
+        if (_pickPending) {
+            _pickPending = false;
+            _rhythmResult = _o.picks.at(_node) - 1;
+        }
         const int settled = rhythm.NotesSettled();
         if (settled != _autoNote) {
             _autoNote = settled;
-            _autoHits = std::bernoulli_distribution(0.8)(_random);
+            if (_rhythmResult == 2) {
+                _autoHits = true;
+            } else if (_rhythmResult == 1) {
+                _autoHits = settled % 3 != 0;
+            } else if (_rhythmResult == 0) {
+                _autoHits = false;
+            } else {
+                _autoHits = std::bernoulli_distribution(0.8)(_random);
+            }
         }
         _lastChange = _world.GetTime().time;
         if (_autoHits) {
@@ -851,6 +865,7 @@ private:
         const bool first = _visited.insert(node).second;
         _holding = first && _o.holds.count(node) > 0;
         _pickPending = first && _o.picks.count(node) > 0;
+        _rhythmResult = -1;
         if (_o.nodeShot && node == _o.nodeShot->node && !_shotEntered) {
             _shotEntered = true;
             _shotDue = _world.GetTime().time + _o.nodeShot->seconds;
@@ -1004,6 +1019,7 @@ private:
     std::optional<double> _tapWaitSince;
     std::optional<int> _notesUntil;  // `hit` / `miss`: the settled notes the line waits for
     int _autoNote = -1;              // the note the auto-player decided on
+    int _rhythmResult = -1;          // the minigame result the steering asks for; -1 none
     bool _autoHits = false;
 };
 

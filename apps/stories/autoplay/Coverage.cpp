@@ -63,9 +63,9 @@ void Describe(const GameNode& node, const GameNodeLink& link, LinkInfo& info) {
                                    : "answer " + std::to_string(*index);
     } else if (minigame) {
         static constexpr const char* kResults[] = {"bad", "normal", "good"};
+        // The auto-player plays the notes for the result asked for.
         info.label = *index < 3 ? std::string("result ") + kResults[*index]
                                 : "result " + std::to_string(*index);
-        return;  // the minigame's play gives its result: nothing to steer
     } else {
         info.label = "answer " + std::to_string(*index + 1);
     }
