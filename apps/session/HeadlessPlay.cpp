@@ -237,7 +237,8 @@ public:
           _world(std::make_unique<Engine::FixedStepClock>(o.step)),
           _transcript(out, _world),
           _hooks(_transcript),
-          _random(o.seed) {}
+          _random(o.seed),
+          _notesRandom(o.seed ^ 0x9E3779B97F4A7C15ull) {}
 
     PlayResult Go() {
         _observing = Play::Hooks::Get().Observe(_hooks);
@@ -698,7 +699,7 @@ private:
             } else if (_rhythmResult == 0) {
                 _autoHits = false;
             } else {
-                _autoHits = std::bernoulli_distribution(0.8)(_random);
+                _autoHits = std::bernoulli_distribution(0.8)(_notesRandom);
             }
         }
         _lastChange = _world.GetTime().time;
@@ -981,6 +982,9 @@ private:
     HookObserver _hooks;
     ErrorCollector _errors;
     std::mt19937_64 _random;
+    // The notes the auto-player hits draw from a generator of their own, so that
+    // a song's notes do not change the answers the seed gives after it.
+    std::mt19937_64 _notesRandom;
     Engine::Subscription _startFailed;
     bool _startupFailed = false;
     std::unique_ptr<Engine::HeadlessDisplay> _display;
