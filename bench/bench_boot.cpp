@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "apps/session/StoryPlay.h"
 #include "framework/startup/boot/Reloader.h"
 #include "platform/core/Files.h"
 #include "platform/core/Platform.h"
@@ -77,7 +76,6 @@ struct Game {
         Stories::Startup::Entry::Place(*world, std::move(options));
     }
     ~Game() {
-        story.Stop();
         display.reset();
         world.reset();
         Reloader::Release();
@@ -101,7 +99,6 @@ struct Game {
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::HeadlessDisplay> display;
     Services* services = nullptr;
-    Stories::Session::StoryPlay story;
 };
 
 // A data folder whose terms were accepted: every measured start is the second
@@ -201,8 +198,20 @@ void BM_FrameDialogNode(benchmark::State& state) {
         state.SkipWithError("start-up did not finish");
         return;
     }
-    game.story.Start(*game.services);
     auto& ui = game.services->UI();
+    // Play on the home window, as its button does.
+    std::shared_ptr<Stories::UI::ViewModels::StoryInfoScreenModel> home;
+    for (int i = 0; i < 600 && !home; ++i) {
+        if (ui.IsShown(Vesk::UI::TypeOf<Stories::UI::ViewModels::IStoryInfoModel>())) {
+            home = ui.GetUIViewModel<Stories::UI::ViewModels::StoryInfoScreenModel>();
+        }
+        game.world->Frame();
+    }
+    if (!home) {
+        state.SkipWithError("the home window did not show");
+        return;
+    }
+    home->Start();
     // The story's first phrase, played with taps where the story awaits one.
     bool shown = false;
     for (int i = 0; i < 3000 && !shown; ++i) {
@@ -214,7 +223,6 @@ void BM_FrameDialogNode(benchmark::State& state) {
             game.world->Input().PointerReleased({540, 960});
         }
         game.world->Frame();
-        game.story.AfterFrame();
     }
     if (!shown) {
         state.SkipWithError("no dialog node was reached");

@@ -850,7 +850,7 @@ def thank_for_play():
                      {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], credit_rows),
         click_sound(button("BackCred", None, PANEL_HI, 520, 140, 0, 150, (0.5, 0), 46, icon="IconBack", key="final_screen_back")),
     ], active=False)
-    bounty = obj("BountyScreen", [rect(0, 680, 880, 380, (0.5, 0)),
+    bounty = obj("BountyScreen", [rect(0, 650, 880, 380, (0.5, 0)),
                                   animator([state("ShowBonus", 0.4, [track("", "scale", [[0, 0.8, 0.8], [0.25, 1.04, 1.04], [0.4, 1, 1]])]),
                                             state("HideBonus", 0.3, [track("", "scale", [[0, 1, 1], [0.3, 0, 0]])])], "ShowBonus")], [
         shadow(),
@@ -865,7 +865,7 @@ def thank_for_play():
         obj("Logo", [rect(0, -280, 240, 240, (0.5, 1)), quiet(image("Emblem"))]),
         obj("Title", [rect(0, -560, 960, 220, (0.5, 1)),
                       text(None, 84, "#FFFFFF", key="final_screen_thank", bold=True, lineSpacing=1.05)]),
-        obj("Subtitle", [rect(0, -790, 900, 110, (0.5, 1)),
+        obj("Subtitle", [rect(0, -770, 900, 110, (0.5, 1)),
                          text(None, 40, "#D7D2E6", key="final_screen_key", lineSpacing=1.2)]),
         bounty,
         click_sound(button("Replay", None, ROSE, 880, 160, 0, 450, (0.5, 0), 52, icon="IconReplay", key="final_screen_play_again")),

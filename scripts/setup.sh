@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev
   libnotify-dev dbus-daemon
   xvfb xauth
+  xdotool
   clang-14 libclang-rt-14-dev
   graphviz
   python3-pil python3-numpy

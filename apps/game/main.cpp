@@ -18,7 +18,6 @@
 #include <optional>
 #include <regex>
 
-#include "apps/session/StoryPlay.h"
 #include "framework/startup/Services.h"
 #include "framework/startup/boot/Reloader.h"
 #include "platform/audio/AudioCapture.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
+#include "ui/framework/IUIService.h"
 
 namespace {
 
@@ -162,12 +162,19 @@ int Run(const Options& o) {
     struct ReleaseReloader {
         ~ReleaseReloader() { Stories::Startup::Reloader::Release(); }
     } release;
-    Stories::Session::StoryPlay story;
     Stories::Startup::BootOptions boot;
     boot.lang = o.lang;
     boot.remoteConfig = o.remoteConfig;
     boot.notification = o.notification;
-    boot.onDone = [&story](Stories::Startup::Services& services) { story.Start(services); };
+    // The log tells which windows the player was shown: what a tester of the
+    // window (or its test under a virtual display) follows the game by.
+    Engine::Subscription windowsShown;
+    boot.onUIReady = [&windowsShown](Stories::Startup::Services& services) {
+        windowsShown = services.UI().AddViewShown(
+            [](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) {
+                Engine::Log::Debug("Window shown: " + data.ViewModelId.Name());
+            });
+    };
 
     if (o.headless) {
         Engine::World world;
@@ -200,9 +207,7 @@ int Run(const Options& o) {
                     {static_cast<float>(clickX), static_cast<float>(height - clickY)});
             }
             world.Frame();
-            story.AfterFrame();
         }
-        story.Stop();
         world.SetPaused(true);
         world.NotifyQuitting();
         if (recording) {
@@ -262,7 +267,6 @@ int Run(const Options& o) {
             }
         },
         [&](int frame) {
-            story.AfterFrame();
             if (!o.screenshot.empty() && frame == lastFrame) {
                 std::string error;
                 if (!window->SaveScreenshot(o.screenshot, &error)) {
@@ -273,7 +277,6 @@ int Run(const Options& o) {
                 shot = true;
             }
         });
-    story.Stop();
     if (!o.screenshot.empty() && !shot) {
         Engine::Log::Warning("No screenshot: the game ended before its last frame");
     }

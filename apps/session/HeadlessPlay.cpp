@@ -10,7 +10,6 @@
 #include <set>
 #include <utility>
 
-#include "apps/session/StoryPlay.h"
 #include "apps/session/WindowWatch.h"
 #include "framework/common/PlayHooks.h"
 #include "framework/startup/Services.h"
@@ -271,13 +270,14 @@ public:
             _services = &services;
             AttachToUI();
         };
+        // Start-up hands the game to the start-game scenario (the home window);
+        // the run watches the logic from then on.
         boot.onDone = [this](Startup::Services& services) {
             _services = &services;
             if (!_o.startNode.empty()) {
                 auto& logic = services.Logic();
                 logic.Commands().ChangeNode(logic.Query().GetCurrentStory(), _o.startNode);
             }
-            _story.Start(services);
             AttachToLogic();
         };
         Startup::Entry::Place(_world, std::move(boot));
@@ -305,13 +305,14 @@ public:
                 DriveAuto();
             }
             _world.Frame();
-            _story.AfterFrame();
             AfterFrame();
             if (_o.nodeShot && (_shotTaken || _shotFailed)) {
                 end = EndReason::Script;
             } else if (_startupFailed) {
                 end = EndReason::Startup;
-            } else if (_hooks.episodeEnded) {
+            } else if (_hooks.episodeEnded && !_o.script) {
+                // A script goes on past the end of the story (the thank-you
+                // screen, back home) and ends with its last line.
                 end = EndReason::Episode;
             } else if (_world.GetTime().time - _lastChange >= kStuckSeconds) {
                 end = EndReason::Stuck;
@@ -622,6 +623,15 @@ private:
                         continue;
                     }
                     return true;
+                case ScriptStep::Kind::Auto:
+                    // As until, playing by itself meanwhile.
+                    if (_untilMet) {
+                        _untilMet = false;
+                        ++_next;
+                        continue;
+                    }
+                    DriveAuto();
+                    return true;
                 case ScriptStep::Kind::Shot:
                     Shot(step.text);
                     ++_next;
@@ -716,7 +726,9 @@ private:
             return;
         }
         const ScriptStep& step = (*_o.script)[_next];
-        if (step.kind != ScriptStep::Kind::Until || step.text != event) {
+        const bool waits =
+            step.kind == ScriptStep::Kind::Until || step.kind == ScriptStep::Kind::Auto;
+        if (!waits || step.text != event) {
             return;
         }
         if (!step.key) {
@@ -948,7 +960,6 @@ private:
 
     // Leaves as the phone would: paused (progress written), then quitting.
     void Leave() {
-        _story.Stop();
         // Pausing writes the progress not yet on disk (the start-up's saver
         // listens), then quitting.
         _world.SetPaused(true);
@@ -975,7 +986,6 @@ private:
 
     const PlayOptions& _o;
     ReleaseReloader _release;
-    StoryPlay _story;
     Startup::Services* _services = nullptr;
     Engine::World _world;
     Transcript _transcript;

@@ -124,21 +124,31 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
                                           ", got \"" + words[1] + "\"");
         }
         step.kind = ScriptStep::Kind::Wait;
-    } else if (command == "until") {
-        if (words.size() != 2 && words.size() != 3) {
-            throw ScriptError(number, "expected \"until EVENT [KEY=VALUE]\", got \"" + line + "\"");
+    } else if (command == "until" ||
+               (command == "auto" && words.size() > 1 && words[1] == "until")) {
+        // "until EVENT [KEY=VALUE]", or "auto until ..." with the same words after.
+        const bool autoPlay = command == "auto";
+        const std::size_t at = autoPlay ? 2 : 1;
+        const char* usage = autoPlay ? "auto until EVENT [KEY=VALUE]" : "until EVENT [KEY=VALUE]";
+        if (words.size() != at + 1 && words.size() != at + 2) {
+            throw ScriptError(number,
+                              std::string("expected \"") + usage + "\", got \"" + line + "\"");
         }
-        step.text = words[1];
-        if (words.size() == 3) {
-            const auto eq = words[2].find('=');
+        step.text = words[at];
+        if (words.size() == at + 2) {
+            const auto& pair = words[at + 1];
+            const auto eq = pair.find('=');
             if (eq == std::string::npos || eq == 0) {
-                throw ScriptError(number,
-                                  "until EVENT KEY=VALUE: \"" + words[2] + "\" is no KEY=VALUE");
+                throw ScriptError(number, std::string(autoPlay ? "auto until" : "until") +
+                                              " EVENT KEY=VALUE: \"" + pair + "\" is no KEY=VALUE");
             }
-            step.key = words[2].substr(0, eq);
-            step.value = words[2].substr(eq + 1);
+            step.key = pair.substr(0, eq);
+            step.value = pair.substr(eq + 1);
         }
-        step.kind = ScriptStep::Kind::Until;
+        step.kind = autoPlay ? ScriptStep::Kind::Auto : ScriptStep::Kind::Until;
+    } else if (command == "auto") {
+        throw ScriptError(number,
+                          "expected \"auto until EVENT [KEY=VALUE]\", got \"" + line + "\"");
     } else if (command == "shot") {
         expect(2, "shot NAME");
         if (!IsPictureName(words[1])) {
@@ -187,7 +197,8 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number) {
         throw ScriptError(number,
                           "unknown command \"" + command +
                               "\" (the commands are tap, answer, name, back, wait, until, "
-                              "shot, drag, choose, pause, resume, focus, hit, miss and quit)");
+                              "auto until, shot, drag, choose, pause, resume, focus, hit, miss "
+                              "and quit)");
     }
     return step;
 }

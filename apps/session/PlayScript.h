@@ -11,6 +11,7 @@ namespace Stories::Session {
 
 // One line of a play script.
 struct ScriptStep {
+    // Auto: plays by itself, as --auto does, until a line as Until's.
     enum class Kind {
         Tap,
         TapAt,
@@ -26,16 +27,17 @@ struct ScriptStep {
         Drag,
         Choose,
         Hit,
-        Miss
+        Miss,
+        Auto
     };
     Kind kind = Kind::Tap;
     int line = 0;  // its line in the script, from 1
     double x = 0;  // TapAt: reference coordinates, origin top left; Drag: the distance
     double y = 0;
-    int index = 0;                   // Answer: from 1; Hit, Miss: how many notes
-    double seconds = 0;              // Wait: game time
-    std::string text;                // Name: the name; Until: the event; Shot: the picture's name
-    std::optional<std::string> key;  // Until: the field to match, with `value`
+    int index = 0;       // Answer: from 1; Hit, Miss: how many notes
+    double seconds = 0;  // Wait: game time
+    std::string text;    // Name: the name; Until, Auto: the event; Shot: the picture's name
+    std::optional<std::string> key;  // Until, Auto: the field to match, with `value`
     std::string value;
     bool on = false;  // Pause: to the background (pause) or back (resume); Focus: on or off
 };

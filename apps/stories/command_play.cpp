@@ -210,11 +210,14 @@ CommandRunner AddPlay(CLI::App& tool) {
     auto* script = cmd->add_option("--script", o->script,
                                    "The play script (- for standard input): one command a line, "
                                    "tap, tap X Y, answer N, name TEXT, back, wait SECONDS, until "
-                                   "EVENT [KEY=VALUE], shot NAME, pause, resume, focus on|off, "
-                                   "quit; # starts a comment");
+                                   "EVENT [KEY=VALUE], auto until EVENT [KEY=VALUE] (plays by "
+                                   "itself meanwhile), shot NAME, pause, resume, focus on|off, "
+                                   "quit; # starts a comment; the run goes on past the end of "
+                                   "the story to the script's end");
     auto* autoPlay = cmd->add_flag("--auto", o->autoPlay,
-                                   "Play by itself until the episode ends: taps, answers by the "
-                                   "seed, the proposed name");
+                                   "Play by itself until the episode ends: accepts the terms, "
+                                   "presses play on the home window, taps, answers by the seed, "
+                                   "the proposed name");
     autoPlay->excludes(script);
     cmd->add_option("--seed", o->seed, "With --auto: the seed of its picks (default 0)")
         ->needs(autoPlay);

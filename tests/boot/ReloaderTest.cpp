@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../CaseNames.h"
+#include "framework/common/PlayHooks.h"
 #include "framework/initialize/InitQueue.h"
 #include "framework/initialize/Initializer.h"
 #include "framework/startup/StartupTasks.h"
@@ -24,7 +26,9 @@
 #include "platform/ui/Presentation.h"
 #include "scheme/StoryGenerator.h"
 #include "ui/framework/IUIService.h"
+#include "ui/viewmodels/GameFlow.h"
 #include "ui/viewmodels/LoadingScreenModel.h"
+#include "ui/viewmodels/StoryInfoScreenModel.h"
 #include "ui/viewmodels/TermsOfUseScreenModel.h"
 
 namespace {
@@ -226,6 +230,71 @@ TEST_F(BootTest, StartUpOnTheBundledDataFillsTheContainerAndHandsItOver) {
     EXPECT_FALSE(loading->Failed());
     // A second entry (the first scene loaded again) makes no second start-up.
     EXPECT_EQ(&Reloader::Create(*world), &reloader);
+}
+
+// The nodes a story enters, as a headless player hears of them.
+struct NodeLog final : Stories::Play::IObserver {
+    void Node(const std::string&, const std::string&, const std::string& node,
+              const std::string&) override {
+        nodes.push_back(node);
+    }
+    std::vector<std::string> nodes;
+};
+
+// Start-up hands the game over to the start-game scenario in the frame its last
+// task is done: the home window comes up and the terms and loading screens go;
+// its play starts the story through the game flow put in place with it.
+TEST_F(BootTest, TheHandOverShowsTheHomeWindowWhosePlayStartsTheStory) {
+    using namespace Stories::UI::ViewModels;
+    Engine::CreateUIRoot(*world);
+    Engine::CreateEventSystem(*world);
+    std::vector<std::string> shown;
+    Engine::Subscription watching;
+    BootOptions options;
+    std::int64_t doneFrame = -1;
+    options.onUIReady = [&](Services& s) {
+        watching =
+            s.UI().AddViewShown([&](const Vesk::UI::UIDisplayableData& data, Vesk::UI::UIViewType) {
+                shown.push_back(data.ViewModelId.Name() + " " +
+                                std::to_string(world->GetTime().frameCount));
+            });
+    };
+    options.onDone = [&](Services& s) {
+        done = &s;
+        doneFrame = static_cast<std::int64_t>(world->GetTime().frameCount);
+    };
+    Stories::Startup::Entry::Place(*world, std::move(options));
+    for (int i = 0; i < 600 && !done; ++i) {
+        AcceptTheTerms(Reloader::Instance()->CurrentServices());
+        world->Frame();
+    }
+    ASSERT_NE(done, nullptr) << (errors.empty() ? "not done" : errors.front());
+    auto& ui = done->UI();
+    // The home window is made in the frame start-up ends.
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "IStoryInfoModel " + std::to_string(doneFrame)),
+              shown.end())
+        << ::testing::PrintToString(shown);
+    world->RunFrames(120);
+    EXPECT_TRUE(ui.IsViewShown<IStoryInfoModel>());
+    EXPECT_FALSE(ui.IsViewShown<ITermsOfUseScreenModel>());
+    EXPECT_FALSE(ui.IsViewShown<ILoadingScreenModel>());
+    auto* flows = world->FindService<GameFlowService>();
+    ASSERT_NE(flows, nullptr);
+    EXPECT_NE(flows->Flow(), nullptr);
+
+    NodeLog log;
+    auto observing = Stories::Play::Hooks::Get().Observe(log);
+    auto home = ui.GetUIViewModel<StoryInfoScreenModel>();
+    ASSERT_NE(home, nullptr);
+    home->Start();
+    for (int i = 0; i < 600 && log.nodes.empty(); ++i) {
+        world->Frame();
+    }
+    ASSERT_FALSE(log.nodes.empty()) << ::testing::PrintToString(errors);
+    EXPECT_EQ(log.nodes.front(), "platform_start");
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    world->RunFrames(120);
+    EXPECT_FALSE(ui.IsViewShown<IStoryInfoModel>()) << "the story plays in its place";
 }
 
 // A first start waits on the terms window, with the progress short of the terms

@@ -84,6 +84,16 @@ void StoryInfoScreen::Awake() {
 
 void StoryInfoScreen::ListenToPlay() {
     _play = OnClick(_playButton, [this] { OnPlay(); });
+    OfferPlay();
+}
+
+void StoryInfoScreen::OfferPlay() {
+    // Only the window of a story (not the copy the templates keep) waits for play.
+    if (_play && _viewModel && _playButton) {
+        _playOffer.Offer(_playButton->GetGameObject());
+    } else {
+        _playOffer.Withdraw();
+    }
 }
 
 void StoryInfoScreen::OnIniting(std::shared_ptr<ViewModels::IStoryInfoModel> viewModel) {
@@ -114,10 +124,12 @@ void StoryInfoScreen::OnIniting(std::shared_ptr<ViewModels::IStoryInfoModel> vie
         // Nothing to start again.
         _doyouwantstartagain->GetGameObject().SetActive(false);
     }
+    OfferPlay();
 }
 
 void StoryInfoScreen::RemoveListeners() {
     _play.Reset();
+    _playOffer.Withdraw();
     _restart.Reset();
     _showStories.Reset();
     _settings.Reset();
@@ -143,6 +155,7 @@ void StoryInfoScreen::OnStartAgain() {
     }
     // Play does nothing while the confirmation is up.
     _play.Reset();
+    _playOffer.Withdraw();
 }
 
 void StoryInfoScreen::OnDontWantToStart() {

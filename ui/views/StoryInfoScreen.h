@@ -24,6 +24,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Text.h"
+#include "ui/components/TapOffer.h"
 #include "ui/framework/Window.h"
 #include "ui/viewmodels/StoryInfoScreenModel.h"
 
@@ -82,6 +83,8 @@ protected:
 
 private:
     void ListenToPlay();
+    // A headless player's tap is awaited on play while play listens.
+    void OfferPlay();
     // Play and restart drop the play, restart, side-panel and settings listeners:
     // the story is under way, and this window is made anew when it shows again.
     void RemoveListeners();
@@ -117,6 +120,7 @@ private:
     Engine::Subscription _chatClick;
     Engine::Subscription _socialClick;
     Engine::Subscription _outsideClick;
+    Components::TapOffer _playOffer;
 };
 
 void RegisterStoryInfoScreen(Engine::ComponentRegistry& registry);

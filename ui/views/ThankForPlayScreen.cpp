@@ -83,6 +83,9 @@ void ThankForPlayScreen::OnIniting(
         if (_bountyScreen) {
             _bountyScreen->Play("ShowBonus");
         }
+        if (_parts.getBountyButton) {
+            _bountyTap.Offer(_parts.getBountyButton->GetGameObject());
+        }
     } else if (_bountyScreen) {
         // A bounty taken at an earlier ending is not offered again.
         _bountyScreen->GetGameObject().SetActive(false);
@@ -102,6 +105,7 @@ void ThankForPlayScreen::OnGetBounty() {
     }
     // Taken once: the button does nothing more, whatever the taps that follow.
     _bountyOffered = false;
+    _bountyTap.Withdraw();
     _viewModel->AddBounty();
     if (_bountyScreen) {
         _bountyScreen->Play("HideBonus");
@@ -177,6 +181,7 @@ std::string ThankForPlayScreen::BountyLabel() const {
 
 void ThankForPlayScreen::OnDisposing() {
     _backCredToken.Reset();
+    _bountyTap.Withdraw();
     _viewModel.reset();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Text.h"
+#include "ui/components/TapOffer.h"
 #include "ui/framework/Window.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/viewmodels/ThankForPlayScreenModel.h"
@@ -97,6 +98,8 @@ private:
     bool _bountyOffered = false;
     std::vector<Engine::Subscription> _clicks;
     Engine::Subscription _backCredToken;
+    // A headless player's tap is awaited on the bounty while it is offered.
+    Components::TapOffer _bountyTap;
 };
 
 void RegisterThankForPlayScreen(Engine::ComponentRegistry& registry);

@@ -4,6 +4,7 @@
 
 #include "framework/startup/StartupLog.h"
 #include "gameplay/core/SceneController.h"
+#include "gameplay/entity/GameScene.h"
 #include "localization/Localization.h"
 #include "platform/core/World.h"
 #include "platform/ui/Controls.h"
@@ -77,6 +78,8 @@ void InitSceneInitializerTask::DoStart() {
     auto initializer =
         std::make_unique<Resources::SceneInitializer>(services.Resources(), *hub, *_world);
     initializer->SetViewServices(services);
+    // The stage scenes it loads are made of the stage's own component kinds.
+    Gameplay::Entity::RegisterEntityKinds(*_world);
     services.SetSceneInitializer(std::move(initializer));
     services.SetSceneController(std::make_unique<Gameplay::Core::SceneController>());
     Done();

@@ -48,7 +48,8 @@ private:
 
 // The scene initializer over the container's resource service, with the hub as
 // its routine host and the container as the view services of the game scenes it
-// initializes; and a new scene controller.
+// initializes, the stage's component kinds registered with the world; and a new
+// scene controller.
 class InitSceneInitializerTask final : public Vesk::Initialize::InitTask,
                                        public Vesk::Initialize::Contexts<CreateServicesTask> {
 public:

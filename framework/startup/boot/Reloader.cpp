@@ -16,6 +16,8 @@
 #include "framework/startup/StartupLog.h"
 #include "framework/startup/StartupTasks.h"
 #include "framework/startup/boot/BootTasks.h"
+#include "gameplay/scenaries/flow/GameFlow.h"
+#include "gameplay/scenaries/flow/StartGameScenario.h"
 #include "input/InputModuleTask.h"
 #include "localization/Localization.h"
 #include "localization/game/InitLocaleTask.h"
@@ -234,7 +236,9 @@ void Reloader::Initialize() {
 }
 
 void Reloader::OnInitDone(Vesk::Common::IEnvironmental* environment) {
-    auto& services = dynamic_cast<Services&>(*environment);
+    // Anything but the container is a programming error: a failed conversion.
+    auto& logicServices = dynamic_cast<ILogicServices&>(*environment);
+    auto& services = dynamic_cast<Services&>(logicServices);
     _finished = true;
     LogDebug(
         std::string("Start-up done: language ") +
@@ -243,6 +247,10 @@ void Reloader::OnInitDone(Vesk::Common::IEnvironmental* environment) {
              : "En") +
         ", configuration loaded");
     LetGoOfTheLoadingScreen(false);
+    // The home window starts the story through the world's game flow: in place
+    // before the start-game scenario shows it.
+    Scenaries::InstallGameFlow(*_world);
+    logicServices.Executor().Execute(std::make_shared<Scenaries::StartGameScenario>());
     if (_options.onDone) {
         _options.onDone(services);
     }

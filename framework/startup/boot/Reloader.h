@@ -22,8 +22,8 @@ struct BootOptions {
     std::string remoteConfig;           // an http(s) address of remote values, or ""
     std::filesystem::path storyScheme;  // another story document, or "" for the configured one
     std::string story;                  // the story to play, or "" for the current one
-    // Run once the start-up is done, instead of the start-game scenario (tools
-    // that drive the container themselves).
+    // Run once the start-up is done, right after the start-game scenario was
+    // started (observers of the logic: the balance, the save file).
     std::function<void(Services&)> onDone;
     // Run as soon as the UI service is in the container, before the first window
     // (the loading screen) is shown: observers of every window of the run.

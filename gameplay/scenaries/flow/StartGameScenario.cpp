@@ -20,7 +20,12 @@ Engine::Routine StartGameScenario::Run(Vesk::Common::IRoutineProvider&) {
     // The home window comes up under the start-up screens, which then go.
     co_await _executor->ExecuteAsync(std::make_shared<ShowWindowScenario<StoryInfoScreenModel>>(
         std::make_shared<StoryInfoScreenModel>(), false));
-    co_await _executor->ExecuteAsync(std::make_shared<HideWindowScenario<TermsOfUseScreenModel>>());
+    // The terms close themselves once accepted; they are still up only when
+    // start-up went on without them.
+    if (_ui->IsShown(Vesk::UI::TypeOf<ITermsOfUseScreenModel>())) {
+        co_await _executor->ExecuteAsync(
+            std::make_shared<HideWindowScenario<TermsOfUseScreenModel>>());
+    }
     co_await _executor->ExecuteAsync(std::make_shared<HideWindowScenario<LoadingScreenModel>>());
 }
 

@@ -15,134 +15,13 @@
 #include <vector>
 
 #include "../../CaseNames.h"
+#include "PlayTestSupport.h"
 #include "platform/core/JsonValue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
-        }
-    }
-    return q + "'";
-}
-
-// A member every transcript line of its kind has; a missing one fails the test
-// with the key.
-const Engine::JsonValue& Member(const Engine::JsonValue& line, const std::string& key) {
-    const Engine::JsonValue* value = line.Find(key);
-    if (!value) {
-        throw std::runtime_error("the transcript line has no \"" + key + "\"");
-    }
-    return *value;
-}
-
-struct Line {
-    std::int64_t frame = -1;
-    double time = -1;
-    std::string event;
-    std::string text;  // the whole line
-    Engine::JsonValue value;
-};
-
-struct Outcome {
-    int code = -1;
-    std::vector<Line> lines;
-    std::string errors;  // standard error
-    std::string raw;     // the transcript as written
-
-    const Line* First(const std::string& event) const {
-        for (const auto& l : lines) {
-            if (l.event == event) {
-                return &l;
-            }
-        }
-        return nullptr;
-    }
-    std::string EndReason() const {
-        if (lines.empty() || lines.back().event != "end") {
-            return "(no end line)";
-        }
-        return Member(lines.back().value, "reason").AsString();
-    }
-};
-
-class PlayRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _work = fs::temp_directory_path() /
-                ("stories_play_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_work);
-        fs::create_directories(_work);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(_work);
-        }
-    }
-
-    fs::path Work(const std::string& name) const { return _work / name; }
-
-    fs::path Script(const std::string& text) {
-        auto file = Work("script.txt");
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-    // Runs `stories play ARGS` with a fresh data folder; the transcript goes to
-    // a file unless the arguments name one.
-    Outcome Play(const std::string& args, const std::string& stdinText = {}) {
-        auto transcript = Work("transcript.jsonl");
-        auto errors = Work("stderr.txt");
-        // The leaks of the X client libraries that SDL loads are not ours to fix.
-        std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy " +
-                              Quoted(STORIES_TOOL) + " play --data " +
-                              Quoted(Work("data").string()) + " " + args;
-        if (args.find("--transcript") == std::string::npos) {
-            command += " --transcript " + Quoted(transcript.string());
-        }
-        if (!stdinText.empty()) {
-            auto input = Work("stdin.txt");
-            std::ofstream(input, std::ios::binary) << stdinText;
-            command += " < " + Quoted(input.string());
-        }
-        command += " 2> " + Quoted(errors.string());
-        int status = std::system(command.c_str());
-        Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.errors = Slurp(errors);
-        o.raw = Slurp(transcript);
-        std::istringstream in(o.raw);
-        std::string text;
-        while (std::getline(in, text)) {
-            Line l;
-            l.text = text;
-            l.value = Engine::JsonValue::Parse(text, "transcript");
-            l.frame = Member(l.value, "frame").AsInt();
-            l.time = Member(l.value, "time").AsNumber();
-            l.event = Member(l.value, "event").AsString();
-            o.lines.push_back(std::move(l));
-        }
-        return o;
-    }
-
-private:
-    fs::path _work;
-};
+using namespace PlayTest;
 
 TEST_F(PlayRun, ScriptRunsTheGameOnTheFixedClockAndEndsWithTheScript) {
     auto o = Play("--no-draw --script " + Quoted(Script("# half a second, then leave\n"
@@ -298,9 +177,9 @@ TEST_F(PlayRun, ShotWritesAPictureIntoTheScreenshotFolder) {
 // The bundled story from its entry: the runner enters its first node, and the
 // transcript says so with the story, the scene and the node's action.
 TEST_F(PlayRun, TheBundledStoryStartsAtItsEntryNode) {
-    // The first start asks for the terms: a tap accepts them.
-    auto o = Play("--no-draw --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\nuntil node\nquit\n");
+    // The first start asks for the terms: a tap accepts them; play on the home
+    // window starts the story.
+    auto o = Play("--no-draw --script -", kStartStory + "until node\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     const Line* node = o.First("node");
     ASSERT_NE(node, nullptr) << o.raw;
@@ -331,7 +210,7 @@ TEST_F(PlayRun, AFirstStartAsksForTheTermsOnceAndAutoAcceptsThem) {
         << first.raw;
     const Line* node = first.First("node");
     ASSERT_NE(node, nullptr) << first.raw;
-    auto second = Play("--no-draw --auto --max-frames 120");
+    auto second = Play("--no-draw --auto --max-frames 240");
     EXPECT_TRUE(shown(second, "ITermsOfUseScreenModel").empty()) << second.raw;
     EXPECT_NE(second.First("node"), nullptr) << second.raw;
 }
@@ -424,9 +303,8 @@ std::vector<const Line*> All(const Outcome& o, const std::string& event) {
 }
 
 TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade) {
-    auto o =
-        Play("--no-draw --scheme " + FadesStory() + " --script -",
-             "until window window=ITermsOfUseScreenModel\ntap\nuntil fade color=white\nquit\n");
+    auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
+                  kStartStory + "until fade color=white\nquit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     EXPECT_EQ(o.code, 0) << o.raw;
     // The scene's own fade (black) covers its stage's loading and goes; then the
@@ -460,13 +338,13 @@ TEST_F(PlayRun, EachFadeNodeRunsWithItsOwnColourAndTimeAndNoTimeIsAnInstantFade)
 
 TEST_F(PlayRun, ANameLineTypesTheNameIntoTheNameWindow) {
     auto o = Play("--no-draw --scheme " + FadesStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\n"
-                  "until window window=INameWindowModel\n"
-                  "name A\n"  // too short: the window stays
-                  "wait 0.5\n"
-                  "name Anna\n"
-                  "until name\n"
-                  "quit\n");
+                  kStartStory +
+                      "until window window=INameWindowModel\n"
+                      "name A\n"  // too short: the window stays
+                      "wait 0.5\n"
+                      "name Anna\n"
+                      "until name\n"
+                      "quit\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     EXPECT_EQ(o.code, 0) << o.raw;
     const auto names = All(o, "name");
@@ -554,12 +432,12 @@ TEST_F(PlayRun, TheAutoPlayerPicksOnlyAmongTheAnswersThePlayerCanPayForBySeed) {
 
 TEST_F(PlayRun, AScriptsAnswerIsPaidWhenTheBalanceCoversItAndOnlyOnce) {
     auto o = Play("--no-draw --scheme " + AnswersStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\n"
-                  "until question\n"
-                  "answer 3\n"  // 50 crystals: refused, the question stays
-                  "answer 2\n"  // 5 crystals: taken
-                  "answer 1\n"  // the question has its answer
-                  "wait 1\n");
+                  kStartStory +
+                      "until question\n"
+                      "answer 3\n"  // 50 crystals: refused, the question stays
+                      "answer 2\n"  // 5 crystals: taken, and the question goes
+                      "until thank_you\n"
+                      "quit\n");
     ASSERT_NE(o.EndReason(), "stuck") << o.errors << o.raw;
     const auto answers = All(o, "answer");
     ASSERT_GE(answers.size(), 2u) << o.raw;
