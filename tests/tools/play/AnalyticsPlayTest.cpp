@@ -90,12 +90,13 @@ protected:
     std::string raw;
 };
 
-// The play-time milestones come early here, so that every service has events
+// The play-time milestones come early here (before the home window's play,
+// whose game start is an event of its own), so that every service has events
 // of its own whatever the auto-player reaches.
 TEST_F(AnalyticsPlay, EveryEventOfThePlayIsInItsServiceFileInOrder) {
     auto lines = Play(
         R"({"enabledAnalyticsSDKs": ["Platform", "Social", "CustomEvents", "Attribution"],
-            "statisticsTimeEventType": {"play_time_5_min": 10, "play_time_15_min": 20}})",
+            "statisticsTimeEventType": {"play_time_5_min": 1, "play_time_15_min": 2}})",
         "--auto --step 0.25 --max-frames 400");
     auto analytics = Events(lines, "analytics");
     ASSERT_FALSE(analytics.empty()) << raw;
