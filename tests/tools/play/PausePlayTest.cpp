@@ -111,7 +111,11 @@ protected:
     fs::path work;
 };
 
-const char* kIntoTheStory = "until window window=ITermsOfUseScreenModel\nwait 1\ntap\nuntil node\n";
+// A later start: play on the home window.
+const char* kIntoTheStoryAgain = "until window window=IStoryInfoModel\nwait 1\ntap\nuntil node\n";
+// A first start: the terms, then play on the home window.
+const std::string kIntoTheStory =
+    std::string("until window window=ITermsOfUseScreenModel\nwait 1\ntap\n") + kIntoTheStoryAgain;
 
 // The bundled configuration: "notificationDelay" 3600, "notificationComebackDays"
 // one, three and seven days.
@@ -130,7 +134,7 @@ TEST_F(PausePlay, LeavingSchedulesTheComebackDaysAndReturningCancelsThem) {
     EXPECT_EQ(Schedule(), (std::vector<std::string>{"10 86400", "11 259200", "12 604800"}));
 
     // The next start cancels them all (the player is back) before the story plays.
-    auto next = Play(std::string("until node\nquit\n"));
+    auto next = Play(std::string(kIntoTheStoryAgain) + "quit\n");
     ASSERT_EQ(next.code, 0) << Errors() << next.raw;
     auto lines = next.Notifications();
     ASSERT_GE(lines.size(), 4u) << next.raw;
@@ -159,8 +163,8 @@ TEST_F(PausePlay, AfterProgressTheComebackSoonNotificationIsScheduledToo) {
 // "sleepTime" is 60 in the bundled configuration.
 TEST_F(PausePlay, AMinuteWithoutInputBringsUpThePauseScreenAndATapTakesItAway) {
     auto o = Play(std::string(kIntoTheStory) +
-                  "wait 59\n"
-                  "tap\n"  // the dialog takes it: the count starts again
+                  "wait 57\n"  // under a minute since play was tapped
+                  "tap\n"      // the dialog takes it: the count starts again
                   "wait 59\n"
                   "until window window=ITapToContinueScreenModel\n"
                   "wait 1\ntap\nwait 2\nquit\n");
@@ -209,7 +213,7 @@ TEST_F(PausePlay, OpenedFromANotificationTheStatisticsReportTheLaunch) {
         << R"({"enabledAnalyticsSDKs": ["Platform"]})";
     auto first = Play(std::string(kIntoTheStory) + "pause\nquit\n");
     ASSERT_EQ(first.code, 0) << Errors() << first.raw;
-    auto o = Play("until node\nquit\n", "--notification 11");
+    auto o = Play(std::string(kIntoTheStoryAgain) + "quit\n", "--notification 11");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
     bool reported = false;
     for (const auto& l : o.lines) {
