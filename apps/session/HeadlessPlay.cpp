@@ -310,9 +310,7 @@ public:
                 end = EndReason::Script;
             } else if (_startupFailed) {
                 end = EndReason::Startup;
-            } else if (_hooks.episodeEnded && !_o.script) {
-                // A script goes on past the end of the story (the thank-you
-                // screen, back home) and ends with its last line.
+            } else if (EpisodeEndsTheRun()) {
                 end = EndReason::Episode;
             } else if (_world.GetTime().time - _lastChange >= kStuckSeconds) {
                 end = EndReason::Stuck;
@@ -335,6 +333,27 @@ public:
     }
 
 private:
+    // The end of the story ends a run by itself, and a scripted run with
+    // nothing left but waiting for more of the story (`until` lines); a script
+    // with more to do goes on past the end (the thank-you screen, back home)
+    // and ends with its last line.
+    bool EpisodeEndsTheRun() {
+        if (!_hooks.episodeEnded || _episodeSeen) {
+            return false;
+        }
+        _episodeSeen = true;
+        if (!_o.script) {
+            return true;
+        }
+        for (std::size_t i = _next; i < _o.script->size(); ++i) {
+            const auto kind = (*_o.script)[i].kind;
+            if (kind != ScriptStep::Kind::Until && kind != ScriptStep::Kind::Auto) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // What start-up has put in the container: its windows and the saved
     // progress are watched from the moment they exist.
     void AttachToUI() {
@@ -1035,6 +1054,7 @@ private:
     int _autoNote = -1;              // the note the auto-player decided on
     int _rhythmResult = -1;          // the minigame result the steering asks for; -1 none
     bool _autoHits = false;
+    bool _episodeSeen = false;
 };
 
 }  // namespace

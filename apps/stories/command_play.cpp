@@ -40,6 +40,7 @@ struct PlayCommandOptions {
     double step = 1.0 / 60.0;
     std::int64_t maxFrames = 0;
     bool noDraw = false;
+    std::string size = "540x960";
     std::string screenshots;
     std::string transcript;
     std::string audioOut;
@@ -83,6 +84,17 @@ int RunPlay(const PlayCommandOptions& o) {
     if (o.noDraw && !o.screenshots.empty()) {
         return Usage("--screenshots needs the pictures drawn; leave out --no-draw");
     }
+    // As for `stories render`: past this a picture is gigabytes.
+    int width = 0, height = 0;
+    {
+        char x = 0;
+        std::istringstream size(o.size);
+        if (!(size >> width >> x >> height) || x != 'x' || !size.eof() || width < 1 || height < 1 ||
+            width > 8192 || height > 8192) {
+            return Usage("--size must be WIDTHxHEIGHT, from 1x1 to 8192x8192, got \"" + o.size +
+                         "\"");
+        }
+    }
     if (!o.assets.empty()) {
         Engine::SetAssetsPath(o.assets);
     }
@@ -104,6 +116,8 @@ int RunPlay(const PlayCommandOptions& o) {
     play.step = o.step;
     play.maxFrames = o.maxFrames;
     play.draw = !o.noDraw;
+    play.width = width;
+    play.height = height;
     play.audioOut = o.audioOut;
     play.screenshots = o.screenshots;
     play.notification = o.notification;
@@ -233,6 +247,9 @@ CommandRunner AddPlay(CLI::App& tool) {
     cmd->add_option("--max-frames", o->maxFrames, "End after this many frames (a failure)")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000'000'000}));
     cmd->add_flag("--no-draw", o->noDraw, "Draw nothing (faster; no screenshots)");
+    cmd->add_option("--size", o->size,
+                    "The drawn picture's size in pixels, WIDTHxHEIGHT (default 540x960; taps and "
+                    "scripts keep their 1080x1920 reference coordinates)");
     cmd->add_option("--screenshots", o->screenshots,
                     "The folder of the script's shot pictures (made if missing); the last "
                     "frame goes there as end.png");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/common/PlayHooks.h"
+#include "platform/ui/Canvas.h"
 #include "tests/CaseNames.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "ui/viewmodels/SettingsScreenModel.h"
@@ -249,6 +251,34 @@ TEST_F(StoryInfoTest, SidePanelHidesOnceOnAClickOutsideAndOnlyWhenOpen) {
     view->HideSidePanel();
     EXPECT_EQ(animator->CurrentState(0)->name, "Hide");
     EXPECT_FALSE(view->IsSidePanelOpen());
+}
+
+// Where a headless player's tap is awaited: on play, while play listens. A press
+// at that place, as the pointer lands there, starts the story; the start-again
+// panel takes the offer away, and closing it gives it back.
+TEST_F(StoryInfoTest, PlayIsOfferedToAHeadlessPlayerWhileItListens) {
+    SaveAt("carriage_tickets");  // a started story: start again is offered
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    auto* offer = Play::Hooks::Get().Tap();
+    ASSERT_NE(offer, nullptr);
+    Tap(*view->GetGameObject().Find("StartAgain"));
+    EXPECT_EQ(Play::Hooks::Get().Tap(), nullptr) << "play does nothing while the panel is up";
+    Tap(*view->GetGameObject().Find("AreYouSure/Card/Cancel"));
+    ASSERT_EQ(Play::Hooks::Get().Tap(), offer);
+    world.Frame();
+
+    const auto point = offer->TapPoint();
+    ASSERT_TRUE(point.has_value());
+    const Engine::Vector2 screen = Engine::Screen::Size(world);
+    const Engine::Vector2 pixel{point->x * screen.x / 1080, screen.y - point->y * screen.y / 1920};
+    world.Input().PointerMoved(pixel);
+    world.Input().PointerPressed(pixel);
+    world.Frame();
+    world.Input().PointerReleased(pixel);
+    world.Frame();
+    ASSERT_EQ(flow->loads.size(), 1u) << "the tap landed beside play";
+    EXPECT_EQ(Play::Hooks::Get().Tap(), nullptr) << "the story is under way";
 }
 
 }  // namespace

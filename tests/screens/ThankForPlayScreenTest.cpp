@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/common/PlayHooks.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "ui/viewmodels/FadeScreenModel.h"
 #include "ui/viewmodels/StoryInfoScreenModel.h"
@@ -57,6 +58,8 @@ TEST_F(ThankYouTest, BountyTappedTwiceQuicklyIsAddedOnce) {
     const int before = Balance();
     auto* collect = view->GetGameObject().Find("MainScreen/BountyScreen/GetBounty");
     ASSERT_NE(collect, nullptr);
+    // A headless player is shown where: the bounty awaits its tap.
+    ASSERT_NE(Play::Hooks::Get().Tap(), nullptr);
 
     // Two taps in two frames, before the panel's hiding animation is over.
     Tap(*collect);
@@ -67,6 +70,7 @@ TEST_F(ThankYouTest, BountyTappedTwiceQuicklyIsAddedOnce) {
     EXPECT_EQ(Balance(), before + services.Config().BountySizeOnFinish);
     EXPECT_TRUE(services.Logic().Query().IsBountyTaken());
     EXPECT_FALSE(view->BountyOffered());
+    EXPECT_EQ(Play::Hooks::Get().Tap(), nullptr) << "taken: no tap awaited any more";
     // The counter of the main screen shows it in the same frame.
     auto* main = ShownView<UI::Views::MainScreen>();
     ASSERT_NE(main, nullptr);

@@ -280,7 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"zero max frames", "--no-draw --max-frames 0 --auto", "", "--max-frames"},
         Refusal{"unknown language", "--no-draw --lang de --auto", "", "--lang: de not in"},
         Refusal{"missing assets folder", "--no-draw --assets /no/such/folder --auto", "",
-                "bundled data folder /no/such/folder does not exist"}),
+                "bundled data folder /no/such/folder does not exist"},
+        Refusal{"size without its height", "--size 540x --auto", "",
+                "--size must be WIDTHxHEIGHT, from 1x1 to 8192x8192, got \"540x\""},
+        Refusal{"size past the largest picture", "--size 9000x16000 --auto", "",
+                "--size must be WIDTHxHEIGHT, from 1x1 to 8192x8192"}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.what); });
 
 // --- the fade and name windows ------------------------------------------------------

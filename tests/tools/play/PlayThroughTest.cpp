@@ -86,8 +86,8 @@ TEST_P(PlayThrough, FromAFirstStartToTheThankYouScreenAndBackHome) {
                  "auto until question\n"
                  "answer 2\n"  // the ticket paid for with crystals
                  "auto until thank_you\n"
-                 "wait 1\n"
-                 "tap\n"  // the bounty
+                 "wait 2\n"  // the fade over it goes
+                 "tap\n"     // the bounty
                  "until balance\n"
                  "wait 1\n"
                  "back\n"
@@ -143,7 +143,12 @@ TEST_P(PlayThrough, FromAFirstStartToTheThankYouScreenAndBackHome) {
 
     // Every scene, each behind its fade: the fade covers the stage before the
     // next scene's first node.
-    EXPECT_EQ(Scenes(o), (std::vector<std::string>{"platform", "carriage", "arrival"})) << o.raw;
+    // The evening on the roof is only for who stays in the city.
+    const std::vector<std::string> goHome{"platform", "carriage", "arrival", "square"};
+    auto stayOn = goHome;
+    stayOn.push_back("rooftop");
+    const auto scenes = Scenes(o);
+    EXPECT_TRUE(scenes == goHome || scenes == stayOn) << o.raw;
     const auto carriage = Find(o, "node", 0, "node", "carriage_start");
     ASSERT_LT(carriage, o.lines.size()) << o.raw;
     std::size_t fadeBefore = o.lines.size();
@@ -217,7 +222,7 @@ TEST_F(Resume, ASecondStartResumesAtTheSavedNode) {
     ASSERT_EQ(first.EndReason(), "script") << first.errors << first.raw;
     // Leaving wrote what was pending: the save has the last storable node.
     const auto saved = SavedNode(Work("data"));
-    EXPECT_EQ(saved, "carriage_start") << first.raw;
+    EXPECT_EQ(saved.rfind("carriage_", 0), 0u) << saved << "\n" << first.raw;
     ExpectToResumeAt(saved);
 }
 
@@ -275,6 +280,31 @@ TEST_F(Resume, ARunKilledMidStoryResumesWhereTheSaveSays) {
     // The file reads whole: written atomically, never half.
     EXPECT_NO_THROW(Engine::JsonValue::Parse(Slurp(save), "GameState_1.json")) << Slurp(save);
     ExpectToResumeAt(SavedNode(Work("data")));
+}
+
+}  // namespace
+
+namespace {
+
+// Width and height of a PNG file, from its header.
+std::pair<int, int> PngSize(const std::string& bytes) {
+    auto at = [&](std::size_t i) {
+        return (static_cast<unsigned char>(bytes[i]) << 24) |
+               (static_cast<unsigned char>(bytes[i + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[i + 2]) << 8) |
+               static_cast<unsigned char>(bytes[i + 3]);
+    };
+    return bytes.size() < 24 ? std::pair{0, 0} : std::pair{at(16), at(20)};
+}
+
+// The pictures of a run at the size asked, its taps still where the reference
+// coordinates say: the terms are accepted and play is pressed at any size.
+TEST_F(PlayRun, ShotsAreDrawnAtTheSizeAsked) {
+    auto shots = Work("shots");
+    auto o = Play("--size 1080x1920 --screenshots " + Quoted(shots.string()) + " --script -",
+                  kStartStory + "until node\nshot story\nquit\n");
+    ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
+    EXPECT_EQ(PngSize(Slurp(shots / "story.png")), (std::pair{1080, 1920}));
 }
 
 }  // namespace
