@@ -69,10 +69,12 @@ wait_for() {
 }
 
 # A left click at a point of the 540 x 960 window, origin top left.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click() { timeout 5 xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# (A focus --sync could wait for ever on a display without a window manager.)
 key() {
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key --window "$window" "$1"
+    timeout 5 xdotool windowfocus "$window" 2>/dev/null || true
+    sleep 0.2
+    timeout 5 xdotool key --window "$window" "$1"
 }
 
 # What a window manager sends when its close button is clicked.

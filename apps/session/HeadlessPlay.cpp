@@ -928,6 +928,16 @@ private:
         if (AcceptTermsIfAsked(now)) {
             return;
         }
+        // Play on the home window starts the story at the node; nothing else
+        // that waits for a tap at a place is tapped before it.
+        if (!_shotEntered && !_releaseNext && now - _lastAutoInput >= kAutoTapAfterSeconds / 2) {
+            if (auto* tap = Play::Hooks::Get().Tap()) {
+                if (auto point = tap->TapPoint()) {
+                    TapAt(point->x, point->y);
+                    _lastAutoInput = now;
+                }
+            }
+        }
         if (_shotEntered && !_shotTaken && now + 1e-9 >= _shotDue) {
             TakeNodeShot();
         }

@@ -50,8 +50,9 @@ struct PlayOptions {
     // node). The run's data folder takes it as the story's saved node.
     std::string startNode;
     // A picture of what the player sees at a node: no input but the terms of a
-    // first start, the picture `shotSeconds` after the node is entered (or, when
-    // the node moves on earlier, its last frame), and the run ends.
+    // first start and play on the home window, the picture `shotSeconds` after
+    // the node is entered (or, when the node moves on earlier, its last frame),
+    // and the run ends.
     struct NodeShot {
         std::string node;
         std::filesystem::path file;
