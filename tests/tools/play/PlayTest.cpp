@@ -622,14 +622,14 @@ std::string CustomizeStory() {
 
 TEST_F(PlayRun, AScriptDragsTheCarouselChoosesAndTheSaveHoldsTheLookAndTheBalance) {
     auto o = Play("--no-draw --scheme " + CustomizeStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\n"
-                  "until customization mode=HairStyle\n"
-                  "drag -330\n"  // bob -> long (a drag waits for the carousel to rest)
-                  "drag -330\n"  // long -> curly
-                  "choose\n"
-                  "until customization mode=Frame\n"
-                  "choose\n"
-                  "until node node=done\n");
+                  kStartStory +
+                      "until customization mode=HairStyle\n"
+                      "drag -330\n"  // bob -> long (a drag waits for the carousel to rest)
+                      "drag -330\n"  // long -> curly
+                      "choose\n"
+                      "until customization mode=Frame\n"
+                      "choose\n"
+                      "until node node=done\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     const Line* hairs = o.First("customization");
     ASSERT_NE(hairs, nullptr) << o.raw;
@@ -662,13 +662,13 @@ TEST_F(PlayRun, AScriptDragsTheCarouselChoosesAndTheSaveHoldsTheLookAndTheBalanc
 
 TEST_F(PlayRun, AnswersAtACustomizationScreenAreItsChooseAndItsBack) {
     auto o = Play("--no-draw --scheme " + CustomizeStory() + " --script -",
-                  "until window window=ITermsOfUseScreenModel\ntap\n"
-                  "until customization mode=HairStyle\n"
-                  "answer 2\n"  // no back link here: refused, the screen stays
-                  "answer 1\n"
-                  "until customization mode=Frame\n"
-                  "answer 2\n"
-                  "until node node=skipped\n");
+                  kStartStory +
+                      "until customization mode=HairStyle\n"
+                      "answer 2\n"  // no back link here: refused, the screen stays
+                      "answer 1\n"
+                      "until customization mode=Frame\n"
+                      "answer 2\n"
+                      "until node node=skipped\n");
     ASSERT_EQ(o.EndReason(), "script") << o.errors << o.raw;
     const auto errors = All(o, "error");
     ASSERT_EQ(errors.size(), 1u) << o.raw;
@@ -714,9 +714,7 @@ class GuitarPlay : public PlayRun, public ::testing::WithParamInterface<GuitarSc
 
 TEST_P(GuitarPlay, AScriptOfHitsAndMissesReachesTheLinkItsResultPicks) {
     const auto& p = GetParam();
-    std::string script =
-        "until window window=ITermsOfUseScreenModel\nwait 1\ntap\n"
-        "until node node=play\nwait 1\ntap\n";
+    std::string script = kStartStory + "until node node=play\nwait 1\ntap\n";
     if (p.hits > 0) {
         script += "hit " + std::to_string(p.hits) + "\n";
     }
@@ -754,10 +752,10 @@ INSTANTIATE_TEST_SUITE_P(Results, GuitarPlay, ::testing::ValuesIn(kGuitarScripts
 // What the player hears: the guitar stage's music and guitar track, then the
 // applause of a good result.
 TEST_F(PlayRun, TheMinigameIsHeardInTheRunsSound) {
-    auto o = Play("--no-draw --scheme " + GuitarStory() + " --audio-out " +
-                      Quoted(Work("run.wav").string()) + " --script -",
-                  "until window window=ITermsOfUseScreenModel\nwait 1\ntap\n"
-                  "until node node=play\nwait 1\ntap\nhit 20\nuntil minigame\nwait 2\n");
+    auto o =
+        Play("--no-draw --scheme " + GuitarStory() + " --audio-out " +
+                 Quoted(Work("run.wav").string()) + " --script -",
+             kStartStory + "until node node=play\nwait 1\ntap\nhit 20\nuntil minigame\nwait 2\n");
     ASSERT_EQ(o.code, 0) << o.errors << o.raw;
     const Line* run = o.First("minigame");
     ASSERT_NE(run, nullptr) << o.raw;
