@@ -154,7 +154,9 @@ void CustomizationScreenModel::Reset(CustomizeMode mode) {
                     colours.Empty() ? Logic::Data::HairColorId() : colours.First().first;
                 _hairs.push_back(CustomizationData::Hair(hairId, colour, *item));
             }
-            const auto* body = query.GetAllBodyColors().Find(_bodyColorId);
+            // The catalogue comes by value: keep it while the item found in it is read.
+            const auto bodies = query.GetAllBodyColors();
+            const auto* body = bodies.Find(_bodyColorId);
             if (body && *body) {
                 SetDefaultHair(CustomizationData::BodyColor(_bodyColorId, **body));
             } else if (!_bodyColorId.IsUndefined()) {
