@@ -14,22 +14,19 @@
 // processes against the same R runs on one (how the runs scale with the cores).
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "scheme/StoryGenerator.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Stories::Bench::Quoted;
 
 constexpr std::int64_t kNodes = 100000;
 // A tenth of a second of game time a frame, as the play benchmark: what a node
@@ -38,12 +35,8 @@ constexpr const char* kStep = "0.1";
 constexpr int kJobs = 4;
 
 fs::path Work() {
-    static const fs::path work = [] {
-        fs::path p = fs::path(STORIES_BENCH_WORK) / "bench_autoplay.work";
-        fs::remove_all(p);
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path work =
+        Stories::Bench::WorkFolder(STORIES_BENCH_WORK, "bench_autoplay.work");
     return work;
 }
 
@@ -52,16 +45,7 @@ fs::path Story(std::int64_t which) {
     if (which == 0) {
         return fs::path(STORIES_ASSETS_DIR) / "Stories" / "stories.json";
     }
-    fs::path file = Work() / "story.json";
-    if (!fs::exists(file)) {
-        Stories::Scheme::StoryGeneratorOptions options;
-        options.nodes = kNodes;
-        options.seed = 7;
-        options.bundledCharacters = true;
-        options.indent = false;
-        std::ofstream(file, std::ios::binary) << Stories::Scheme::GenerateStoryDocument(options);
-    }
-    return file;
+    return Stories::Bench::GeneratedStory(Work(), kNodes);
 }
 
 const char* StoryId(std::int64_t which) {
@@ -74,13 +58,6 @@ struct Measured {
     double nodes = 0;  // nodes entered, over every run
 };
 
-double Run(const std::string& command, int& exitCode) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::map<std::string, Measured> results;
 
 void BM_PlayAuto(benchmark::State& state) {
@@ -89,21 +66,14 @@ void BM_PlayAuto(benchmark::State& state) {
     const fs::path transcript = Work() / "transcript.jsonl";
     Measured m;
     for (auto _ : state) {
-        fs::remove_all(data);
-        m.seconds =
-            Run(std::string(STORIES_TOOL) + " play --auto --no-draw --step " + kStep + " --data '" +
-                    data.string() + "' --transcript '" + transcript.string() + "' --scheme '" +
-                    Story(which).string() + "' --story " + StoryId(which) + " >/dev/null 2>&1",
-                m.exitCode);
+        const auto run = Stories::Bench::RunProcess(Stories::Bench::HeadlessPlayCommand(
+            STORIES_TOOL, data, transcript, kStep,
+            "--auto --scheme " + Quoted(Story(which)) + " --story " + StoryId(which)));
+        m.seconds = run.seconds;
+        m.exitCode = run.exitCode;
         state.SetIterationTime(m.seconds);
     }
-    std::ifstream in(transcript);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("\"event\":\"node\"") != std::string::npos) {
-            ++m.nodes;
-        }
-    }
+    m.nodes = static_cast<double>(Stories::Bench::ReadTranscript(transcript).nodes);
     if (m.exitCode != 0) {
         state.SkipWithError(("exit code " + std::to_string(m.exitCode)).c_str());
         return;
@@ -127,12 +97,13 @@ void BM_Autoplay(benchmark::State& state) {
     const fs::path progress = Work() / "progress.txt";
     Measured m;
     for (auto _ : state) {
-        m.seconds =
-            Run(std::string(STORIES_TOOL) + " autoplay --step " + kStep + " --runs " +
-                    std::to_string(runs) + " --jobs " + std::to_string(jobs) + " --work '" +
-                    (Work() / "runs").string() + "' --scheme '" + Story(which).string() +
-                    "' --story " + StoryId(which) + " >/dev/null 2> '" + progress.string() + "'",
-                m.exitCode);
+        const auto run = Stories::Bench::RunProcess(
+            std::string(STORIES_TOOL) + " autoplay --step " + kStep + " --runs " +
+            std::to_string(runs) + " --jobs " + std::to_string(jobs) + " --work " +
+            Quoted(Work() / "runs") + " --scheme " + Quoted(Story(which)) + " --story " +
+            StoryId(which) + " >/dev/null 2> " + Quoted(progress));
+        m.seconds = run.seconds;
+        m.exitCode = run.exitCode;
         state.SetIterationTime(m.seconds);
     }
     // Each run's line: "run N: END after K nodes, at ...".

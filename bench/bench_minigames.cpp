@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "audio/IAudioController.h"
+#include "bench/BenchSupport.h"
 #include "framework/startup/ServiceViews.h"
 #include "gameplay/entity/GameScene.h"
 #include "localization/game/LocalizedText.h"
 #include "minigames/guitar/GuitarMinigame.h"
-#include "platform/core/World.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/Presentation.h"
-#include "platform/ui/Resources.h"
 #include "platform/ui/Template.h"
 
 namespace {
@@ -63,17 +60,11 @@ public:
     Silence audio;
 };
 
-struct Screen {
-    Engine::World world;
-    Engine::HeadlessDisplay display{world, 1080, 1920};
-    Engine::UIRoot root;
+struct Screen : Stories::Bench::HeadlessScreen {
     ViewServices services;
     GuitarMinigame* game = nullptr;
 
-    Screen() : world(std::make_unique<Engine::FixedStepClock>(1.0 / 60)) {
-        Engine::ResourceCache::Of(world).SetRoot(STORIES_ASSETS_DIR);
-        root = Engine::CreateUIRoot(world);
-    }
+    Screen() : HeadlessScreen(STORIES_ASSETS_DIR) {}
 
     // The bundled guitar stage, its minigame on its info screen.
     void LoadStage() {

@@ -16,22 +16,18 @@
 // played, against a bare frame, and the frames a node takes.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "scheme/StoryGenerator.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Stories::Bench::Quoted;
 
 // A tenth of a second of game time a frame: the auto-player may act every fifth
 // frame, so what a node needs (a phrase typed a word a frame, the click delay)
@@ -39,26 +35,12 @@ namespace fs = std::filesystem;
 constexpr const char* kStep = "0.1";
 
 fs::path Work() {
-    static const fs::path work = [] {
-        fs::path p = fs::path(STORIES_BENCH_WORK) / "bench_play.work";
-        fs::remove_all(p);
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path work = Stories::Bench::WorkFolder(STORIES_BENCH_WORK, "bench_play.work");
     return work;
 }
 
 fs::path Story(std::int64_t nodes) {
-    fs::path file = Work() / ("story_" + std::to_string(nodes) + ".json");
-    if (!fs::exists(file)) {
-        Stories::Scheme::StoryGeneratorOptions options;
-        options.nodes = nodes;
-        options.seed = 7;
-        options.bundledCharacters = true;
-        options.indent = false;
-        std::ofstream(file, std::ios::binary) << Stories::Scheme::GenerateStoryDocument(options);
-    }
-    return file;
+    return Stories::Bench::GeneratedStory(Work(), nodes);
 }
 
 struct Played {
@@ -71,34 +53,11 @@ struct Played {
 
 // Runs the tool once with a fresh data folder; counts the transcript's lines.
 Played Play(const std::string& args) {
-    const fs::path data = Work() / "data";
-    fs::remove_all(data);
     const fs::path transcript = Work() / "transcript.jsonl";
-    const std::string command = std::string(STORIES_TOOL) + " play --data '" + data.string() +
-                                "' --no-draw --step " + kStep + " --transcript '" +
-                                transcript.string() + "' " + args + " >/dev/null 2>&1";
-    Played played;
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    played.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    played.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(transcript);
-    std::string line;
-    std::string last;
-    while (std::getline(in, line)) {
-        if (line.find("\"event\":\"node\"") != std::string::npos) {
-            ++played.nodes;
-        }
-        last = line;
-    }
-    if (auto at = last.find("\"frame\":"); at != std::string::npos) {
-        played.frames = std::atoll(last.c_str() + at + 8);
-    }
-    if (auto at = last.find("\"reason\":\""); at != std::string::npos) {
-        played.end = last.substr(at + 10, last.find('"', at + 10) - at - 10);
-    }
-    return played;
+    const auto run = Stories::Bench::RunProcess(Stories::Bench::HeadlessPlayCommand(
+        STORIES_TOOL, Work() / "data", transcript, kStep, args));
+    const auto lines = Stories::Bench::ReadTranscript(transcript);
+    return {run.seconds, run.exitCode, lines.nodes, lines.frames, lines.end};
 }
 
 std::map<std::string, Played> results;
@@ -107,7 +66,7 @@ void BM_AutoPlay(benchmark::State& state) {
     const fs::path story = Story(state.range(0));
     Played played;
     for (auto _ : state) {
-        played = Play("--auto --scheme '" + story.string() + "' --story generated");
+        played = Play("--auto --scheme " + Quoted(story) + " --story generated");
         state.SetIterationTime(played.seconds);
     }
     if (played.exitCode != 0 || played.end != "episode") {
@@ -134,8 +93,8 @@ void BM_IdleFrames(benchmark::State& state) {
     std::ofstream(script) << "wait " << state.range(0) / 10 << "\n";  // ten frames a second
     Played played;
     for (auto _ : state) {
-        played = Play("--script '" + script.string() + "' --scheme '" + Story(10000).string() +
-                      "' --story generated");
+        played = Play("--script " + Quoted(script) + " --scheme " + Quoted(Story(10000)) +
+                      " --story generated");
         state.SetIterationTime(played.seconds);
     }
     if (played.end != "script") {
