@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -248,6 +249,10 @@ public:
             _lastChange = _world.GetTime().time;
             if (event == "node") {
                 EnteredNode(fields);
+            } else if (event == "question") {
+                _question = {};
+            } else if (event == "answer") {
+                AnswerSeen(fields);
             }
             Matched(event, fields);
         });
@@ -818,11 +823,15 @@ private:
             if (now - _lastAutoInput < pause || !choice->Ready()) {
                 return;
             }
+            if (_question.answered) {
+                return;  // the question took an answer: the node moves on by itself
+            }
             const auto answers = choice->Answers();
             std::vector<int> affordable;
             for (std::size_t i = 0; i < answers.size(); ++i) {
-                if (answers[i].affordable) {
-                    affordable.push_back(static_cast<int>(i) + 1);
+                const int index = static_cast<int>(i) + 1;
+                if (answers[i].affordable && _question.refused.count(index) == 0) {
+                    affordable.push_back(index);
                 }
             }
             if (auto planned = PlannedPick(answers.size())) {
@@ -838,6 +847,9 @@ private:
                 _lastChange = now;
                 return;
             }
+            // No answer left that the balance pays for (or that was not refused):
+            // nothing the auto-player does changes the game any more, and the run
+            // ends stuck once the game has stood still long enough.
         }
         if (auto* name = Play::Hooks::Get().Name()) {
             if (now - _lastAutoInput >= pause) {
@@ -894,6 +906,7 @@ private:
             TakeNodeShot();
         }
         _node = node;
+        _question = {};
         const bool first = _visited.insert(node).second;
         _holding = first && _o.holds.count(node) > 0;
         _pickPending = first && _o.picks.count(node) > 0;
@@ -901,6 +914,26 @@ private:
         if (_o.nodeShot && node == _o.nodeShot->node && !_shotEntered) {
             _shotEntered = true;
             _shotDue = _world.GetTime().time + _o.nodeShot->seconds;
+        }
+    }
+
+    // What the question shown took: an accepted answer ends the auto-player's
+    // answering there, a refused one is not given again, so that a refusal the
+    // balance did not foretell never repeats every frame.
+    void AnswerSeen(const std::vector<Field>& fields) {
+        int index = 0;
+        bool accepted = false;
+        for (const auto& f : fields) {
+            if (f.key == "index") {
+                index = std::atoi(f.plain.c_str());
+            } else if (f.key == "accepted") {
+                accepted = f.plain == "true";
+            }
+        }
+        if (accepted) {
+            _question.answered = true;
+        } else {
+            _question.refused.insert(index);
         }
     }
 
@@ -1065,6 +1098,13 @@ private:
     int _rhythmResult = -1;          // the minigame result the steering asks for; -1 none
     bool _autoHits = false;
     bool _episodeSeen = false;
+    // The answers given to the question shown (since its question line or the
+    // node's entry).
+    struct QuestionAnswers {
+        bool answered = false;
+        std::set<int> refused;
+    };
+    QuestionAnswers _question;
 };
 
 }  // namespace

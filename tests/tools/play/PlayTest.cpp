@@ -464,6 +464,58 @@ TEST_F(PlayRun, AScriptsAnswerIsPaidWhenTheBalanceCoversItAndOnlyOnce) {
     EXPECT_TRUE(taxi) << "the link of the answer taken: " << o.raw;
 }
 
+// The auto-player at a question where an answer it gives is refused: the refused
+// answer is never given again, and with no answer left that the balance pays
+// for the run ends stuck, as any run where nothing changes any more.
+struct RefusedAnswerCase {
+    std::string what;
+    std::string story;  // answers (10 crystals pay 0 and 5) or costly (none paid)
+    std::string pick;   // the steering's first answer
+    int refusedIndex;   // the answer refused, 0 for none given
+    std::string end;
+};
+
+class AutoPlayRefused : public PlayRun, public ::testing::WithParamInterface<RefusedAnswerCase> {};
+
+TEST_P(AutoPlayRefused, IsNotGivenAgain) {
+    const auto& c = GetParam();
+    const std::string file = c.story == "costly" ? "costly_answers.json" : "answers.json";
+    auto o = Play("--no-draw --auto --pick ask=" + c.pick + " --scheme " +
+                  Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / file).string()) + " --story " +
+                  c.story);
+    EXPECT_EQ(o.EndReason(), c.end) << o.errors << o.raw;
+    EXPECT_EQ(o.code, c.end == "episode" ? 0 : 1);
+    const auto answers = All(o, "answer");
+    int refused = 0;
+    int accepted = 0;
+    for (const auto* a : answers) {
+        if (Member(a->value, "accepted").AsBool()) {
+            ++accepted;
+            EXPECT_NE(Member(a->value, "index").AsInt(), c.refusedIndex) << o.raw;
+        } else {
+            ++refused;
+            EXPECT_EQ(Member(a->value, "index").AsInt(), c.refusedIndex) << o.raw;
+        }
+    }
+    EXPECT_EQ(refused, c.refusedIndex == 0 ? 0 : 1) << "a refused answer once: " << o.raw;
+    EXPECT_EQ(accepted, c.end == "episode" ? 1 : 0) << o.raw;
+    if (c.end == "stuck") {
+        // Stuck a minute of game time after the question, not kept alive by answers.
+        const Line* question = o.First("question");
+        ASSERT_NE(question, nullptr) << o.raw;
+        EXPECT_LT(o.lines.back().time - question->time, 70) << o.raw;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, AutoPlayRefused,
+    ::testing::Values(RefusedAnswerCase{"a planned answer short of crystals, then one paid",
+                                        "answers", "3", 3, "episode"},
+                      RefusedAnswerCase{"a planned answer short of crystals and none paid",
+                                        "costly", "1", 1, "stuck"},
+                      RefusedAnswerCase{"no answer the balance pays", "costly", "9", 0, "stuck"}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.what); });
+
 }  // namespace
 
 namespace {
