@@ -11,7 +11,9 @@ writes the English translation as the label's text and a "LocalizedText"
 component beside it, which shows the run's language (data/Locales/En.json and
 Ru.json must both hold the key; the script stops on a key either lacks). Labels
 that the window's code fills (names, amounts, percentages) take a sample text
-and no key.
+and no key; where the sample is words of the game (the story's name, a hint),
+text(sample="...") names their key as a sample, which a window drawn on its own
+shows in the run's language and which gives way to the text the window sets.
 """
 import json
 import os
@@ -114,10 +116,13 @@ def flow():
     return {"type": "RectTransform", "size": [0, 0]}
 
 
-def text(value=None, size=40, color=TEXT, align="MiddleCenter", key=None, **extra):
-    """A label; with `key`, one that shows that locale key's translation."""
+def text(value=None, size=40, color=TEXT, align="MiddleCenter", key=None, sample=None, **extra):
+    """A label; with `key`, one that shows that locale key's translation; with
+    `sample`, one whose key stands in until the window writes its own text."""
     if key:
         value = tr(key)
+    elif sample:
+        value = tr(sample)
     elif value is None:
         value = ""
     t = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
@@ -125,6 +130,8 @@ def text(value=None, size=40, color=TEXT, align="MiddleCenter", key=None, **extr
     t.update(extra)
     if key:
         t["_key"] = key
+    elif sample:
+        t["_sample"] = sample
     return t
 
 
@@ -148,9 +155,12 @@ def obj(name, components, children=None, **extra):
     written = []
     for c in components:
         key = c.pop("_key", None)
+        sample = c.pop("_sample", None)
         written.append(c)
         if key:
             written.append({"type": "LocalizedText", "key": key})
+        elif sample:
+            written.append({"type": "LocalizedText", "key": sample, "sample": True})
     o = {"name": name, "components": written}
     if children:
         o["children"] = children
@@ -479,15 +489,23 @@ def loading_screen():
         state("Shown", 1, loop=True),
         state("OUT", 0.5, [track("", "alpha", [[0, 1], [0.5, 0]])]),
     ]
-    parts = {"progress": ref("Progress/Fill"), "percent": ref("Progress/Percent"), "hint": ref("Hint"),
-             "logo": ref("Logo/Emblem"), "anim": ref("."), "failure": ref("Failure"),
+    parts = {"progress": ref("Progress/Fill"), "percent": ref("Progress/Percent"), "hint": ref("HintCard/Hint"),
+             "hintGroup": ref("HintCard"), "logo": ref("Logo/Emblem"), "anim": ref("."), "failure": ref("Failure"),
              "progressGroup": ref("Progress")}
+    # The hint sits on its card right of the card's bulb (the card's left border).
+    hint_card = obj("HintCard", [rect(0, 160, 960, 270, (0.5, 0)), quiet(image("HintCard", sliced=True))], [
+        obj("HintTitle", [rect(200, -30, 680, 56, (0, 1), (0, 1)),
+                          text(None, 34, GOLD, "MiddleLeft", key="loading_screen_tip")]),
+        obj("Hint", [stretch(left=200, right=64, bottom=30, top=92),
+                     text(None, 36, "#ECE6F7", "UpperLeft", sample="loading_screen_hint_2", italic=True,
+                          lineSpacing=1.15)]),
+    ])
     return window("LoadingScreen", [animator(states, "Shown",
                                              transitions=[{"from": "IN", "to": "Shown", "exitTime": 1}])], [
         obj("Background", [stretch(), image(None, NIGHT)]),
-        obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
+        obj("Backdrop", [stretch(), quiet(image("LoadingBackdrop"))]),
         logo(-430),
-        obj("Progress", [rect(0, 620, 240, 240, (0.5, 0))], [
+        obj("Progress", [rect(0, 640, 240, 240, (0.5, 0))], [
             obj("Track", [stretch(), quiet(image("Ring", "#FFFFFF26"))]),
             obj("Fill", [stretch(), quiet(image("Ring", GOLD, imageType="Filled", fillMethod="Radial360",
                                                 fillOrigin=2, fillAmount=0.64))]),
@@ -495,11 +513,7 @@ def loading_screen():
             obj("Label", [rect(0, -40, 600, 60, (0.5, 0), (0.5, 1)),
                           text(None, 36, "#C9B8E8", key="loading_label")]),
         ]),
-        obj("Hint", [rect(0, 200, 900, 240, (0.5, 0)),
-                     text(tr("loading_screen_hint_2"), 38, "#B9B3CC", "UpperCenter", italic=True, lineSpacing=1.2)], [
-            obj("HintTitle", [rect(0, 10, 600, 60, (0.5, 1), (0.5, 0)),
-                              text(None, 34, GOLD, key="loading_screen_tip")]),
-        ]),
+        hint_card,
         obj("Failure", [rect(0, 330, 900, 420, (0.5, 0))], [
             obj("Icon", [rect(0, 0, 150, 150, (0.5, 1)), quiet(image("Disc", "#FF6B6B33"))], [
                 obj("Mark", [stretch(), text("!", 96, DANGER, bold=True)]),
@@ -566,8 +580,9 @@ def terms_screen():
                        {"text": ref("PolicyPanel/Scroll/Viewport/Content/Text")},
                        {"text": ref("Card/Footer")}]}
     return window("TermsOfUseScreen", [animator(states, "Idle")], [
+        # The loading screen's own backdrop: the terms come up over the start-up.
         obj("Background", [stretch(), image(None, NIGHT)]),
-        obj("Sky", [band(1100, edge="top"), quiet(image("GradientUp", "#3B2A66"))]),
+        obj("Backdrop", [stretch(), quiet(image("LoadingBackdrop"))]),
         obj("Emblem", [rect(0, -250, 220, 220, (0.5, 1)), quiet(image("Emblem"))]),
         card("Card", [rect(0, -500, 920, 1160, (0.5, 1))], [
             obj("Title", [rect(0, -60, 800, 90, (0.5, 1)), text(None, 60, "#FFFFFF", key="terms_title", bold=True)]),
@@ -665,14 +680,29 @@ def story_info_screen():
     # Name, description, genre and the cover are the story's own, filled by the window.
     w = window("StoryInfoScreen", appearing([state("Hide", 0.3), state("Open", 0.3)]), [
         obj("Icon", [stretch(), image("Cover")]),
-        obj("Shade", [band(1100), quiet(image("Gradient", "#05040BE6"))]),
-        obj("Genre", [rect(80, 930, 380, 72, (0, 0), (0, 0)), quiet(image("Pill", "#FF5C8A33", sliced=True))], [
-            obj("Text", [stretch(), text("ROMANCE", 30, "#FFB3C8", bold=True)]),
+        # The story's words and buttons stand on a scrim of night over the cover:
+        # solid enough under the text, whatever the cover shows there, and fading
+        # softly upwards so the faces above stay clear.
+        obj("Scrim", [band(1060), quiet(image(None, "#0B0818D0"))]),
+        obj("ScrimEdge", [band(260, 1060), quiet(image("Gradient", "#0B0818D0"))]),
+        # Genre, name and description stack from the bottom up, so a longer name
+        # (two lines in another language) lifts the genre rather than running
+        # into the description.
+        obj("Story", [rect(80, 540, 920, 0, (0, 0), (0, 0)), vertical(spacing=14, align="LowerLeft"),
+                      {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+            obj("GenreRow", [flow(), layout_element(preferredHeight=84)], [
+                obj("Genre", [rect(0, 0, 0, 68, (0, 0.5), (0, 0.5)), quiet(image("Pill", "#FF5C8A40", sliced=True)),
+                              horizontal((34, 34, 0, 0), childControlWidth=True),
+                              {"type": "ContentSizeFitter", "horizontalFit": "PreferredSize"}], [
+                    obj("Text", [rect(0, 0, 0, 68, (0, 0.5), (0, 0.5)),
+                                 text(None, 32, "#FFC2D4", sample="Romance", bold=True, wrap=False)]),
+                ]),
+            ]),
+            obj("Name", [flow(), text(None, 84, "#FFFFFF", "LowerLeft", sample="story.last_train.name", bold=True,
+                                      lineSpacing=1.0)]),
+            obj("Desc", [flow(), text(None, 42, "#E4DFF0", "UpperLeft", sample="story.last_train.description",
+                                      lineSpacing=1.2)]),
         ]),
-        obj("Name", [rect(80, 795, 920, 130, (0, 0), (0, 0)), text("The Last Train", 96, "#FFFFFF", "MiddleLeft", bold=True)]),
-        obj("Desc", [rect(80, 520, 920, 260, (0, 0), (0, 0)),
-                     text("Missing the last train home would be bad. Catching it might be worse.",
-                          42, "#D7D2E6", "UpperLeft", lineSpacing=1.2)]),
         button("Play", "", ROSE, 920, 170, 0, 270, (0.5, 0), extra_children=[
             obj("FirstPlay", [stretch(), text(None, 56, "#FFFFFF", key="start_screen_start_story", bold=True)]),
             obj("ContinuePlay", [stretch(), text(None, 56, "#FFFFFF", key="srart_screen_continue_story", bold=True)], active=False),
@@ -690,7 +720,7 @@ def story_info_screen():
             click_sound(part)
     w["components"].insert(-1, {"type": "OutsideClickDetector", "checkOnlyUI": True})
     return with_view(w, icon=ref("Icon"), playButton=ref("Play"), restartButton=ref("AreYouSure/Card/Restart"),
-                     name=ref("Name"), desc=ref("Desc"), genre=ref("Genre/Text"),
+                     name=ref("Story/Name"), desc=ref("Story/Desc"), genre=ref("Story/GenreRow/Genre/Text"),
                      firstPlayLabel=ref("Play/FirstPlay"), continuePlayLabel=ref("Play/ContinuePlay"),
                      settingsButton=ref("Settings"), doyouwantstartagain=ref("StartAgain"),
                      dontWantToStart1=ref("AreYouSure/Dim"), dontWantToStart2=ref("AreYouSure/Card/Cancel"),
@@ -755,7 +785,7 @@ def text_message():
         face("#39425CF5", "Pill"),
         obj("Accent", [rect(36, 0, 20, 20, (0, 0.5), (0, 0.5)), {"type": "Image", "sprite": "Sprites/Circle",
                                                                   "color": MINT, "raycastTarget": False}]),
-        obj("Message", [stretch(80, 50), text("Your name is saved", 40, "#FFFFFF", "MiddleLeft")]),
+        obj("Message", [stretch(80, 50), text(None, 40, "#FFFFFF", "MiddleLeft", sample="message_name_saved")]),
     ], layer="UI")
 
 
@@ -768,8 +798,8 @@ def picture_message():
         shadow(14, 8, "60"),
         face("#39425CF5"),
         obj("Frame", [stretch(8, 8, 8, 8), quiet(image("Outline", "#FFC94A55", sliced=True))]),
-        obj("Title", [rect(0, -36, 800, 70, (0.5, 1)), text("You found crystals!", 46, GOLD, bold=True)]),
-        obj("Message", [rect(0, -104, 800, 50, (0.5, 1)), text("They are yours to spend in the stories.", 34, "#FFFFFF")]),
+        obj("Title", [rect(0, -36, 800, 70, (0.5, 1)), text(None, 46, GOLD, sample="message_crystals_title", bold=True)]),
+        obj("Message", [rect(0, -104, 800, 50, (0.5, 1)), text(None, 34, "#FFFFFF", sample="message_crystals_body")]),
         obj("Image", [rect(0, 36, 180, 180, (0.5, 0), (0.5, 0)), quiet(image("Crystal"))]),
     ], layer="UI")
 
@@ -804,7 +834,7 @@ def tap_to_continue():
                             quiet(image("Disc", ROSE))]),
             ]),
             obj("Label", [rect(0, 0, 0, 128, (0, 0.5), (0, 0.5)),
-                          text(tr("tap_to_continue"), 44, TEXT, "MiddleLeft", bold=True, wrap=False)]),
+                          text(None, 44, TEXT, "MiddleLeft", sample="tap_to_continue", bold=True, wrap=False)]),
         ]),
     ], {"label": ref("Prompt/Label")})
 

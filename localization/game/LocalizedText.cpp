@@ -14,13 +14,39 @@ void LocalizedText::SetKey(std::string key) {
     }
 }
 
+void LocalizedText::SetSample(bool sample) {
+    _sample = sample;
+    _yielded = false;
+    _written.reset();
+    auto* label = GetComponent<Engine::Text>();
+    _authored = label ? label->GetText() : std::string();
+}
+
+bool LocalizedText::StillOurs() const {
+    const auto* label = GetComponent<Engine::Text>();
+    if (label == nullptr) {
+        return false;
+    }
+    const std::string& now = label->GetText();
+    return now == _authored || (_written && now == *_written);
+}
+
 void LocalizedText::Apply() {
     _appliedVersion = Vesk::Localization::LocaleStringBase::TranslationsVersion();
     auto* label = GetComponent<Engine::Text>();
-    if (label == nullptr || _key.empty()) {
+    if (label == nullptr || _key.empty() || _yielded) {
         return;
     }
-    label->SetText(Vesk::Localization::LocaleString(_key).Translation());
+    if (_sample && !StillOurs()) {
+        // The window has written its own text: the sample is done with.
+        _yielded = true;
+        return;
+    }
+    std::string text = Vesk::Localization::LocaleString(_key).Translation();
+    if (_sample) {
+        _written = text;
+    }
+    label->SetText(std::move(text));
 }
 
 void LocalizedText::OnEnable() {
@@ -53,6 +79,8 @@ void RegisterLocalizedText(Engine::ComponentRegistry& registry) {
                 s.Fail("key", "labels no Text: the object has none");
             }
             localized.SetKey(std::move(key));
+            // Read after the label's own text, which a sample stands in for.
+            localized.SetSample(s.Bool("sample", false));
         });
 }
 

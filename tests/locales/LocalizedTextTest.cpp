@@ -116,6 +116,60 @@ TEST_F(LocalizedTextTest, AKeyNoFileHoldsShowsTheKeyAndNoTableLeavesTheAuthoredT
     EXPECT_EQ(Label(bare, "Missing"), "no_such_key");
 }
 
+// A label the window fills in names its words' key as a sample: drawn on its own,
+// the window reads in the run's language; once the window writes the label, a
+// language installed later leaves the window's text alone.
+constexpr const char* kSampleWindow = R"({
+ "name": "Window",
+ "components": [{"type": "RectTransform"}],
+ "children": [
+  {"name": "Hint", "components": [{"type": "RectTransform"},
+    {"type": "Text", "text": "Tap the screen to show the next line."},
+    {"type": "LocalizedText", "key": "loading_screen_hint_1", "sample": true}]}
+ ]
+})";
+
+TEST_F(LocalizedTextTest, ASampleLabelReadsInTheRunsLanguageUntilTheWindowWritesIt) {
+    Install("Ru.json");
+    auto& root = Make(kSampleWindow);
+    world.Frame();
+    EXPECT_EQ(Label(root, "Hint"), "Коснитесь экрана, чтобы показать следующую реплику.");
+    Install("En.json");
+    world.Frame();
+    EXPECT_EQ(Label(root, "Hint"), "Tap the screen to show the next line.")
+        << "still the sample: it follows the language";
+}
+
+TEST_F(LocalizedTextTest, ASampleLabelNeverWritesOverTheWindowsOwnText) {
+    Install("En.json");
+    auto& root = Make(kSampleWindow);
+    world.Frame();
+    auto* label = root.Children().front()->GetComponent<Engine::Text>();
+    auto* localized = root.Children().front()->GetComponent<LocalizedText>();
+    ASSERT_NE(localized, nullptr);
+    label->SetText("Chosen by the window");
+    Install("Ru.json");
+    world.Frame();
+    EXPECT_EQ(Label(root, "Hint"), "Chosen by the window");
+    EXPECT_TRUE(localized->Yielded());
+    // Given up for good: the window may write the sample's own words later.
+    label->SetText("Tap the screen to show the next line.");
+    Install("En.json");
+    Install("Ru.json");
+    world.Frame();
+    EXPECT_EQ(Label(root, "Hint"), "Tap the screen to show the next line.");
+}
+
+TEST_F(LocalizedTextTest, AWindowTextWrittenBeforeTheSampleWakesIsKept) {
+    Install("Ru.json");
+    auto source = Engine::Template::Parse(kSampleWindow, "UI/Window.json");
+    auto& root = Engine::Instantiate(world, *source, nullptr, {.active = false});
+    root.Children().front()->GetComponent<Engine::Text>()->SetText("Written while asleep");
+    root.SetActive(true);
+    world.Frame();
+    EXPECT_EQ(Label(root, "Hint"), "Written while asleep");
+}
+
 struct BadTemplate {
     const char* name;
     const char* components;
@@ -201,6 +255,79 @@ TEST(BundledWindowLabels, NameOnlyKeysThatBothLocaleFilesHold) {
         }
     }
     EXPECT_GT(labels, 20u) << "the windows name their labels' keys";
+}
+
+// Walks the objects of a template, calling `visit` with each object's path and
+// its components.
+template <class F>
+void EachObject(const Engine::JsonValue& object, const std::string& path, F&& visit) {
+    if (!object.IsObject()) {
+        return;
+    }
+    const auto* name = object.Find("name");
+    const std::string here =
+        path + "/" + (name && name->IsString() ? name->AsString() : std::string("?"));
+    if (const auto* components = object.Find("components"); components && components->IsArray()) {
+        visit(here, *components);
+    }
+    if (const auto* children = object.Find("children"); children && children->IsArray()) {
+        for (const auto& child : children->Items()) {
+            EachObject(child, here, visit);
+        }
+    }
+}
+
+// A window of start-up and the home window drawn in Russian shows no English
+// words of the game: a label whose text is a translation the Russian file gives
+// otherwise names that key, as its label or as a sample the window writes over.
+TEST(BundledWindowLabels, StartUpAndHomeWindowsNameTheKeyOfEveryGameWordTheyShow) {
+    const auto data = fs::path(STORIES_DATA_DIR);
+    auto read = [&](const char* file) {
+        return Stories::Localization::ReadLocaleFile(
+            Engine::ReadFile(data / "Locales" / file).value_or("{}"), file);
+    };
+    const auto en = read("En.json");
+    const auto ru = read("Ru.json");
+    std::size_t checked = 0;
+    for (const char* folder : {"Loading", "Start", "Settings", "ThankForPlay", "TapToContinue",
+                               "Message", "Name", "Fade"}) {
+        for (const auto& entry : fs::directory_iterator(data / "UI" / folder)) {
+            if (entry.path().extension() != ".json") {
+                continue;
+            }
+            const auto root = Engine::JsonValue::Parse(
+                Engine::ReadFile(entry.path()).value_or("null"), entry.path().string());
+            EachObject(root, "", [&](const std::string& path, const Engine::JsonValue& components) {
+                bool localized = false;
+                std::string shown;
+                for (const auto& c : components.Items()) {
+                    const auto* type = c.Find("type");
+                    if (!type || !type->IsString()) {
+                        continue;
+                    }
+                    localized |= type->AsString().rfind("LocalizedText", 0) == 0 ||
+                                 type->AsString().rfind("StaticLocalizer", 0) == 0;
+                    if (const auto* text = c.Find("text");
+                        type->AsString() == "Text" && text && text->IsString()) {
+                        shown = text->AsString();
+                    }
+                }
+                if (shown.empty()) {
+                    return;
+                }
+                ++checked;
+                for (const auto& [key, english] : *en) {
+                    if (english == shown && ru->contains(key) && ru->at(key) != english) {
+                        EXPECT_TRUE(localized)
+                            << entry.path().filename() << " " << path << " shows \"" << shown
+                            << "\" in English: name its key " << key;
+                        return;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_GT(checked, 40u) << "the windows' labels were read";
 }
 
 }  // namespace

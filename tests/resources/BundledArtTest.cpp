@@ -154,8 +154,9 @@ TEST(BundledArtTest, TheUIResourcesHoldThePicturesOfEveryLookItem) {
 }
 
 // The story info screen shows the story's cover, its half picture and its
-// backdrop by the story's icon; the loading screen and the game's other places
-// show the logo in each language.
+// backdrop by the story's icon; the loading screen, the thank-you screen and the
+// game's other places show the logo in each language, the logos with words in
+// that language's own picture.
 TEST(BundledArtTest, TheStoryCardAndTheLogosHaveTheirPictures) {
     Engine::JsonValue story = Story();
     auto loader = [](std::string_view path) {
@@ -173,14 +174,24 @@ TEST(BundledArtTest, TheStoryCardAndTheLogosHaveTheirPictures) {
     ASSERT_TRUE(localized);
     auto logos = Stories::Resources::UIResourcesLocalized::Parse(*localized,
                                                                  "UI/UIResourcesLocalized", loader);
-    for (const char* key : {"halcyra_logo", "logo_main"}) {
+    using Vesk::Localization::Language;
+    for (const char* key : {"halcyra_logo", "logo_main", "logo_thanks"}) {
         auto found = logos->Logos().find(key);
         ASSERT_NE(found, logos->Logos().end()) << key;
-        for (auto language : {Vesk::Localization::Language::En, Vesk::Localization::Language::Ru}) {
+        for (auto language : {Language::En, Language::Ru}) {
             auto picture = found->second.find(language);
             EXPECT_TRUE(picture != found->second.end() && picture->second)
                 << key << " " << Stories::Resources::LanguageName(language);
         }
+    }
+    for (const char* key : {"logo_main", "logo_thanks"}) {
+        const auto& pictures = logos->Logos().find(key)->second;
+        ASSERT_TRUE(pictures.count(Language::En) && pictures.count(Language::Ru)) << key;
+        const auto& en = pictures.at(Language::En);
+        const auto& ru = pictures.at(Language::Ru);
+        ASSERT_TRUE(en && ru) << key;
+        EXPECT_NE(en->Name(), ru->Name()) << key << ": its words are in each language";
+        EXPECT_EQ(en->Name().find("Sparkle"), std::string::npos) << key << " is the game's logo";
     }
 }
 

@@ -196,16 +196,23 @@ TEST_F(SmallWindows, TheLoadingScreenShowsOneOfTheSeventeenHintsAndSaysSoWhenSta
     EXPECT_GE(view->HintNumber(), 1);
     EXPECT_LE(view->HintNumber(), 17);
     Engine::GameObject* failure = nullptr;
+    Engine::GameObject* card = nullptr;
     Engine::Text* hint = nullptr;
     for (const auto& child : view->GetGameObject().Children()) {
         if (child->Name() == "Failure") {
             failure = child.get();
         }
-        if (child->Name() == "Hint") {
-            hint = child->GetComponent<Engine::Text>();
+        if (child->Name() == "HintCard") {
+            card = child.get();
+        }
+    }
+    for (auto* text : view->GetGameObject().GetComponentsInChildren<Engine::Text>()) {
+        if (text->GetGameObject().Name() == "Hint") {
+            hint = text;
         }
     }
     ASSERT_NE(failure, nullptr);
+    ASSERT_NE(card, nullptr);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->GetText(), Vesk::Localization::LocaleString("loading_screen_hint_" +
                                                                 std::to_string(view->HintNumber()))
@@ -214,7 +221,32 @@ TEST_F(SmallWindows, TheLoadingScreenShowsOneOfTheSeventeenHintsAndSaysSoWhenSta
     model->ReportFailure();
     world.Frame();
     EXPECT_TRUE(failure->ActiveSelf());
-    EXPECT_FALSE(hint->GetGameObject().ActiveSelf()) << "no hint under a start that failed";
+    EXPECT_FALSE(card->ActiveSelf()) << "no hint, nor its card, under a start that failed";
+}
+
+// The language's texts may arrive after the loading screen is up (its window is
+// shown before the locale is read): the hint it picked follows in the new
+// language, and the sample the template draws with never takes its place.
+TEST_F(SmallWindows, TheLoadingHintFollowsTheLanguageReadAfterItShows) {
+    auto model = Existing<LoadingScreenModel>();
+    ASSERT_TRUE(ShowAndWait(model));
+    auto* view = ShownView<LoadingScreen>();
+    ASSERT_NE(view, nullptr);
+    Engine::Text* hint = nullptr;
+    for (auto* text : view->GetGameObject().GetComponentsInChildren<Engine::Text>()) {
+        if (text->GetGameObject().Name() == "Hint") {
+            hint = text;
+        }
+    }
+    ASSERT_NE(hint, nullptr);
+    std::vector<std::pair<std::string, std::string>> russian;
+    for (int i = 1; i <= LoadingScreen::kHintCount; ++i) {
+        russian.emplace_back("loading_screen_hint_" + std::to_string(i),
+                             "совет " + std::to_string(i));
+    }
+    Translate(russian);
+    world.RunFrames(2);
+    EXPECT_EQ(hint->GetText(), "совет " + std::to_string(view->HintNumber()));
 }
 
 TEST_F(SmallWindows, TheLoadingScreenHidesWhenItsOutAnimationHasPlayed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/common/PlayHooks.h"
+#include "localization/LocaleString.h"
 #include "platform/ui/Canvas.h"
 #include "tests/CaseNames.h"
 #include "tests/screens/ScreensTestSupport.h"
@@ -24,11 +25,18 @@ const Logic::Data::StoryId kStory("last_train");
 
 class StoryInfoTest : public ScreensWorld {
 protected:
+    explicit StoryInfoTest(Vesk::Localization::Language language = Vesk::Localization::Language::En)
+        : ScreensWorld(language) {}
     // Shows the home window as the start-game scenario does.
     StoryInfoScreen* ShowHome() {
         model = std::make_shared<StoryInfoScreenModel>();
         Run(std::make_shared<Scenaries::ShowWindowScenario<StoryInfoScreenModel>>(model, false));
         return WaitForView<StoryInfoScreen>();
+    }
+    // The text of a label of the window, by its path below the window.
+    static std::string Label(StoryInfoScreen& view, const char* path) {
+        auto* object = view.GetGameObject().Find(path);
+        return object ? object->GetComponent<Engine::Text>()->GetText() : std::string("<none>");
     }
     void SaveAt(const std::string& node) { services.Logic().Commands().ChangeNode(kStory, node); }
     std::shared_ptr<StoryInfoScreenModel> model;
@@ -43,8 +51,27 @@ TEST_F(StoryInfoTest, InitialisingMakesTheFirstStoryCurrentAndBringsUpTheMainScr
     EXPECT_EQ(executor->Of<Scenaries::ShowWindowScenario<MainScreenModel>>().size(), 1u);
     EXPECT_NE(WaitForView<UI::Views::MainScreen>(), nullptr);
     // The story's own texts, translated.
-    auto* name = view->GetGameObject().Find("Name")->GetComponent<Engine::Text>();
-    EXPECT_EQ(name->GetText(), "The Last Train");
+    EXPECT_EQ(Label(*view, "Story/Name"), "The Last Train");
+    EXPECT_EQ(Label(*view, "Story/GenreRow/Genre/Text"), "Romance");
+    EXPECT_EQ(Label(*view, "Story/Desc"),
+              Vesk::Localization::LocaleString("story.last_train.description").Translation());
+}
+
+// The window's story texts are written by the window in the run's language; the
+// words its template draws with on its own give way to them.
+class StoryInfoInRussian : public StoryInfoTest {
+protected:
+    StoryInfoInRussian() : StoryInfoTest(Vesk::Localization::Language::Ru) {}
+};
+
+TEST_F(StoryInfoInRussian, TheNameGenreAndDescriptionReadInRussian) {
+    StoryInfoScreen* view = ShowHome();
+    ASSERT_NE(view, nullptr);
+    world.RunFrames(2);
+    EXPECT_EQ(Label(*view, "Story/Name"), "Последний поезд");
+    EXPECT_EQ(Label(*view, "Story/GenreRow/Genre/Text"), "Романтика");
+    EXPECT_EQ(Label(*view, "Story/Desc"),
+              "Один ночной поезд, одна старая песня и утро, которое может всё изменить.");
 }
 
 struct ProgressCase {

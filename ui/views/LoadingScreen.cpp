@@ -75,8 +75,12 @@ void LoadingScreen::ShowProgress() {
     if (_parts.progressGroup != nullptr && _parts.progressGroup->ActiveSelf() == failed) {
         _parts.progressGroup->SetActive(!failed);
     }
-    if (_parts.hint != nullptr && _parts.hint->GetGameObject().ActiveSelf() == failed) {
-        _parts.hint->GetGameObject().SetActive(!failed);
+    Engine::GameObject* hint =
+        _parts.hintGroup != nullptr
+            ? _parts.hintGroup
+            : (_parts.hint != nullptr ? &_parts.hint->GetGameObject() : nullptr);
+    if (hint != nullptr && hint->ActiveSelf() == failed) {
+        hint->SetActive(!failed);
     }
     const float progress = std::clamp(model->GetProgress(), 0.0f, 1.0f);
     if (_parts.progress != nullptr) {
@@ -135,6 +139,7 @@ void RegisterLoadingScreen(Engine::ComponentRegistry& registry) {
                                          parts.progress = s.Component<Engine::Image>("progress");
                                          parts.percent = s.Component<Engine::Text>("percent");
                                          parts.hint = s.Component<Engine::Text>("hint");
+                                         parts.hintGroup = s.Object("hintGroup");
                                          parts.logo = s.Component<Engine::Image>("logo");
                                          parts.anim = s.Component<Engine::Animator>("anim");
                                          parts.failure = s.Object("failure");

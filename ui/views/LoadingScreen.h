@@ -8,9 +8,11 @@
 // end, then deactivates the window.
 //
 //   {"type": "LoadingScreen", "progress": {"ref": "Progress/Fill"},
-//    "percent": {"ref": "Progress/Percent"}, "hint": {"ref": "Hint"},
-//    "logo": {"ref": "Logo/Emblem"}, "anim": {"ref": "."}, "failure": {"ref": "Failure"},
-//    "progressGroup": {"ref": "Progress"}}
+//    "percent": {"ref": "Progress/Percent"}, "hint": {"ref": "HintCard/Hint"},
+//    "hintGroup": {"ref": "HintCard"}, "logo": {"ref": "Logo/Emblem"}, "anim": {"ref": "."},
+//    "failure": {"ref": "Failure"}, "progressGroup": {"ref": "Progress"}}
+// "hintGroup" (optional: the hint's own object) is what goes with the hint when
+// start-up fails, such as the card it is written on.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +43,7 @@ public:
         Engine::Image* progress = nullptr;
         Engine::Text* percent = nullptr;
         Engine::Text* hint = nullptr;
+        Engine::GameObject* hintGroup = nullptr;
         Engine::Image* logo = nullptr;
         Engine::Animator* anim = nullptr;
         Engine::GameObject* failure = nullptr;
