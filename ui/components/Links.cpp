@@ -14,4 +14,10 @@ bool OpenLink(Engine::UrlOpener& opener, std::string_view url) {
     return true;
 }
 
+bool OpenCommunityLink(Startup::ILogicServices& services, const std::string& menuName,
+                       const std::string& platform, std::string_view url) {
+    services.Statistics().OpenSocialNetWork(menuName, platform);
+    return OpenLink(services.UrlOpener(), url);
+}
+
 }  // namespace Stories::UI::Components

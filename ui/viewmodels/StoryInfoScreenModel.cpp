@@ -94,16 +94,12 @@ void StoryInfoScreenModel::OpenSettings() {
 }
 
 void StoryInfoScreenModel::GoToSocial() {
-    OpenLink(Environment->Config().SocialLink, "social");
+    Components::OpenCommunityLink(*Environment, kMenuName, "social",
+                                  Environment->Config().SocialLink);
 }
 
 void StoryInfoScreenModel::GoToChat() {
-    OpenLink(Environment->Config().ChatLink, "chat");
-}
-
-void StoryInfoScreenModel::OpenLink(const std::string& url, const char* platform) {
-    Environment->Statistics().OpenSocialNetWork(kMenuName, platform);
-    Components::OpenLink(Environment->UrlOpener(), url);
+    Components::OpenCommunityLink(*Environment, kMenuName, "chat", Environment->Config().ChatLink);
 }
 
 }  // namespace Stories::UI::ViewModels

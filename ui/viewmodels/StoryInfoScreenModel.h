@@ -78,8 +78,6 @@ protected:
     void OnIniting() override;
 
 private:
-    void OpenLink(const std::string& url, const char* platform);
-
     StoryData _story;
     HorizontalPanelContainerData _horizontalPanelContainer;
     std::vector<StoryData> _stories;

@@ -67,8 +67,8 @@ void ThankForPlayScreenModel::OnIniting() {
 }
 
 void ThankForPlayScreenModel::GoToSocial() {
-    Environment->Statistics().OpenSocialNetWork(kMenuName, "social");
-    Components::OpenLink(Environment->UrlOpener(), Environment->Config().SocialLink);
+    Components::OpenCommunityLink(*Environment, kMenuName, "social",
+                                  Environment->Config().SocialLink);
 }
 
 void ThankForPlayScreenModel::ReplayGame() {

@@ -5,6 +5,7 @@
 #include "audio/AudioController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Template.h"
+#include "ui/views/Wiring.h"
 
 namespace Stories::UI::Views {
 
@@ -12,10 +13,7 @@ namespace {
 
 using ViewModels::MainScreenState;
 
-template <class T>
-Engine::Handle<T> HandleOf(T* object) {
-    return object ? Engine::Object::HandleTo(*object) : Engine::Handle<T>();
-}
+using Wiring::Held;
 
 Audio::IAudioController* WorldController(Engine::World& world) {
     if (auto* provider = world.FindService<Audio::AudioControllerProvider>()) {
@@ -66,10 +64,10 @@ std::string MainScreen::SoundIconKeyOf(MainScreenState state, bool soundOn) {
 void MainScreen::SetParts(Parts parts) {
     _panelContainer = parts.panelContainer ? parts.panelContainer->GetHandle()
                                            : Engine::Handle<Engine::GameObject>();
-    _animator = HandleOf(parts.animator);
-    _homeButton = HandleOf(parts.homeButton);
-    _soundButton = HandleOf(parts.soundButton);
-    _soundButtonIcon = HandleOf(parts.soundButtonIcon);
+    _animator = Held(parts.animator);
+    _homeButton = Held(parts.homeButton);
+    _soundButton = Held(parts.soundButton);
+    _soundButtonIcon = Held(parts.soundButtonIcon);
     _parts = std::move(parts);
 }
 

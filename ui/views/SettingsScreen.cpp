@@ -2,23 +2,21 @@
 
 #include "audio/AudioController.h"
 #include "platform/ui/Template.h"
+#include "ui/views/Wiring.h"
 
 namespace Stories::UI::Views {
 
 namespace {
 
-template <class T>
-Engine::Handle<T> HandleOf(T* component) {
-    return component != nullptr ? Engine::Object::HandleTo(*component) : Engine::Handle<T>();
-}
+using Wiring::Held;
 
 }  // namespace
 
 void SettingsScreen::SetParts(const Parts& parts) {
     _parts = parts;
     _switches = {
-        {Audio::AudioType::Music, HandleOf(parts.musicSlider), HandleOf(parts.musicHandle)},
-        {Audio::AudioType::Sound, HandleOf(parts.soundSlider), HandleOf(parts.soundHandle)},
+        {Audio::AudioType::Music, Held(parts.musicSlider), Held(parts.musicHandle)},
+        {Audio::AudioType::Sound, Held(parts.soundSlider), Held(parts.soundHandle)},
     };
 }
 

@@ -2,23 +2,15 @@
 
 #include "platform/ui/Template.h"
 #include "ui/components/OutsideClickDetector.h"
+#include "ui/views/Wiring.h"
 
 namespace Stories::UI::Views {
 
 namespace {
 
-template <class T>
-Engine::Handle<T> HandleOf(T* object) {
-    return object ? Engine::Object::HandleTo(*object) : Engine::Handle<T>();
-}
-Engine::Handle<Engine::GameObject> HandleOf(Engine::GameObject* object) {
-    return object ? object->GetHandle() : Engine::Handle<Engine::GameObject>();
-}
-
-template <class F>
-Engine::Subscription OnClick(const Engine::Handle<Engine::Button>& button, F&& action) {
-    return button ? button->OnClick().Subscribe(std::forward<F>(action)) : Engine::Subscription();
-}
+using Wiring::CallsModel;
+using Wiring::Held;
+using Wiring::OnClick;
 
 std::string Translated(const ViewModels::StoryText& text) {
     return text ? text->Translation() : std::string();
@@ -31,23 +23,23 @@ bool Shown(const Engine::Handle<Engine::GameObject>& object) {
 }  // namespace
 
 void StoryInfoScreen::SetParts(const Parts& parts) {
-    _icon = HandleOf(parts.icon);
-    _playButton = HandleOf(parts.playButton);
-    _restartButton = HandleOf(parts.restartButton);
-    _showStoriesButton = HandleOf(parts.showStoriesButton);
-    _name = HandleOf(parts.name);
-    _desc = HandleOf(parts.desc);
-    _genre = HandleOf(parts.genre);
-    _firstPlayLabel = HandleOf(parts.firstPlayLabel);
-    _continuePlayLabel = HandleOf(parts.continuePlayLabel);
-    _settingsButton = HandleOf(parts.settingsButton);
-    _doyouwantstartagain = HandleOf(parts.doyouwantstartagain);
-    _dontWantToStart1 = HandleOf(parts.dontWantToStart1);
-    _dontWantToStart2 = HandleOf(parts.dontWantToStart2);
-    _chat = HandleOf(parts.chat);
-    _social = HandleOf(parts.social);
-    _animator = HandleOf(parts.animator);
-    _areYouSurePanel = HandleOf(parts.areYouSurePanel);
+    _icon = Held(parts.icon);
+    _playButton = Held(parts.playButton);
+    _restartButton = Held(parts.restartButton);
+    _showStoriesButton = Held(parts.showStoriesButton);
+    _name = Held(parts.name);
+    _desc = Held(parts.desc);
+    _genre = Held(parts.genre);
+    _firstPlayLabel = Held(parts.firstPlayLabel);
+    _continuePlayLabel = Held(parts.continuePlayLabel);
+    _settingsButton = Held(parts.settingsButton);
+    _doyouwantstartagain = Held(parts.doyouwantstartagain);
+    _dontWantToStart1 = Held(parts.dontWantToStart1);
+    _dontWantToStart2 = Held(parts.dontWantToStart2);
+    _chat = Held(parts.chat);
+    _social = Held(parts.social);
+    _animator = Held(parts.animator);
+    _areYouSurePanel = Held(parts.areYouSurePanel);
 }
 
 void StoryInfoScreen::Awake() {
@@ -59,24 +51,12 @@ void StoryInfoScreen::Awake() {
     ListenToPlay();
     _restart = OnClick(_restartButton, [this] { OnRestart(); });
     _showStories = OnClick(_showStoriesButton, [this] { OpenSidePanel(); });
-    _settings = OnClick(_settingsButton, [this] {
-        if (_viewModel) {
-            _viewModel->OpenSettings();
-        }
-    });
+    _settings = CallsModel(_settingsButton, _viewModel, &ViewModels::IStoryInfoModel::OpenSettings);
     _startAgain = OnClick(_doyouwantstartagain, [this] { OnStartAgain(); });
     _dontWant1 = OnClick(_dontWantToStart1, [this] { OnDontWantToStart(); });
     _dontWant2 = OnClick(_dontWantToStart2, [this] { OnDontWantToStart(); });
-    _chatClick = OnClick(_chat, [this] {
-        if (_viewModel) {
-            _viewModel->GoToChat();
-        }
-    });
-    _socialClick = OnClick(_social, [this] {
-        if (_viewModel) {
-            _viewModel->GoToSocial();
-        }
-    });
+    _chatClick = CallsModel(_chat, _viewModel, &ViewModels::IStoryInfoModel::GoToChat);
+    _socialClick = CallsModel(_social, _viewModel, &ViewModels::IStoryInfoModel::GoToSocial);
     if (auto* detector = GetGameObject().GetComponent<Components::OutsideClickDetector>()) {
         _outsideClick = detector->AddClickedOutside([this] { HideSidePanel(); });
     }

@@ -5,18 +5,16 @@
 #include "platform/ui/Template.h"
 #include "ui/components/Links.h"
 #include "ui/views/TermsOfUseScreen.h"
+#include "ui/views/Wiring.h"
 
 namespace Stories::UI::Views {
 
 namespace {
 
-template <class T>
-Engine::Handle<T> HandleOf(T* object) {
-    return object ? Engine::Object::HandleTo(*object) : Engine::Handle<T>();
-}
-Engine::Handle<Engine::GameObject> HandleOf(Engine::GameObject* object) {
-    return object ? object->GetHandle() : Engine::Handle<Engine::GameObject>();
-}
+using Model = ViewModels::IThankForPlayScreenModel;
+using Wiring::CallsModel;
+using Wiring::Held;
+using Wiring::OnClick;
 
 }  // namespace
 
@@ -24,13 +22,13 @@ void ThankForPlayScreen::SetParts(const Parts& parts) {
     _parts = parts;
     _creditLabels.clear();
     for (const auto& credit : parts.credits) {
-        _creditLabels.push_back(HandleOf(credit.label));
+        _creditLabels.push_back(Held(credit.label));
     }
-    _bountyScreen = HandleOf(parts.bountyScreen);
-    _bountySize = HandleOf(parts.bountySize);
-    _mainScreen = HandleOf(parts.mainScreen);
-    _credsScreen = HandleOf(parts.credsScreen);
-    _logo = HandleOf(parts.logo);
+    _bountyScreen = Held(parts.bountyScreen);
+    _bountySize = Held(parts.bountySize);
+    _mainScreen = Held(parts.mainScreen);
+    _credsScreen = Held(parts.credsScreen);
+    _logo = Held(parts.logo);
 }
 
 void ThankForPlayScreen::Awake() {
@@ -39,26 +37,14 @@ void ThankForPlayScreen::Awake() {
         return;
     }
     _woken = true;
-    auto on = [this](Engine::Button* button, auto action) {
-        if (button) {
-            _clicks.push_back(button->OnClick().Subscribe(std::move(action)));
-        }
-    };
-    on(_parts.socialButton, [this] {
-        if (_viewModel) {
-            _viewModel->GoToSocial();
-        }
-    });
-    on(_parts.replayButton, [this] {
-        if (_viewModel) {
-            _viewModel->ReplayGame();
-        }
-    });
-    on(_parts.getBountyButton, [this] { OnGetBounty(); });
-    on(_parts.credButton, [this] { OpenCredits(); });
-    on(_parts.backCred, [this] { CloseCredits(); });
+    _clicks.push_back(CallsModel(_parts.socialButton, _viewModel, &Model::GoToSocial));
+    _clicks.push_back(CallsModel(_parts.replayButton, _viewModel, &Model::ReplayGame));
+    _clicks.push_back(OnClick(_parts.getBountyButton, [this] { OnGetBounty(); }));
+    _clicks.push_back(OnClick(_parts.credButton, [this] { OpenCredits(); }));
+    _clicks.push_back(OnClick(_parts.backCred, [this] { CloseCredits(); }));
     for (std::size_t i = 0; i < _parts.credits.size(); ++i) {
-        on(_parts.credits[i].button, [this, i] { OpenCreditLink(static_cast<int>(i)); });
+        _clicks.push_back(
+            OnClick(_parts.credits[i].button, [this, i] { OpenCreditLink(static_cast<int>(i)); }));
     }
 }
 
