@@ -226,14 +226,16 @@ void CollectKeys(const Engine::JsonValue& value, std::vector<std::string>& keys)
     }
 }
 
+// A locale file of the bundled data, read as the game reads it.
+auto BundledLocale(const char* file) {
+    return Stories::Localization::ReadLocaleFile(
+        Engine::ReadFile(fs::path(STORIES_DATA_DIR) / "Locales" / file).value_or("{}"), file);
+}
+
 TEST(BundledWindowLabels, NameOnlyKeysThatBothLocaleFilesHold) {
     const auto data = fs::path(STORIES_DATA_DIR);
-    auto read = [&](const char* file) {
-        return Stories::Localization::ReadLocaleFile(
-            Engine::ReadFile(data / "Locales" / file).value_or("{}"), file);
-    };
-    const auto en = read("En.json");
-    const auto ru = read("Ru.json");
+    const auto en = BundledLocale("En.json");
+    const auto ru = BundledLocale("Ru.json");
     std::size_t labels = 0;
     for (const auto& entry : fs::recursive_directory_iterator(data / "UI")) {
         if (entry.path().extension() != ".json") {
@@ -282,12 +284,8 @@ void EachObject(const Engine::JsonValue& object, const std::string& path, F&& vi
 // otherwise names that key, as its label or as a sample the window writes over.
 TEST(BundledWindowLabels, StartUpAndHomeWindowsNameTheKeyOfEveryGameWordTheyShow) {
     const auto data = fs::path(STORIES_DATA_DIR);
-    auto read = [&](const char* file) {
-        return Stories::Localization::ReadLocaleFile(
-            Engine::ReadFile(data / "Locales" / file).value_or("{}"), file);
-    };
-    const auto en = read("En.json");
-    const auto ru = read("Ru.json");
+    const auto en = BundledLocale("En.json");
+    const auto ru = BundledLocale("Ru.json");
     std::size_t checked = 0;
     for (const char* folder : {"Loading", "Start", "Settings", "ThankForPlay", "TapToContinue",
                                "Message", "Name", "Fade"}) {
