@@ -893,10 +893,13 @@ def thank_for_play():
     ])
     main = obj("MainScreen", [stretch()], [
         obj("Logo", [rect(0, -280, 240, 240, (0.5, 1)), quiet(image("Emblem"))]),
-        obj("Title", [rect(0, -560, 960, 220, (0.5, 1)),
-                      text(None, 84, "#FFFFFF", key="final_screen_thank", bold=True, lineSpacing=1.05)]),
-        obj("Subtitle", [rect(0, -770, 900, 110, (0.5, 1)),
-                         text(None, 40, "#D7D2E6", key="final_screen_key", lineSpacing=1.2)]),
+        # The title (one line or two, by language) and the subtitle stack as one
+        # block, centred between the logo and the bounty.
+        obj("Heading", [rect(0, -700, 960, 0, (0.5, 1), (0.5, 0.5)), vertical(spacing=18, align="MiddleCenter"),
+                        {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}], [
+            obj("Title", [flow(), text(None, 84, "#FFFFFF", key="final_screen_thank", bold=True, lineSpacing=1.05)]),
+            obj("Subtitle", [flow(), text(None, 40, "#D7D2E6", key="final_screen_key", lineSpacing=1.2)]),
+        ]),
         bounty,
         click_sound(button("Replay", None, ROSE, 880, 160, 0, 450, (0.5, 0), 52, icon="IconReplay", key="final_screen_play_again")),
         click_sound(button("Cred", None, "#FFFFFF1F", 420, 130, -230, 260, (0.5, 0), 44, key="final_screen_credits")),
