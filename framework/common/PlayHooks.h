@@ -117,7 +117,8 @@ class ICustomizationInput {
 public:
     virtual ~ICustomizationInput() = default;
     // The middle of the carousel in reference coordinates (1080 x 1920, origin top
-    // left); none while it is not laid out.
+    // left); none while it is not laid out, or while a press there would not reach
+    // it (something in front takes it).
     virtual std::optional<Engine::Vector2> DragPoint() = 0;
     // The carousel is built and has come to rest on an item.
     virtual bool Settled() = 0;

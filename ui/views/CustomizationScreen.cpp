@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Rendering.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
 
@@ -207,6 +208,16 @@ std::optional<Engine::Vector2> CustomizationScreen::DragPoint() {
     const auto screen = canvas->CanvasToScreen().Apply(rect.Center());
     const auto size = Engine::Screen::Size(GetWorld());
     if (size.x <= 0 || size.y <= 0) {
+        return std::nullopt;
+    }
+    // A press there reaches the carousel only when nothing in front takes it: a
+    // phrase's bubble going away over it, while its hide animation plays, would.
+    const auto hits = Engine::RaycastAll(GetWorld(), screen);
+    const Engine::GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject;
+    while (hit && hit != &_parts.carousel->GetGameObject()) {
+        hit = hit->Parent();
+    }
+    if (!hit) {
         return std::nullopt;
     }
     return Engine::Vector2{screen.x * kReferenceWidth / size.x,
