@@ -123,6 +123,7 @@ Painter::~Painter() {
             SDL_DestroyTexture(glyph.texture);
         }
     }
+    ForgetPrescaled(true);
 }
 
 void Painter::Resize(int width, int height) {
@@ -141,6 +142,7 @@ void Painter::Invalidate() {
 }
 
 void Painter::BeginFrame() {
+    ++_frames;
     _inFrame = true;
     _recording = _keepsPicture;
     _current->Clear();
@@ -166,6 +168,21 @@ void Painter::EndFrame() {
     std::swap(_current, _previous);
     _current->Clear();
     _pictureKnown = true;
+    // Only the frame just drawn is compared with the next: a scaled picture it did
+    // not use goes (and its texture's address cannot stand for one it did).
+    ForgetPrescaled(false);
+}
+
+void Painter::ForgetPrescaled(bool all) {
+    for (auto it = _prescaled.begin(); it != _prescaled.end();) {
+        if (all || it->second.frame != _frames) {
+            SDL_DestroyTexture(it->second.texture);
+            _prescaledPixels -= it->second.pixels;
+            it = _prescaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 namespace {
@@ -503,8 +520,8 @@ SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey) {
     return texture;
 }
 
-void Painter::Copy(SDL_Texture* texture, const Picture& picture, const Rect& source,
-                   const Rect& rect, const Color& color, bool smooth) {
+void Painter::Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& picture,
+                   const Rect& source, const Rect& rect, const Color& color, bool smooth) {
     if (!texture || color.a <= 0) {
         return;
     }
@@ -544,7 +561,71 @@ void Painter::Copy(SDL_Texture* texture, const Picture& picture, const Rect& sou
         op.clipped = true;
         op.clip = ClipPixels(*_clip, _height);
     }
+    if (_recording && smooth && op.flip == SDL_FLIP_NONE) {
+        Prescale(op, pixels);
+    }
     Submit(op);
+}
+
+void Painter::Prescale(Op& op, SDL_Surface* pixels) {
+    // The renderer cuts a copy's rectangle to whole pixels towards zero.
+    const int w = static_cast<int>(op.dest.w), h = static_cast<int>(op.dest.h);
+    if (w <= 0 || h <= 0 || (w == op.source.w && h == op.source.h) || !pixels ||
+        pixels->format->BytesPerPixel != 4 ||
+        pixels->format->format == SDL_PIXELFORMAT_ARGB2101010) {
+        return;
+    }
+    if (op.clipped) {
+        // A clip that cuts a stretch moves where the renderer samples the picture;
+        // only one that leaves it whole may be drawn so.
+        const SDL_Rect drawn{static_cast<int>(op.dest.x), static_cast<int>(op.dest.y), w, h};
+        if (!Contains(op.clip, drawn)) {
+            return;
+        }
+    }
+    Uint32 format = 0;
+    if (SDL_QueryTexture(op.texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != pixels->format->format) {
+        return;  // the texture holds other pixels than the picture's: stretched as given
+    }
+    const auto key =
+        std::make_tuple(op.texture, op.source.x, op.source.y, op.source.w, op.source.h, w, h);
+    auto it = _prescaled.find(key);
+    if (it == _prescaled.end()) {
+        const std::int64_t area = static_cast<std::int64_t>(w) * h;
+        // Beyond a few screens of scaled pictures a frame draws its copies stretched.
+        if (_prescaledPixels + area > 8LL * std::max(_width, 1) * std::max(_height, 1)) {
+            return;
+        }
+        SDL_Texture* texture =
+            SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture) {
+            return;
+        }
+        void* target = nullptr;
+        int pitch = 0;
+        bool made = false;
+        if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
+            if (SDL_Surface* scaled =
+                    SDL_CreateRGBSurfaceWithFormatFrom(target, w, h, 32, pitch, format)) {
+                made = SDL_SoftStretchLinear(pixels, &op.source, scaled, nullptr) == 0;
+                SDL_FreeSurface(scaled);
+            }
+            SDL_UnlockTexture(texture);
+        }
+        if (!made) {
+            SDL_DestroyTexture(texture);
+            return;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        it = _prescaled.emplace(key, Prescaled{texture, _frames, area}).first;
+        _prescaledPixels += area;
+    }
+    it->second.frame = _frames;
+    op.texture = it->second.texture;
+    op.source = {0, 0, w, h};
+    op.dest = {std::trunc(op.dest.x), std::trunc(op.dest.y), static_cast<float>(w),
+               static_cast<float>(h)};
 }
 
 void Painter::DrawSprite(const Sprite& sprite, const Rect& source, const Rect& rect,
@@ -552,14 +633,14 @@ void Painter::DrawSprite(const Sprite& sprite, const Rect& source, const Rect& r
     const Picture& picture = sprite.GetPicture();
     desaturation = Clamp01(desaturation);
     if (desaturation < 1) {
-        Copy(TextureOf(picture, false), picture, source, rect, color, smooth);
+        Copy(TextureOf(picture, false), picture.Surface(), picture, source, rect, color, smooth);
     }
     if (desaturation > 0) {
         Color grey = color;
         if (desaturation < 1) {
             grey.a *= desaturation;
         }
-        Copy(TextureOf(picture, true), picture, source, rect, grey, smooth);
+        Copy(TextureOf(picture, true), picture.GreySurface(), picture, source, rect, grey, smooth);
     }
 }
 

@@ -76,6 +76,8 @@ public:
                    const Color& color);
 
     std::size_t CachedTextureCount() const { return _textures.size() + _glyphs.size(); }
+    // Pictures kept scaled to the size a stretched copy of the last frame drew them.
+    std::size_t PrescaledCount() const { return _prescaled.size(); }
 
 private:
     struct Op;
@@ -83,8 +85,10 @@ private:
     struct Glyph;
     Glyph MakeGlyph(SDL_Surface* box);
     SDL_Texture* TextureOf(const Picture& picture, bool grey);
-    void Copy(SDL_Texture* texture, const Picture& picture, const Rect& source, const Rect& rect,
-              const Color& color, bool smooth);
+    void Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& picture, const Rect& source,
+              const Rect& rect, const Color& color, bool smooth);
+    void Prescale(Op& op, SDL_Surface* pixels);
+    void ForgetPrescaled(bool all);
     void Submit(Op& op);
     void Run(const Op& op, const Recording& frame, const void* extraClip);
     void ApplyClip(const Op& op, const void* extraClip);
@@ -114,6 +118,19 @@ private:
         int boxWidth = 0, boxHeight = 0;
     };
     std::map<std::tuple<int, int, char32_t>, Glyph> _glyphs;
+    // A smooth stretched copy, while recording, is drawn at its own size from its
+    // picture stretched once to that size (what the renderer does for every such
+    // copy, so the pixels are the same): it may then be clipped to the damage
+    // rather than grow it, and a backdrop that stays is not stretched every frame.
+    // Kept while the last frame drew it; by texture, source rectangle and size.
+    struct Prescaled {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t frame = 0;
+        std::int64_t pixels = 0;
+    };
+    std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Prescaled> _prescaled;
+    std::int64_t _prescaledPixels = 0;
+    std::uint64_t _frames = 0;
 };
 
 }  // namespace Engine

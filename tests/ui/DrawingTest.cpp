@@ -132,6 +132,54 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KeptPicture,
                              return std::string(info.param.name);
                          });
 
+// Stretched pictures under something that moves, as on a screen whose items slide
+// over a backdrop: a full-screen stretch, a stretch at a fractional place inside
+// a mask, one half off the screen and a greyed one. A frame draws again only
+// about the moving square, and the picture stays the one a whole drawing gives.
+class StretchedUnderAMove : public UiTest::Screen {
+protected:
+    StretchedUnderAMove() : UiTest::Screen(540, 960), whole(world, 540, 960) {
+        whole.GetDisplay().GetPainter().SetKeepsPicture(false);
+    }
+    Engine::HeadlessDisplay whole;
+};
+
+TEST_F(StretchedUnderAMove, OnlyWhatMovesIsDrawnAgainAndThePictureIsTheWholeDrawing) {
+    Show(R"({"name": "Backdrop", "components": [
+        {"type": "RectTransform", "stretch": true},
+        {"type": "Image", "sprite": "Sprites/Rainbow", "color": "#FFFFFFD0"}]})");
+    Show(R"({"name": "Masked", "components": [
+        {"type": "RectTransform", "size": [700, 300.5], "position": [0, 200]},
+        {"type": "RectMask2D"}],
+        "children": [{"name": "Glow", "components": [
+            {"type": "RectTransform", "size": [333.3, 211.7], "position": [180.4, 20.6]},
+            {"type": "Image", "sprite": "Sprites/Circle", "color": "#FF8040A0"}]}]})");
+    Show(R"({"name": "Off", "components": [
+        {"type": "RectTransform", "size": [600.2, 250.9], "position": [-700.3, -500.7]},
+        {"type": "Image", "sprite": "Sprites/Star", "color": "#80FFFF"}]})");
+    auto& greyed = Show(R"({"name": "Greyed", "components": [
+        {"type": "RectTransform", "size": [517.7, 317.1], "position": [130.2, -120.9]},
+        {"type": "Image", "sprite": "Sprites/Star"}]})");
+    greyed.GetComponent<Engine::Image>()->GetMaterial().SetFloat(Engine::kDesaturation, 0.6f);
+    auto& square = Show(R"({"name": "Square", "components": [
+        {"type": "RectTransform", "size": [60, 60], "position": [-400, 0]},
+        {"type": "Image", "color": "#20E040"}]})");
+    auto& painter = display.GetDisplay().GetPainter();
+    world.Frame();
+    ASSERT_EQ(Differences(display, whole), 0);
+    for (int f = 0; f < 40; ++f) {
+        // Across all four, a little more than a pixel a frame.
+        Engine::RectTransform::Of(square).SetAnchoredPosition(
+            {-400.0f + 21.3f * static_cast<float>(f), 600.0f - 31.7f * static_cast<float>(f)});
+        world.Frame();
+        ASSERT_EQ(Differences(display, whole), 0) << "frame " << f;
+        // The square's old and new place, with the pixel either side (on this
+        // half-size screen the square is 30 pixels wide).
+        EXPECT_LE(painter.LastRedrawnArea(), 2u * 34u * 34u) << "frame " << f;
+    }
+    EXPECT_GT(painter.PrescaledCount(), 0u);
+}
+
 class Drawing : public UiTest::Screen {
 protected:
     Drawing() : UiTest::Screen(540, 960) {}
