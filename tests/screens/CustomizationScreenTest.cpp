@@ -237,6 +237,36 @@ TEST_F(CarouselTest, AnItemLeavingOneEndComesBackAtTheOtherWithASwish) {
     EXPECT_EQ(sounds.played.size(), 2u);
 }
 
+// Moving the items keeps the tree as it is until another item comes nearest the
+// centre: re-ordering them every frame made drawing and layout walk the whole
+// screen afresh in every frame of a drag.
+TEST_F(CarouselTest, ADragReordersTheItemsOnlyWhenAnotherComesNearestTheCentre) {
+    Start({Entry("a"), Entry("b"), Entry("c"), Entry("d"), Entry("e")}, "c");
+    Settle();  // -460, 40, 540, 1040, 1540: nothing goes round while c leaves
+    auto front = [&] {
+        return carousel->Container()->Children().back()->GetComponent<CustomizationItem>();
+    };
+    carousel->BeginDrag();
+    carousel->Drag(-20);
+    world.Frame();  // d is now nearer than b: put behind c, before b
+    const auto structure = world.StructureVersion();
+    const auto layouts = root.canvas->LayoutPasses();
+    for (int i = 0; i < 8; ++i) {
+        // c at 360, d at 860: c is still the nearest, and still selected (a new
+        // selection switches the toggles' graphics, a change of the tree too)
+        carousel->Drag(-20);
+        world.Frame();
+    }
+    EXPECT_EQ(world.StructureVersion(), structure);
+    EXPECT_EQ(root.canvas->LayoutPasses(), layouts);
+    EXPECT_EQ(front()->Data()->Id, "c");
+    for (int i = 0; i < 4; ++i) {
+        carousel->Drag(-20);  // c at 280, d at 780
+        world.Frame();
+    }
+    EXPECT_EQ(front()->Data()->Id, "d") << "d is the nearer now, and drawn in front";
+}
+
 TEST_F(CarouselTest, ARingOfTwoGlidesToTheCentreAndRests) {
     Start({Entry("a"), Entry("b")}, "a");  // a glides from 0 to 540 past b's end
     const int frames = Settle();

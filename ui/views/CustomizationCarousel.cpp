@@ -363,6 +363,17 @@ void CustomizationCarousel::UpdatePositions(float delta) {
     std::stable_sort(order.begin(), order.end(), [centre](auto* a, auto* b) {
         return std::abs(a->PosX() - centre) < std::abs(b->PosX() - centre);
     });
+    // Most moves keep that order: the siblings are put in order only when it
+    // changed, since a new order is a change of the tree, which makes drawing
+    // and layout walk it afresh.
+    bool ordered = true;
+    for (std::size_t i = 1; i < order.size() && ordered; ++i) {
+        ordered =
+            order[i]->GetGameObject().SiblingIndex() < order[i - 1]->GetGameObject().SiblingIndex();
+    }
+    if (ordered) {
+        return;
+    }
     for (auto* item : order) {
         item->GetGameObject().SetAsFirstSibling();
     }
