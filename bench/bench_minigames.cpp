@@ -3,8 +3,9 @@
 // (BM_BareFrame, the baseline), and against a frame of the stage at rest (its
 // info screen up, no note falling):
 //   - BM_GuitarStageAtRest: the stage with its backdrop, neck and screens;
-//   - BM_GuitarTwentyNotesFalling: twenty notes on screen, each moved, checked
-//     against the click area and drawn every frame, the progress bar scrubbed.
+//   - BM_GuitarTwentyNotesFalling: twenty notes on screen, spread down the fall
+//     from the spawner, each moved, checked against the click area and drawn
+//     every frame, the progress bar scrubbed (ten seconds of frames).
 // Compare each time per frame with BM_BareFrame's; the counter "notes" says how
 // many notes were on screen.
 
@@ -60,6 +61,13 @@ public:
     Silence audio;
 };
 
+constexpr float kFallSeconds = 60;
+// Twenty notes 2.5 s apart have fallen from 80 % of the way down to the top once
+// the last has started: the ten seconds measured end before the first one
+// reaches the click area, so all twenty are on screen, apart, throughout.
+constexpr float kNotesApart = 2.5f;
+constexpr int kFramesMeasured = 600;
+
 struct Screen : Stories::Bench::HeadlessScreen {
     ViewServices services;
     GuitarMinigame* game = nullptr;
@@ -85,17 +93,19 @@ struct Screen : Stories::Bench::HeadlessScreen {
         game->SetData(services);
     }
 
-    // A song of `notes` notes that all start to fall at once and take a minute to
-    // reach the click area: they stay on screen for the whole measurement.
-    void Bind(int notes) {
+    // A song of `notes` notes, one every `apart` seconds, that take a minute to
+    // reach the click area.
+    void Bind(int notes, float apart = 0) {
         GuitarMinigameData data;
         data.Id = "bench";
         data.MusicTrack = "Audio/Minigames/none";
         data.SoundTrack = "Audio/Minigames/none";
         data.MinigameRezultData = {80, 50};
-        data.NoteSpawnerData.NoteFallingTime = 60;
-        data.NoteSpawnerData.TimePoints.assign(static_cast<std::size_t>(notes), 0.0f);
-        data.StartDelay = 60;
+        data.NoteSpawnerData.NoteFallingTime = kFallSeconds;
+        for (int i = 0; i < notes; ++i) {
+            data.NoteSpawnerData.TimePoints.push_back(apart * static_cast<float>(i));
+        }
+        data.StartDelay = kFallSeconds;
         auto model = std::make_shared<GuitarMinigameModel>();
         model->SetData(data);
         game->Bind(model);
@@ -126,8 +136,14 @@ BENCHMARK(BM_GuitarStageAtRest)->Unit(benchmark::kMicrosecond);
 void BM_GuitarTwentyNotesFalling(benchmark::State& state) {
     Screen screen;
     screen.LoadStage();
-    screen.Bind(20);
+    screen.Bind(20, kNotesApart);
     screen.game->StartGame();
+    // Up to the last note's start in half-second frames, then frames of a 60 Hz
+    // screen, each note a little further down every frame.
+    auto& clock = dynamic_cast<Engine::FixedStepClock&>(screen.world.GetClock());
+    clock.SetStep(0.5);
+    screen.world.RunFrames(static_cast<int>(19 * kNotesApart / 0.5f) + 2);
+    clock.SetStep(1.0 / 60);
     screen.world.RunFrames(3);
     for (auto _ : state) {
         screen.world.Frame();
@@ -138,7 +154,7 @@ void BM_GuitarTwentyNotesFalling(benchmark::State& state) {
     }
     state.counters["notes"] = onScreen;
 }
-BENCHMARK(BM_GuitarTwentyNotesFalling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuitarTwentyNotesFalling)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
 
 }  // namespace
 
