@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Platform.h"
-#include "platform/core/World.h"
+#include "bench/BenchSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
@@ -31,17 +30,12 @@ namespace {
 using Stories::UI::ViewModels::CustomizationData;
 using Stories::UI::Views::CustomizationCarousel;
 
-struct Screen {
-    Engine::World world;
-    Engine::HeadlessDisplay display{world, 1080, 1920};
-    Engine::UIRoot root;
+struct Screen : Stories::Bench::HeadlessScreen {
     std::unique_ptr<Stories::Resources::UIResources> pictures;
     CustomizationCarousel* carousel = nullptr;
 
-    explicit Screen(bool withCustomization) {
-        Engine::SetAssetsPath(STORIES_ASSETS_DIR);
+    explicit Screen(bool withCustomization) : HeadlessScreen(STORIES_ASSETS_DIR) {
         Stories::UI::RegisterWindowKinds(world);
-        root = Engine::CreateUIRoot(world);
         if (withCustomization) {
             Build();
         }
