@@ -182,6 +182,10 @@ AudioSpeaker* AudioController::Play(const AudioId& id, bool loop, float delay, f
     return system->Play(*element, loop, delay, fadeIn);
 }
 
+bool AudioController::Has(const AudioId& id) const {
+    return _library.Find(id) != nullptr;
+}
+
 void AudioController::Mute(AudioType type, bool mute) {
     auto found = _volumeSwitches.find(type);
     if (found == _volumeSwitches.end() || !found->second) {

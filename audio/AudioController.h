@@ -67,6 +67,7 @@ public:
     // IAudioController
     AudioSpeaker* Load(const AudioId& id, bool loop, SpeakerCallback callback) override;
     AudioSpeaker* Play(const AudioId& id, bool loop, float delay, float fadeIn) override;
+    bool Has(const AudioId& id) const override;
     void Mute(AudioType type, bool mute) override;
     void SetAudioVol(AudioType type, bool vol) override;
     void StopAllSoundEffect(float fadeOut) override;

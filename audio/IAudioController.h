@@ -28,6 +28,10 @@ public:
     // channel is free or when the clip cannot be loaded (no call back then).
     virtual AudioSpeaker* Load(const AudioId& id, bool loop, SpeakerCallback callback) = 0;
     virtual AudioSpeaker* Play(const AudioId& id, bool loop, float delay, float fadeIn) = 0;
+    // Whether the library names the id: a voice line the story document names
+    // but the manifest lacks is asked about first, so that it is passed with a
+    // warning of its own instead of the error an unknown id gives.
+    virtual bool Has(const AudioId& id) const = 0;
     // The type's volume to -80 dB (mute) or -25 dB, only while its switch is on.
     virtual void Mute(AudioType type, bool mute) = 0;
     // Sets the type's volume switch, and its volume to -25 dB (on) or -80 dB.

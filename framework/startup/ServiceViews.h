@@ -49,6 +49,9 @@ public:
     virtual ExecutorService& Executor() = 0;
     virtual SceneInitializerService& SceneInitializer() = 0;
     virtual AudioControllerService& AudioController() = 0;
+    // The audio controller, or nullptr where none is set (or it is gone): for
+    // what can go on silent, such as voice acting in a world without sound.
+    virtual AudioControllerService* FindAudioController() = 0;
     virtual StatisticsService& Statistics() = 0;
     virtual LogicService& Logic() = 0;
     virtual const ConfigRecord& Config() = 0;

@@ -137,6 +137,15 @@ AudioControllerService& Services::AudioController() {
     }
     return Required(_audioController, "AudioController", "SetAudioController");
 }
+AudioControllerService* Services::FindAudioController() {
+    if (_audioControllerRef) {
+        if (_audioControllerIsObject && !_audioControllerAlive.IsAlive()) {
+            return nullptr;
+        }
+        return _audioControllerRef;
+    }
+    return _audioController.get();
+}
 StatisticsService& Services::Statistics() {
     return Required(_statistics, "Statistics", "SetStatistics");
 }

@@ -78,6 +78,7 @@ public:
     ExecutorService& Executor() override;
     SceneInitializerService& SceneInitializer() override;
     AudioControllerService& AudioController() override;
+    AudioControllerService* FindAudioController() override;
     StatisticsService& Statistics() override;
     LogicService& Logic() override;
     const ConfigRecord& Config() override;

@@ -5,6 +5,7 @@
 #include "gameplay/interactive/InteractiveModelFactory.h"
 #include "gameplay/narration/NarrationSpeaker.h"
 #include "gameplay/scenaries/BubbleScenarios.h"
+#include "gameplay/scenaries/SpeechSpeaker.h"
 #include "gameplay/scenaries/StageScenarios.h"
 #include "gameplay/scenaries/WindowScenarios.h"
 #include "minigames/MinigameModelCreator.h"
@@ -85,11 +86,11 @@ std::shared_ptr<IActivator> GameNodeActionCreator::GameNodeNarrationAction::Star
         return model;
     }
     executor.Execute(std::make_shared<Scenaries::ShowWindowScenario<NarrationModel>>(model, false));
-    if (_services.Config().SpeechAsound) {
+    if (auto* audio = Scenaries::VoiceActingAudio(_services)) {
         if (auto* world = WorldOf(_services)) {
             world->CreateObject("NarrationSpeaker")
                 .AddComponent<Narration::NarrationSpeaker>()
-                .Initialize(model, _services.AudioController());
+                .Initialize(model, *audio);
         } else {
             Engine::Log::Error("The narration speaker needs the update hub of a world");
         }

@@ -1,5 +1,7 @@
 #include "gameplay/narration/NarrationSpeaker.h"
 
+#include "platform/core/Log.h"
+
 namespace Stories::Narration {
 
 void NarrationSpeaker::Initialize(std::shared_ptr<UI::ViewModels::NarrationModel> model,
@@ -21,9 +23,17 @@ void NarrationSpeaker::OnNarration(const UI::ViewModels::PhrasePtr& text) {
         return;
     }
     _audioId = text->Audio;
-    if (!_audioId.IsEmpty()) {
-        _audioController->Play(_audioId, false, 0, 0);
+    if (_audioId.IsEmpty()) {
+        return;
     }
+    if (!_audioController->Has(_audioId)) {
+        // A story without its voice files still plays: the text is shown silent.
+        Engine::Log::Warning("No voice clip \"" + _audioId.Value() +
+                             "\" in the audio manifest: the narration is shown without its voice");
+        _audioId = Audio::AudioId();
+        return;
+    }
+    _audioController->Play(_audioId, false, 0, 0);
 }
 
 }  // namespace Stories::Narration

@@ -2,7 +2,8 @@
 
 // Speaks the texts of a narration with their voice clips: each new text stops the
 // clip that plays (a short fade) and plays its own once; when the texts are used
-// up the speaker's object goes. The narration action makes one per narration node
+// up the speaker's object goes. A text whose clip the audio manifest lacks is
+// shown silent, with a warning naming the clip. The narration action makes one per narration node
 // while voice acting is on, on its own object named "NarrationSpeaker".
 
 #include <memory>

@@ -64,9 +64,8 @@ void ShowSpeechBubbleScenario::MakeSpeaker() {
     }
     const auto& config = _services->Config();
     std::unique_ptr<ISpeechController> controller;
-    if (config.SpeechAsound) {
-        controller =
-            std::make_unique<VoiceActingSpeechController>(*routines, _services->AudioController());
+    if (auto* audio = VoiceActingAudio(*_services)) {
+        controller = std::make_unique<VoiceActingSpeechController>(*routines, *audio);
     } else {
         controller =
             std::make_unique<DefaultSpeechController>(*routines, config.DefaultSpeechAnimationTime);

@@ -1,8 +1,22 @@
 #include "gameplay/scenaries/SpeechSpeaker.h"
 
 #include "audio/AudioSpeaker.h"
+#include "platform/core/Log.h"
 
 namespace Stories::Scenaries {
+
+Audio::IAudioController* VoiceActingAudio(Startup::ILogicServices& services) {
+    if (!services.Config().SpeechAsound) {
+        return nullptr;
+    }
+    Audio::IAudioController* audio = services.FindAudioController();
+    if (!audio) {
+        Engine::Log::Warning(
+            "Voice acting is on, but there is no audio controller: the lines "
+            "are shown without their voices");
+    }
+    return audio;
+}
 
 DefaultSpeechController::DefaultSpeechController(Vesk::Common::IRoutineProvider& routines,
                                                  float speechAnimationTime)
@@ -77,8 +91,17 @@ void VoiceActingSpeechController::StartSpeech(const Audio::AudioId& audioId) {
     if (audioId.IsEmpty()) {
         return;
     }
-    _audioController->Play(audioId, false, 0, 0);
     const std::uint64_t speech = ++_state->speech;
+    if (!_audioController->Has(audioId)) {
+        // A story without its voice files still plays: the phrase is shown
+        // silent, and the portrait stops talking as for a clip that cannot load.
+        Engine::Log::Warning("No voice clip \"" + audioId.Value() +
+                             "\" in the audio manifest: the phrase is shown without its voice");
+        _state->audioLngth = 0;
+        _state->StartBreak(0);
+        return;
+    }
+    _audioController->Play(audioId, false, 0, 0);
     std::weak_ptr<State> weak = _state;
     // The talking lasts from the load's answer for the clip's own length; the
     // answer may come at once (a clip kept decoded) or frames later.

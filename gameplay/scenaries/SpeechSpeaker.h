@@ -12,12 +12,18 @@
 
 #include "audio/IAudioController.h"
 #include "framework/common/Interfaces.h"
+#include "framework/startup/ServiceViews.h"
 #include "platform/core/Event.h"
 #include "platform/core/Routine.h"
 #include "platform/core/World.h"
 #include "ui/viewmodels/DialogViewModel.h"
 
 namespace Stories::Scenaries {
+
+// The controller voice acting plays through: null while "speechAsound" is off,
+// and null where the world has no audio controller, which a warning says (the
+// phrases and narrations are then shown silent, on the fixed talking time).
+Audio::IAudioController* VoiceActingAudio(Startup::ILogicServices& services);
 
 class ISpeechController {
 public:
@@ -48,7 +54,8 @@ private:
 
 // Plays the phrase's voice clip and lets the portrait talk for the clip's length,
 // counted from when the clip's load has answered (a clip still loading has no
-// length yet). A clip that cannot be loaded stops the talking at once. A phrase
+// length yet). A clip that cannot be loaded stops the talking at once, and so
+// does one the audio manifest lacks (a warning names it; it is not played). A phrase
 // without a clip is neither played nor stopped, and its talking is not cut short.
 class VoiceActingSpeechController final : public ISpeechController {
 public:

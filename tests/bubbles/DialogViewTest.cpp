@@ -101,6 +101,24 @@ TEST_F(DialogWindow, TypesThePhraseWordByWordThenATapAfterTheDelayShowsTheNext) 
     EXPECT_TRUE(model->CanBePassed()) << "after the last phrase the node may be passed";
 }
 
+// The bundled configuration has voice acting on; a world without an audio
+// controller (as here) shows the phrase silent, and the portrait talks the
+// configured time instead of the clip's.
+TEST_F(DialogWindow, WithVoicesOnAndNoAudioControllerThePortraitTalksTheConfiguredTime) {
+    ASSERT_TRUE(services.Config().SpeechAsound) << "the shipped configuration speaks";
+    sceneData->Stand("mia");
+    AddPortrait("mia");
+    Enter("platform", "platform_horn");
+    EXPECT_TRUE(
+        Logged("warning: Voice acting is on, but there is no audio controller: the lines "
+               "are shown without their voices"));
+    const double shown = world.GetTime().time;
+    RunUntil([&] { return sceneData->stops > 0; }, 5);
+    ASSERT_EQ(sceneData->stops, 1);
+    EXPECT_NEAR(world.GetTime().time - shown, services.Config().DefaultSpeechAnimationTime, 0.1);
+    EXPECT_FALSE(LoggedContaining("error:"));
+}
+
 TEST_F(DialogWindow, TapsWhileTypingOrDuringTheDelayDoNothing) {
     sceneData->Stand("mia");
     AddPortrait("mia");

@@ -337,6 +337,25 @@ TEST_F(NodeHandlerTest, WithVoiceActingANarrationSpeaksThroughItsOwnSpeaker) {
     EXPECT_EQ(world.Find("NarrationSpeaker"), nullptr) << "gone once the texts are used up";
 }
 
+TEST_F(NodeHandlerTest, WithVoiceActingANarrationWhoseClipTheManifestLacksIsShownSilent) {
+    services.SetConfig(Configuration::Config::FromJson(
+        R"({"statePath": "save_{0}.json", "stateVersion": 1, "maxBatchCommands": 100,
+            "speechAsound": true})",
+        "test config"));
+    audio->missing = {"n.one"};
+    Load(Node("a1", Link("a1", kClick), Narration()));
+    PlayFrom("a1");
+    EXPECT_TRUE(
+        Logged("warning: No voice clip \"n.one\" in the audio manifest: the narration is "
+               "shown without its voice"));
+    EXPECT_FALSE(LoggedContaining("Undefined audio id")) << "a story without its voices plays on";
+    ASSERT_TRUE(gameUI->IsViewShown<NarrationModel>()) << "the text is shown all the same";
+    Activator<NarrationModel>()->GetNextNarration();
+    for (const auto& call : audio->calls) {
+        EXPECT_EQ(call.find("n.one"), std::string::npos) << "nothing to play or stop: " << call;
+    }
+}
+
 TEST_F(NodeHandlerTest, ANarrationWithoutTextsIsPassedWithAnErrorAndShowsNothing) {
     services.SetConfig(Configuration::Config::FromJson(
         R"({"statePath": "save_{0}.json", "stateVersion": 1, "maxBatchCommands": 100,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 // A headless world that plays a story as the game does: the game's window table
 // over the bundled templates, the service container with the game's executor, the
 // real logic over a story document (the bundled story or a small one of the test),
@@ -38,6 +40,9 @@ public:
                         " " + Number(fadeIn));
         return nullptr;
     }
+    bool Has(const Stories::Audio::AudioId& id) const override {
+        return missing.count(id.ToString()) == 0;
+    }
     void Mute(Stories::Audio::AudioType, bool) override {}
     void SetAudioVol(Stories::Audio::AudioType, bool) override {}
     void StopAllSoundEffect(float fadeOut) override {
@@ -69,6 +74,7 @@ public:
         }
         return text;
     }
+    std::set<std::string> missing;  // ids the manifest lacks
     std::vector<std::string> calls;
 };
 

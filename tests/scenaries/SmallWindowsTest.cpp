@@ -67,6 +67,7 @@ public:
                                        float) override {
         return nullptr;
     }
+    bool Has(const Stories::Audio::AudioId&) const override { return true; }
     void Mute(Stories::Audio::AudioType, bool) override {}
     void SetAudioVol(Stories::Audio::AudioType type, bool vol) override {
         switches.push_back(Stories::Audio::ToString(type) + (vol ? " on" : " off"));

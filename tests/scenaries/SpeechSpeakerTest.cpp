@@ -1,6 +1,7 @@
 // The speaker of a dialog: how long the portrait talks per phrase, with and
 // without voice acting, and that it goes with the dialog's last phrase.
 
+#include <set>
 #include <utility>
 
 #include "ScenariesTestSupport.h"
@@ -78,6 +79,9 @@ public:
         calls.push_back("Play " + id.ToString());
         return &speaker;
     }
+    bool Has(const Stories::Audio::AudioId& id) const override {
+        return missing.count(id.ToString()) == 0;
+    }
     void Stop(const Stories::Audio::AudioId& id, float fadeTime) override {
         calls.push_back("Stop " + id.ToString() + " " + std::to_string(fadeTime).substr(0, 4));
     }
@@ -96,6 +100,7 @@ public:
     std::vector<std::string> calls;
     bool answerLater = false;
     bool failLoads = false;
+    std::set<std::string> missing;  // ids the manifest lacks
     std::vector<Stories::Audio::SpeakerCallback> pending;
 };
 
@@ -192,6 +197,27 @@ TEST_F(SpeechSpeakerTest, AClipThatCannotLoadStopsTheTalkingAtOnce) {
     MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
     world.RunFrames(2);
     EXPECT_EQ(dialog->stops, 1);
+}
+
+TEST_F(SpeechSpeakerTest, AClipTheManifestLacksIsNamedInAWarningAndTheNextPhraseIsVoiced) {
+    FakeAudio audio(*hub);
+    audio.missing = {"conductor_tickets"};
+    audio.ClipOf(0.5);
+    dialog->Say("Tickets, please.", "conductor_tickets");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    EXPECT_TRUE(
+        Logged("warning: No voice clip \"conductor_tickets\" in the audio manifest: the "
+               "phrase is shown without its voice"));
+    EXPECT_TRUE(audio.calls.empty()) << "neither played nor loaded";
+    world.RunFrames(2);
+    EXPECT_EQ(dialog->stops, 1) << "the portrait stops talking at once";
+
+    dialog->Say("Hm.", "conductor_hm");
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"Stop conductor_tickets 0.15",
+                                                     "Play conductor_hm", "Load conductor_hm"}))
+        << "the next phrase's clip plays";
+    RunUntilStops(2);
+    EXPECT_FALSE(LoggedContaining("error:"));
 }
 
 TEST_F(SpeechSpeakerTest, APhraseWithoutAClipIsNeitherPlayedNorStopped) {

@@ -41,6 +41,7 @@ public:
         played.push_back(id.ToString());
         return nullptr;
     }
+    bool Has(const Stories::Audio::AudioId&) const override { return true; }
     void Mute(Stories::Audio::AudioType type, bool mute) override {
         (type == Stories::Audio::AudioType::Music ? musicMuted : soundMuted) = mute;
         calls.push_back(std::string(type == Stories::Audio::AudioType::Music ? "Music" : "Sound") +

@@ -70,6 +70,7 @@ public:
     Stories::Audio::AudioSpeaker* Play(const AudioId&, bool, float, float) override {
         return nullptr;
     }
+    bool Has(const Stories::Audio::AudioId&) const override { return true; }
     void Mute(AudioType, bool) override {}
     void SetAudioVol(AudioType, bool) override {}
     void StopAllSoundEffect(float) override {}

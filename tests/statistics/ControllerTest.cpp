@@ -32,6 +32,7 @@ public:
                                        float) override {
         return nullptr;
     }
+    bool Has(const Stories::Audio::AudioId&) const override { return true; }
     void Mute(Stories::Audio::AudioType, bool) override {}
     void SetAudioVol(Stories::Audio::AudioType, bool) override {}
     void StopAllSoundEffect(float) override {}

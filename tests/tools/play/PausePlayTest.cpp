@@ -145,9 +145,11 @@ TEST_F(PausePlay, LeavingSchedulesTheComebackDaysAndReturningCancelsThem) {
 }
 
 TEST_F(PausePlay, AfterProgressTheComebackSoonNotificationIsScheduledToo) {
-    // Through the narration and Mia's phrases to the name: the name's node is
-    // stored, so the saved node is no longer the story's start.
+    // Past the headphones notice, through the narration and Mia's phrases to the
+    // name: the name's node is stored, so the saved node is no longer the
+    // story's start.
     auto o = Play(std::string(kIntoTheStory) +
+                  "wait 1\ntap\n"
                   "wait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\n"
                   "name Anna\nwait 1\npause\nquit\n");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
