@@ -159,6 +159,14 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration,
         return;
     }
     _lastFetch = now;
+    if (_options.url.empty()) {
+        // Nothing to wait for: the kept values are read here and the completion
+        // is handed over before this returns. A worker thread would race the
+        // caller's frames, and a headless run on the fixed clock would see its
+        // answer a different number of frames later from one run to the next.
+        Work(_shared, generation, std::move(onComplete));
+        return;
+    }
     // The worker holds the shared part, not the service: the service waits for it
     // when destroyed, and a completion posted after that finds nothing alive.
     _worker = std::thread(

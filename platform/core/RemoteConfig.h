@@ -7,7 +7,9 @@
 // caller's main thread through `post` (the hub's deferred queue).
 //
 // With no address the service has no values of its own: a fetch completes at
-// once (in the next drain of `post`), with the kept values if there are any.
+// once, with the kept values if there are any; its completion is handed to
+// `post` before FetchAsync returns, on the caller's thread (no worker), so it
+// runs in the next drain of `post` whatever the machine's load.
 
 #include <atomic>
 #include <chrono>

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "../CaseNames.h"
 #include "../TaskRunner.h"
 #include "../support/LoopbackHttpServer.h"
 #include "framework/common/FrameEventProvider.h"
@@ -156,6 +158,24 @@ TEST_F(RemoteOverrideTest, NoAddressCompletesAtOnceWithNoValues) {
     EXPECT_LE(run.frames, 5);
     EXPECT_FALSE(services.Config().SpeechAsound);
     EXPECT_FALSE(fs::exists(Kept()));
+}
+
+// Without an address nothing is fetched, so nothing may race the frames: the
+// kept values are applied in the first frame after the task starts, every time,
+// however busy the machine (a worker thread here once let a headless run's game
+// clock run on past its answer).
+TEST_F(RemoteOverrideTest, NoAddressAppliesTheKeptValuesInTheFirstFrameEveryTime) {
+    Engine::WriteFileAtomically(Kept(), R"({"speechAsoundOverride": "{\"speechAsound\": true}"})");
+    for (int start = 0; start < 20; ++start) {
+        services.SetConfig(Stories::Configuration::Config::FromJson(kLocalConfig, "config"));
+        auto remote = Remote("");
+        auto create = std::make_shared<CreateServicesTask>(services);
+        auto ab = std::make_shared<InitABTesting>(*remote);
+        auto run = TestTasks::RunTasks(world, {create, ab}, {{ab, {create}}}, 600);
+        ASSERT_TRUE(run.done) << "start " << start;
+        EXPECT_EQ(run.frames, 1) << "start " << start;
+        EXPECT_TRUE(services.Config().SpeechAsound) << "start " << start;
+    }
 }
 
 // The fault: a fetch that never answers would hold start-up on the loading
@@ -324,6 +344,55 @@ TEST(RemoteConfigServiceTest, ALaterFetchReplacesOneUnderWayAndOnlyItCompletes) 
     EXPECT_TRUE(remote.Activate());
     EXPECT_EQ(remote.GetString("speechAsoundOverride"), "second");
 }
+
+struct NoAddressCase {
+    std::string name;
+    std::string kept;  // the kept values' file, or "" for none
+    RemoteConfigService::FetchStatus status;
+    std::string value;  // what "key" reads after activating
+};
+
+class NoAddressFetch : public ::testing::TestWithParam<NoAddressCase> {};
+
+// The completion is handed over before the fetch returns, from the caller's own
+// thread: the first drain after it runs it.
+TEST_P(NoAddressFetch, HandsItsCompletionOverBeforeItReturns) {
+    const auto& c = GetParam();
+    const fs::path kept =
+        fs::temp_directory_path() / ("stories-remote-none-" + std::to_string(::getpid()) + ".json");
+    fs::remove(kept);
+    if (!c.kept.empty()) {
+        Engine::WriteFileAtomically(kept, c.kept);
+    }
+    ManualQueue queue;
+    std::vector<std::thread::id> postedOn;
+    RemoteConfigService::Options options;
+    options.keptValues = kept;
+    RemoteConfigService remote(options, [&](std::function<void()> action) {
+        postedOn.push_back(std::this_thread::get_id());
+        queue.Post()(std::move(action));
+    });
+    std::optional<RemoteConfigService::FetchStatus> status;
+    remote.FetchAsync(0s, [&](RemoteConfigService::FetchStatus s) { status = s; });
+    ASSERT_EQ(postedOn.size(), 1u);
+    EXPECT_EQ(postedOn[0], std::this_thread::get_id());
+    EXPECT_EQ(queue.Drain(), 1u);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, c.status);
+    remote.Activate();
+    EXPECT_EQ(remote.GetString("key"), c.value);
+    fs::remove(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemoteConfigServiceTest, NoAddressFetch,
+    ::testing::Values(NoAddressCase{"nothing kept", "", RemoteConfigService::FetchStatus::NoValues,
+                                    ""},
+                      NoAddressCase{"values kept", R"({"key": "kept"})",
+                                    RemoteConfigService::FetchStatus::FromKept, "kept"},
+                      NoAddressCase{"a damaged kept file",
+                                    "{\"key\": ", RemoteConfigService::FetchStatus::NoValues, ""}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
 
 TEST(RemoteConfigServiceTest, ACompletionPostedAfterTheServiceIsGoneDoesNothing) {
     ManualQueue queue;
