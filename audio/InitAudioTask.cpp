@@ -7,10 +7,8 @@
 namespace Stories::Audio {
 
 void InitAudioTask::DoStart() {
-    if (!_services) {
-        throw std::logic_error("InitAudioTask: no service container (CreateServicesTask)");
-    }
-    auto* hub = dynamic_cast<Engine::Component*>(&_services->UpdateProvider());
+    auto& services = Startup::Need(_services, "InitAudioTask");
+    auto* hub = dynamic_cast<Engine::Component*>(&services.UpdateProvider());
     if (!hub) {
         throw std::logic_error("InitAudioTask: the update provider is in no world");
     }
@@ -18,8 +16,8 @@ void InitAudioTask::DoStart() {
     if (_deviceTask && _deviceTask->DeviceProvider()) {
         device = _deviceTask->DeviceProvider();
     }
-    AudioController& controller = InitAudio(hub->GetWorld(), _services->Resources(), device);
-    _services->SetAudioController(controller);
+    AudioController& controller = InitAudio(hub->GetWorld(), services.Resources(), device);
+    services.SetAudioController(controller);
     Done();
 }
 

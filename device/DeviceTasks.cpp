@@ -1,7 +1,6 @@
 #include "device/DeviceTasks.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "device/Notifications.h"
@@ -18,13 +17,6 @@ namespace Stories::Startup {
 
 namespace {
 
-Services& Need(Services* services, const char* task) {
-    if (services == nullptr) {
-        throw std::logic_error(std::string(task) + " needs the service container as its context");
-    }
-    return *services;
-}
-
 // A delay the platform can schedule; anything else costs that notification,
 // not the start-up.
 bool DelayIsSound(float delay, const std::string& key) {
@@ -39,7 +31,8 @@ bool DelayIsSound(float delay, const std::string& key) {
 }  // namespace
 
 void InitSleepTask::DoStart() {
-    auto& services = Need(_services, "InitSleepTask");
+    auto& services = Container();
+    auto& world = World();
     // The prompt's model is the one the window table made at start: the window
     // and every scenario that shows it then share one close action.
     std::shared_ptr<UI::ViewModels::ITapToContinueScreenModel> model =
@@ -50,13 +43,13 @@ void InitSleepTask::DoStart() {
             "makes its own");
         model = std::make_shared<UI::ViewModels::TapToContinueScreenModel>();
     }
-    auto& object = _world->CreateObject(Utilities::PauseScreenController::kObjectName);
-    _world->DontDestroyOnLoad(object);
+    auto& object = world.CreateObject(Utilities::PauseScreenController::kObjectName);
+    world.DontDestroyOnLoad(object);
     auto& controller = object.AddComponent<Utilities::PauseScreenController>();
     controller.Initialize(model, services.UpdateProvider(), services.Executor());
     const float sleepTime = services.Config().sleepTime;
     if (sleepTime > 0) {
-        controller.AddSleepChecker(std::make_unique<Utilities::SleepTimer>(sleepTime, *_world));
+        controller.AddSleepChecker(std::make_unique<Utilities::SleepTimer>(sleepTime, world));
     } else {
         // A prompt after every idle frame would be no pause screen.
         LogDebug("The idle timer is off: \"sleepTime\" is " + std::to_string(sleepTime));
@@ -66,11 +59,12 @@ void InitSleepTask::DoStart() {
 }
 
 void InitNotificationSenderTask::DoStart() {
-    auto& services = Need(_services, "InitNotificationSenderTask");
+    auto& services = Container();
+    auto& world = World();
     const auto& config = services.Config();
-    auto& platform = _world->Service<Engine::NotificationService>();
-    auto& object = _world->CreateObject(Utilities::NotificationSender::kObjectName);
-    _world->DontDestroyOnLoad(object);
+    auto& platform = world.Service<Engine::NotificationService>();
+    auto& object = world.CreateObject(Utilities::NotificationSender::kObjectName);
+    world.DontDestroyOnLoad(object);
     auto& sender = object.AddComponent<Utilities::NotificationSender>();
     sender.RegisterNotificationChannel(kChanelId);
 

@@ -3,12 +3,7 @@
 // The start-up tasks of the device services: the idle timer with the pause
 // screen, and the come-back notifications.
 
-#include "framework/initialize/InitTask.h"
-#include "framework/startup/CreateServicesTask.h"
-
-namespace Engine {
-class World;
-}
+#include "framework/startup/ServicesTask.h"
 
 namespace Stories::Startup {
 
@@ -16,21 +11,12 @@ namespace Stories::Startup {
 // tap-to-continue view model the window table made at start, with an idle timer
 // of the configuration's "sleepTime" seconds (none for 0: the timer is off),
 // activated.
-class InitSleepTask final : public Vesk::Initialize::InitTask,
-                            public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitSleepTask final : public ServicesTask {
 public:
-    explicit InitSleepTask(Engine::World& world) : _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    explicit InitSleepTask(Engine::World& world) : ServicesTask("InitSleepTask", world) {}
 
 protected:
     void DoStart() override;
-
-private:
-    Engine::World* _world;
-    Services* _services = nullptr;
 };
 
 // The notification sender (the kept object "NotificationSender") on the channel
@@ -39,25 +25,17 @@ private:
 // notification per entry of "notificationComebackDays" (ids 10, 11, ...), their
 // texts translated now in the run's language. What an earlier run scheduled for
 // them is cancelled: the player is back.
-class InitNotificationSenderTask final : public Vesk::Initialize::InitTask,
-                                         public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitNotificationSenderTask final : public ServicesTask {
 public:
     static constexpr const char* kChanelId = "Main chanel";
     static constexpr int kComebackSoonNotificationId = 0;
     static constexpr int kComebackDayNotificationId = 10;
 
-    explicit InitNotificationSenderTask(Engine::World& world) : _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    explicit InitNotificationSenderTask(Engine::World& world)
+        : ServicesTask("InitNotificationSenderTask", world) {}
 
 protected:
     void DoStart() override;
-
-private:
-    Engine::World* _world;
-    Services* _services = nullptr;
 };
 
 }  // namespace Stories::Startup

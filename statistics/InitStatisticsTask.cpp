@@ -22,21 +22,19 @@ bool Names(const std::vector<StatisticsVesk::SDKType>& list, StatisticsVesk::SDK
 }  // namespace
 
 void InitStatisticsTask::DoStart() {
-    if (!_services) {
-        throw std::logic_error("InitStatisticsTask: no service container (CreateServicesTask)");
-    }
-    auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&_services->UpdateProvider());
+    auto& services = Container();
+    auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&services.UpdateProvider());
     if (!hub) {
         throw std::logic_error("InitStatisticsTask: the update provider is in no world");
     }
     _world = &hub->GetWorld();
-    const Configuration::Config& config = _services->Config();
+    const Configuration::Config& config = services.Config();
 
     auto& statistics = StatisticsVesk::Statistics::GetInstance();
     statistics.SetConfig(config);
 
     std::optional<std::string> table;
-    _services->Resources().Get<Engine::TextAsset>("Statistics", [&](auto text) {
+    services.Resources().Get<Engine::TextAsset>("Statistics", [&](auto text) {
         if (text) {
             table = text->Text();
         }
@@ -55,7 +53,7 @@ void InitStatisticsTask::DoStart() {
 
     Audio::IAudioController* audio = nullptr;
     try {
-        audio = &_services->AudioController();
+        audio = &services.AudioController();
     } catch (const std::logic_error&) {
         // No audio controller: the volume and mute parameters go as none.
     }
@@ -70,7 +68,7 @@ void InitStatisticsTask::DoStart() {
     }
     controller->SetServices(_analytics);
     controller->Initialize();
-    _services->SetStatistics(std::move(controller));
+    services.SetStatistics(std::move(controller));
 
     _startedAt = _world->GetTime().unscaledTime;
     const auto& enabled = config.EnabledAnalyticsSDKs;
@@ -98,7 +96,7 @@ void InitStatisticsTask::DoStart() {
 }
 
 void InitStatisticsTask::StartPlatform() {
-    auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&_services->UpdateProvider());
+    auto* hub = dynamic_cast<Vesk::Common::FrameEventProvider*>(&Container().UpdateProvider());
     std::weak_ptr<IInitTask> weak = weak_from_this();
     // The answer may come on the platform's own thread: it is taken on the main
     // thread, in the next frame, where the task's state lives.
@@ -139,7 +137,7 @@ void InitStatisticsTask::StartSocial() {
 
 void InitStatisticsTask::StartAttribution() {
     Engine::AttributionSettings settings;
-    settings.appToken = _services->Config().AttributionToken;
+    settings.appToken = Container().Config().AttributionToken;
 #ifdef NDEBUG
     settings.environment = Engine::AttributionEnvironment::Production;
     settings.logLevel = Engine::AttributionLogLevel::Error;
@@ -172,7 +170,7 @@ void InitStatisticsTask::TryComplete() {
     }
     if (_options.launchNotification) {
         if (auto data = _options.launchNotification()) {
-            _services->Statistics().LaunchOnPush(*data);
+            Container().Statistics().LaunchOnPush(*data);
         }
     }
     Done();

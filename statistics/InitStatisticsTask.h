@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/initialize/InitTask.h"
-#include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/ServicesTask.h"
 #include "platform/core/AnalyticsServices.h"
 
 namespace Stories::Statistics {
@@ -24,8 +23,7 @@ class StatisticsController;
 // events table "Statistics" is logged and the attribution events go without
 // tokens. The dependency check may answer on another thread: its answer is
 // handed to the main thread through the hub's deferred queue.
-class InitStatisticsTask final : public Vesk::Initialize::InitTask,
-                                 public Vesk::Initialize::Contexts<Startup::CreateServicesTask> {
+class InitStatisticsTask final : public Startup::ServicesTask {
 public:
     static constexpr double kServiceWait = 10.0;  // seconds of game time
 
@@ -41,13 +39,10 @@ public:
     };
 
     InitStatisticsTask() : InitStatisticsTask(Options{}) {}
-    explicit InitStatisticsTask(Options options) : _options(std::move(options)) {}
+    explicit InitStatisticsTask(Options options)
+        : ServicesTask("InitStatisticsTask"), _options(std::move(options)) {}
 
     int Weight() override { return 5; }
-    void SetContext(Startup::CreateServicesTask& context) override {
-        _services = &context.Services();
-    }
-    using Contexts<Startup::CreateServicesTask>::SetContext;
 
     Engine::Routine Start(Vesk::Common::Action callback) override;
 
@@ -62,7 +57,6 @@ private:
     void TryComplete();
 
     Options _options;
-    Startup::Services* _services = nullptr;
     StatisticsController* _controller = nullptr;
     std::shared_ptr<Engine::IAnalyticsServices> _analytics;
     // The started services and whether each has settled (ready or failed).

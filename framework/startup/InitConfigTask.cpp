@@ -1,17 +1,13 @@
 #include "framework/startup/InitConfigTask.h"
 
-#include <stdexcept>
-
 #include "platform/ui/Resources.h"
 
 namespace Stories::Startup {
 
 void InitConfigTask::DoStart() {
-    if (_services == nullptr) {
-        throw std::logic_error("InitConfigTask needs the service container as its context");
-    }
+    auto& services = Container();
     std::weak_ptr<IInitTask> weak = weak_from_this();
-    _services->Resources().Get<Engine::TextAsset>(
+    services.Resources().Get<Engine::TextAsset>(
         Configuration::kConfigDocument, [weak](std::shared_ptr<Engine::TextAsset> asset) {
             auto self = weak.lock();
             if (!self) {
@@ -30,7 +26,7 @@ void InitConfigTask::OnLoaded(const std::string* text) {
         }
         // LoadConfig logs an append file that stops at a bad value, with its file,
         // place and key, and keeps what was applied before it.
-        _services->SetConfig(Configuration::LoadConfig(
+        Container().SetConfig(Configuration::LoadConfig(
             *text, std::string(Configuration::kConfigDocument) + ".json", _folder));
     } catch (...) {
         Fail(std::current_exception());

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/ServicesTask.h"
 
 namespace Stories::Startup {
 
@@ -16,15 +16,12 @@ namespace Stories::Startup {
 // with the place (start-up stops with it rather than waiting), and an append
 // file that stops at a value it cannot convert is logged with its file, the
 // place and the key, and start-up goes on with the keys applied before it.
-class InitConfigTask final : public Vesk::Initialize::InitTask,
-                             public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitConfigTask final : public ServicesTask {
 public:
     explicit InitConfigTask(std::filesystem::path persistentFolder)
-        : _folder(std::move(persistentFolder)) {}
+        : ServicesTask("InitConfigTask"), _folder(std::move(persistentFolder)) {}
 
     int Weight() override { return 2; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
 
 protected:
     void DoStart() override;
@@ -33,7 +30,6 @@ private:
     void OnLoaded(const std::string* text);
 
     std::filesystem::path _folder;
-    Services* _services = nullptr;
 };
 
 }  // namespace Stories::Startup

@@ -64,9 +64,7 @@ InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
       _downloadCache(std::move(downloadCache)) {}
 
 void InitResourcesTask::DoStart() {
-    if (_services == nullptr) {
-        throw std::logic_error("InitResourcesTask needs the service container as its context");
-    }
+    auto& services = Need(_services, "InitResourcesTask");
     auto* routines = _routines;
     if (routines == nullptr && _components != nullptr) {
         routines = _components->UpdateProvider();
@@ -74,9 +72,9 @@ void InitResourcesTask::DoStart() {
     if (routines == nullptr) {
         throw std::logic_error("InitResourcesTask runs before the hub is made");
     }
-    _services->SetResources(
+    services.SetResources(
         Resources::ResourceService::FromManifest(*routines, _dataPath, _downloadCache));
-    _services->SetUIResources(LoadUIResources(_services->Resources()));
+    services.SetUIResources(LoadUIResources(services.Resources()));
     Done();
 }
 

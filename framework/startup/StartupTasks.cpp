@@ -17,13 +17,6 @@ namespace Stories::Startup {
 
 namespace {
 
-Services& Need(Services* services, const char* task) {
-    if (services == nullptr) {
-        throw std::logic_error(std::string(task) + " needs the service container as its context");
-    }
-    return *services;
-}
-
 template <class T>
 T& NeedContext(T* context, const char* task, const char* what) {
     if (context == nullptr) {
@@ -35,19 +28,18 @@ T& NeedContext(T* context, const char* task, const char* what) {
 }  // namespace
 
 void InitComponentsTask::DoStart() {
-    auto& services = Need(_services, "InitComponentsTask");
+    auto& services = Container();
     Engine::Screen::SetKeepAwake(true);
     Vesk::Common::Logger::SetLogger(std::make_shared<Vesk::Common::EngineLogger>());
     _updateProvider =
-        &_world->CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
+        &World().CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
     services.SetCommon(*_updateProvider);
     Done();
 }
 
 void InitCameraTask::DoStart() {
-    auto& services = Need(_services, "InitCameraTask");
-    services.SetCamera(
-        std::make_unique<Cameras::CameraService>(_world->FindObjectOfType<Engine::Camera>()));
+    Container().SetCamera(
+        std::make_unique<Cameras::CameraService>(World().FindObjectOfType<Engine::Camera>()));
     Done();
 }
 
@@ -60,7 +52,7 @@ void InitDeviceProviderTask::DoStart() {
 }
 
 void LoadGameSettingsTask::DoStart() {
-    auto& services = Need(_services, "LoadGameSettingsTask");
+    auto& services = Container();
     const auto& config = services.Config();
     if (!_file.empty()) {
         _settings = Logic::Settings::LoadGameSettings(_file);
@@ -88,7 +80,7 @@ void LoadGameSettingsTask::DoStart() {
 }
 
 void LoadGameStateTask::DoStart() {
-    auto& services = Need(_services, "LoadGameStateTask");
+    auto& services = Container();
     auto loaded = Logic::LoadState(services.Config(), _folder);
     _state = std::move(loaded.state);
     Done();

@@ -15,6 +15,7 @@
 #include "framework/common/FrameEventProvider.h"
 #include "framework/initialize/InitTask.h"
 #include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/ServicesTask.h"
 #include "logic/GameState.h"
 #include "platform/core/Handle.h"
 #include "platform/core/World.h"
@@ -29,14 +30,9 @@ namespace Stories::Startup {
 // The hub of the frame: keeps the screen awake, installs the framework logger
 // (to the engine's log), makes the scene object "UpdateProvider" with the
 // per-frame hub, and puts the hub into the container.
-class InitComponentsTask final : public Vesk::Initialize::InitTask,
-                                 public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitComponentsTask final : public ServicesTask {
 public:
-    explicit InitComponentsTask(Engine::World& world) : _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    explicit InitComponentsTask(Engine::World& world) : ServicesTask("InitComponentsTask", world) {}
 
     // Null until the task has run.
     Vesk::Common::FrameEventProvider* UpdateProvider() const { return _updateProvider; }
@@ -45,27 +41,16 @@ protected:
     void DoStart() override;
 
 private:
-    Engine::World* _world;
-    Services* _services = nullptr;
     Vesk::Common::FrameEventProvider* _updateProvider = nullptr;
 };
 
 // The camera service over the first camera found in the scene.
-class InitCameraTask final : public Vesk::Initialize::InitTask,
-                             public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitCameraTask final : public ServicesTask {
 public:
-    explicit InitCameraTask(Engine::World& world) : _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    explicit InitCameraTask(Engine::World& world) : ServicesTask("InitCameraTask", world) {}
 
 protected:
     void DoStart() override;
-
-private:
-    Engine::World* _world;
-    Services* _services = nullptr;
 };
 
 // What the device tells the game (the media volume): the provider of the
@@ -86,17 +71,14 @@ private:
 // Where the story document comes from: the configuration's
 // "gameSettingsPathes" entry "Flexible" through the resource service, or a file
 // given for the run (a tester's own document).
-class LoadGameSettingsTask final : public Vesk::Initialize::InitTask,
-                                   public Vesk::Initialize::Contexts<CreateServicesTask> {
+class LoadGameSettingsTask final : public ServicesTask {
 public:
     static constexpr std::string_view kDocumentKey = "Flexible";
 
     explicit LoadGameSettingsTask(std::filesystem::path documentFile = {})
-        : _file(std::move(documentFile)) {}
+        : ServicesTask("LoadGameSettingsTask"), _file(std::move(documentFile)) {}
 
     int Weight() override { return 5; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
 
     // The story document; null until the task is done. Shared with the container,
     // which keeps it for the logic that reads it.
@@ -107,20 +89,17 @@ protected:
 
 private:
     std::filesystem::path _file;
-    Services* _services = nullptr;
     std::shared_ptr<Logic::Settings::GameSettings> _settings;
 };
 
 // The saved state of the persistent data folder (a damaged file is moved aside
 // and the backup or a fresh state taken, as the save file's loader does).
-class LoadGameStateTask final : public Vesk::Initialize::InitTask,
-                                public Vesk::Initialize::Contexts<CreateServicesTask> {
+class LoadGameStateTask final : public ServicesTask {
 public:
-    explicit LoadGameStateTask(std::filesystem::path folder) : _folder(std::move(folder)) {}
+    explicit LoadGameStateTask(std::filesystem::path folder)
+        : ServicesTask("LoadGameStateTask"), _folder(std::move(folder)) {}
 
     int Weight() override { return 5; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
 
     const std::shared_ptr<Logic::StaticGameState>& State() const { return _state; }
 
@@ -129,7 +108,6 @@ protected:
 
 private:
     std::filesystem::path _folder;
-    Services* _services = nullptr;
     std::shared_ptr<Logic::StaticGameState> _state;
 };
 

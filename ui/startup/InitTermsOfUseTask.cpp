@@ -60,7 +60,7 @@ std::string FormatAcceptedHashes(const std::set<std::int32_t>& hashes) {
 }
 
 Engine::Preferences& InitTermsOfUseTask::Preferences() {
-    auto* hub = dynamic_cast<Engine::Component*>(&_services->UpdateProvider());
+    auto* hub = dynamic_cast<Engine::Component*>(&Container().UpdateProvider());
     if (hub == nullptr) {
         throw std::logic_error("InitTermsOfUseTask: the update provider is no scene component");
     }
@@ -68,9 +68,7 @@ Engine::Preferences& InitTermsOfUseTask::Preferences() {
 }
 
 void InitTermsOfUseTask::DoStart() {
-    if (_services == nullptr) {
-        throw std::logic_error("InitTermsOfUseTask: no service container");
-    }
+    auto& services = Container();
     const auto& ui = Localization::TranslationsDictionary::UI::Get();
     _termsHash = TextHash(ui.TermsOfUseLabel->Translation());
     _policyHash = TextHash(ui.PrivacyPolicyLabel->Translation());
@@ -81,7 +79,7 @@ void InitTermsOfUseTask::DoStart() {
         InitTask::Done();
         return;
     }
-    auto model = _services->UI().GetUIViewModel<UI::ViewModels::TermsOfUseScreenModel>();
+    auto model = services.UI().GetUIViewModel<UI::ViewModels::TermsOfUseScreenModel>();
     if (!model) {
         throw std::logic_error("InitTermsOfUseTask: the window table made no terms-of-use model");
     }
@@ -92,7 +90,7 @@ void InitTermsOfUseTask::DoStart() {
         }
     });
     _asked = true;
-    _services->UI().Interface().ShowWindow(model);
+    services.UI().Interface().ShowWindow(model);
 }
 
 void InitTermsOfUseTask::Done() {

@@ -14,8 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/initialize/InitTask.h"
-#include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/ServicesTask.h"
 
 namespace Engine {
 class Preferences;
@@ -34,14 +33,14 @@ std::set<std::int32_t> ParseAcceptedHashes(std::string_view text);
 std::string FormatAcceptedHashes(const std::set<std::int32_t>& hashes);
 inline constexpr std::size_t kMaxAcceptedHashes = 1000;
 
-class InitTermsOfUseTask final : public Vesk::Initialize::InitTask,
-                                 public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitTermsOfUseTask final : public ServicesTask {
 public:
     static constexpr const char* kTermsKey = "termOfUse";
     static constexpr const char* kPolicyKey = "privacyPolicy";
 
+    InitTermsOfUseTask() : ServicesTask("InitTermsOfUseTask") {}
+
     int Weight() override { return 2; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
 
     // Whether the window was shown in this run (tests and the transcript).
     bool AskedThisRun() const { return _asked; }
@@ -54,7 +53,6 @@ protected:
 private:
     Engine::Preferences& Preferences();
 
-    Stories::Startup::Services* _services = nullptr;
     std::int32_t _termsHash = 0;
     std::int32_t _policyHash = 0;
     std::set<std::int32_t> _terms;

@@ -19,13 +19,6 @@ namespace Stories::Startup {
 
 namespace {
 
-Services& Need(Services* services, const char* task) {
-    if (services == nullptr) {
-        throw std::logic_error(std::string(task) + " needs the service container as its context");
-    }
-    return *services;
-}
-
 // The windows' container on the UI root, with the closer the windows that close
 // on a click outside them use.
 void PrepareUIRoot(Engine::World& world) {
@@ -70,16 +63,16 @@ void InitUITask::DoStart() {
 }
 
 void InitSceneInitializerTask::DoStart() {
-    auto& services = Need(_services, "InitSceneInitializerTask");
+    auto& services = Container();
     auto* hub = dynamic_cast<Vesk::Common::IRoutineProvider*>(&services.UpdateProvider());
     if (hub == nullptr) {
         throw std::logic_error("InitSceneInitializerTask: the update provider hosts no routines");
     }
     auto initializer =
-        std::make_unique<Resources::SceneInitializer>(services.Resources(), *hub, *_world);
+        std::make_unique<Resources::SceneInitializer>(services.Resources(), *hub, World());
     initializer->SetViewServices(services);
     // The stage scenes it loads are made of the stage's own component kinds.
-    Gameplay::Entity::RegisterEntityKinds(*_world);
+    Gameplay::Entity::RegisterEntityKinds(World());
     services.SetSceneInitializer(std::move(initializer));
     services.SetSceneController(std::make_unique<Gameplay::Core::SceneController>());
     Done();

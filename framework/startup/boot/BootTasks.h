@@ -9,6 +9,7 @@
 #include "framework/common/Interfaces.h"
 #include "framework/initialize/InitTask.h"
 #include "framework/startup/CreateServicesTask.h"
+#include "framework/startup/ServicesTask.h"
 #include "framework/startup/StartupTasks.h"
 
 namespace Engine {
@@ -50,21 +51,13 @@ private:
 // its routine host and the container as the view services of the game scenes it
 // initializes, the stage's component kinds registered with the world; and a new
 // scene controller.
-class InitSceneInitializerTask final : public Vesk::Initialize::InitTask,
-                                       public Vesk::Initialize::Contexts<CreateServicesTask> {
+class InitSceneInitializerTask final : public ServicesTask {
 public:
-    explicit InitSceneInitializerTask(Engine::World& world) : _world(&world) {}
-
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    using Contexts<CreateServicesTask>::SetContext;
+    explicit InitSceneInitializerTask(Engine::World& world)
+        : ServicesTask("InitSceneInitializerTask", world) {}
 
 protected:
     void DoStart() override;
-
-private:
-    Engine::World* _world;
-    Services* _services = nullptr;
 };
 
 }  // namespace Stories::Startup
