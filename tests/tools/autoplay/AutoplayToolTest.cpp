@@ -4,81 +4,34 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../CaseNames.h"
+#include "../play/PlayTestSupport.h"
 #include "platform/core/JsonValue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using PlayTest::Quoted;
+using PlayTest::Slurp;
 
 const fs::path kFixtures = fs::path(STORIES_TEST_DIR) / "fixtures";
 const fs::path kPlayFixtures = fs::path(STORIES_TEST_DIR) / ".." / "play" / "fixtures";
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string errors;
-};
-
-class AuthorTools : public ::testing::Test {
+// The tool in a work folder of the test's own.
+class AuthorTools : public PlayTest::PlayRun {
 protected:
-    void SetUp() override {
-        _work = fs::temp_directory_path() /
-                ("stories_autoplay_tool_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_work);
-        fs::create_directories(_work);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(_work);
-        }
-    }
-    fs::path Work(const std::string& name) const { return _work / name; }
+    AuthorTools() : PlayRun("stories_autoplay_tool_") {}
 
-    Outcome Run(const std::string& args) {
-        const auto out = Work("stdout.txt");
-        const auto errors = Work("stderr.txt");
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + Quoted(STORIES_TOOL) + " " +
-                                    args + " > " + Quoted(out.string()) + " 2> " +
-                                    Quoted(errors.string());
-        const int status = std::system(command.c_str());
-        Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = Slurp(out);
-        o.errors = Slurp(errors);
-        return o;
-    }
     // The runs' folders go into the test's own.
     std::string Autoplay(const std::string& args) {
         return "autoplay --work " + Quoted(Work("runs").string()) + " " + args;
     }
-
-    fs::path _work;
 };
 
 std::string Fixture(const fs::path& file) {
@@ -90,7 +43,7 @@ std::string Fixture(const fs::path& file) {
 // Every branch of the bundled story, a question's answers and a link that waits
 // among them, is played: every node entered, every link taken, no error.
 TEST_F(AuthorTools, AutoplayTakesEveryLinkOfTheBundledStoryWithoutAnError) {
-    auto o = Run(Autoplay("--jobs 4 --format json"));
+    auto o = Tool(Autoplay("--jobs 4 --format json"));
     ASSERT_EQ(o.code, 0) << o.out << o.errors;
     const auto report = Engine::JsonValue::Parse(o.out, "report");
     const auto& links = *report.Find("links");
@@ -107,8 +60,8 @@ TEST_F(AuthorTools, AutoplayTakesEveryLinkOfTheBundledStoryWithoutAnError) {
 // A node no link leads to: reported, with its link, as never played; the rest
 // of the story, three answers and a tap-or-wait node among it, is taken whole.
 TEST_F(AuthorTools, AutoplayReportsAPlantedUnreachableNodeAndTakesEveryOtherLink) {
-    auto o = Run(Autoplay("--jobs 3 --scheme " + Fixture(kFixtures / "branches.json") +
-                          " --story branches --html " + Quoted(Work("report.html").string())));
+    auto o = Tool(Autoplay("--jobs 3 --scheme " + Fixture(kFixtures / "branches.json") +
+                           " --story branches --html " + Quoted(Work("report.html").string())));
     EXPECT_EQ(o.code, 0) << o.out << o.errors;
     EXPECT_NE(o.out.find("warning: story \"branches\", scene \"platform\", node \"orphan\": no run "
                          "entered this node: no path from the entry reaches it"),
@@ -135,8 +88,8 @@ TEST_F(AuthorTools, AutoplayReportsAPlantedUnreachableNodeAndTakesEveryOtherLink
 }
 
 TEST_F(AuthorTools, AutoplayUnderTheAskedCoverageFails) {
-    auto o = Run(Autoplay("--jobs 3 --min-coverage 100 --scheme " +
-                          Fixture(kFixtures / "branches.json") + " --story branches"));
+    auto o = Tool(Autoplay("--jobs 3 --min-coverage 100 --scheme " +
+                           Fixture(kFixtures / "branches.json") + " --story branches"));
     EXPECT_EQ(o.code, 1) << o.out << o.errors;
     EXPECT_NE(o.out.find("links taken fall short of --min-coverage 100%"), std::string::npos)
         << o.out;
@@ -145,7 +98,7 @@ TEST_F(AuthorTools, AutoplayUnderTheAskedCoverageFails) {
 // A node that waits for a stage animation no stage plays: the run stops there,
 // the check fails and says where and how to play that run again.
 TEST_F(AuthorTools, AutoplayFailsOnAPlantedStuckNodeAndNamesIt) {
-    auto o = Run(
+    auto o = Tool(
         Autoplay("--runs 1 --scheme " + Fixture(kPlayFixtures / "stuck.json") + " --story stuck"));
     EXPECT_EQ(o.code, 1) << o.out << o.errors;
     EXPECT_NE(o.out.find("error: story \"stuck\", scene \"platform\", node \"arrive\": run 1 got "
@@ -156,7 +109,7 @@ TEST_F(AuthorTools, AutoplayFailsOnAPlantedStuckNodeAndNamesIt) {
 }
 
 TEST_F(AuthorTools, AutoplayOfAStoryTheDocumentLacksNamesTheStories) {
-    auto o = Run(Autoplay("--story nope"));
+    auto o = Tool(Autoplay("--story nope"));
     EXPECT_EQ(o.code, 1) << o.errors;
     EXPECT_NE(o.errors.find("there is no story \"nope\" (the stories are last_train"),
               std::string::npos)
@@ -235,8 +188,8 @@ class ShotOfANode : public AuthorTools, public ::testing::WithParamInterface<Sho
 TEST_P(ShotOfANode, DrawsTheNodesWindowWhereThePlayerSeesIt) {
     const ShotCase& c = GetParam();
     const auto file = Work("node.png");
-    auto o = Run(std::string("shot --story last_train --node ") + c.node +
-                 " --size 270x480 --out " + Quoted(file.string()));
+    auto o = Tool(std::string("shot --story last_train --node ") + c.node +
+                  " --size 270x480 --out " + Quoted(file.string()));
     ASSERT_EQ(o.code, 0) << o.out << o.errors;
     EXPECT_NE(o.out.find("wrote " + file.string() + " (270x480): story \"last_train\", node \"" +
                          c.node + "\""),
@@ -252,8 +205,8 @@ TEST_P(ShotOfANode, DrawsTheNodesWindowWhereThePlayerSeesIt) {
     EXPECT_GT(share(shot), 0.5) << c.node;
 
     const auto bare = Work("bare.png");
-    o = Run(std::string("shot --story last_train --node ") + c.without + " --size 270x480 --out " +
-            Quoted(bare.string()));
+    o = Tool(std::string("shot --story last_train --node ") + c.without + " --size 270x480 --out " +
+             Quoted(bare.string()));
     ASSERT_EQ(o.code, 0) << o.out << o.errors;
     EXPECT_LT(share(Load(bare)), 0.2) << "no such window at " << c.without;
 }
@@ -280,11 +233,11 @@ TEST_F(AuthorTools, ShotWithASaveShowsItsLooksAndLeavesTheSaveAsItWas) {
         look + "}}";
     std::ofstream(save, std::ios::binary) << text;
     const auto before = fs::last_write_time(save);
-    auto o = Run("shot --story last_train --node carriage_search --size 270x480 --save " +
-                 Quoted(save.string()) + " --out " + Quoted(Work("looks.png").string()));
+    auto o = Tool("shot --story last_train --node carriage_search --size 270x480 --save " +
+                  Quoted(save.string()) + " --out " + Quoted(Work("looks.png").string()));
     ASSERT_EQ(o.code, 0) << o.out << o.errors;
-    o = Run("shot --story last_train --node carriage_search --size 270x480 --out " +
-            Quoted(Work("new.png").string()));
+    o = Tool("shot --story last_train --node carriage_search --size 270x480 --out " +
+             Quoted(Work("new.png").string()));
     ASSERT_EQ(o.code, 0) << o.out << o.errors;
     EXPECT_EQ(Slurp(save), text);
     EXPECT_EQ(fs::last_write_time(save), before);
@@ -304,7 +257,7 @@ TEST_F(AuthorTools, ShotWithASaveShowsItsLooksAndLeavesTheSaveAsItWas) {
 }
 
 TEST_F(AuthorTools, ShotOfANodeTheStoryLacksIsAnErrorAndWritesNothing) {
-    auto o = Run("shot --story last_train --node nowhere --out " + Quoted(Work("x.png").string()));
+    auto o = Tool("shot --story last_train --node nowhere --out " + Quoted(Work("x.png").string()));
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.errors.find("story \"last_train\" has no node \"nowhere\""), std::string::npos)
         << o.errors;

@@ -5,96 +5,61 @@
 // written when the game loses the focus; the launch from a notification.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlayTestSupport.h"
 #include "platform/core/JsonValue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using PlayTest::Member;
+using PlayTest::Outcome;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// "scheduled 10 86400" for each notification line, in order.
+std::vector<std::string> Notifications(const Outcome& o) {
+    std::vector<std::string> found;
+    for (const auto* l : o.Every("notification")) {
+        found.push_back(Member(l->value, "action").AsString() + " " +
+                        std::to_string(Member(l->value, "id").AsInt()) + " " +
+                        std::to_string(static_cast<long long>(Member(l->value, "delay").AsNumber())));
+    }
+    return found;
 }
 
-struct Outcome {
-    int code = -1;
-    std::string raw;
-    std::vector<Engine::JsonValue> lines;
-
-    // "scheduled 10 86400" for each notification line, in order.
-    std::vector<std::string> Notifications() const {
-        std::vector<std::string> found;
-        for (const auto& l : lines) {
-            if (l.Find("event")->AsString() == "notification") {
-                found.push_back(
-                    l.Find("action")->AsString() + " " + std::to_string(l.Find("id")->AsInt()) +
-                    " " + std::to_string(static_cast<long long>(l.Find("delay")->AsNumber())));
-            }
+// "+" or "-" for each line of that window shown or hidden, in order.
+std::vector<std::string> Window(const Outcome& o, const std::string& window) {
+    std::vector<std::string> found;
+    for (const auto* l : o.Every("window")) {
+        if (Member(l->value, "window").AsString() == window) {
+            found.push_back(Member(l->value, "shown").AsBool() ? "+" : "-");
         }
-        return found;
     }
-    // "+ITapToContinueScreenModel" or "-..." for each line of that window, in order.
-    std::vector<std::string> Window(const std::string& window) const {
-        std::vector<std::string> found;
-        for (const auto& l : lines) {
-            if (l.Find("event")->AsString() == "window" && l.Find("window")->AsString() == window) {
-                found.push_back(l.Find("shown")->AsBool() ? "+" : "-");
-            }
-        }
-        return found;
-    }
-};
+    return found;
+}
 
-class PausePlay : public ::testing::Test {
+class PausePlay : public PlayTest::PlayRun {
 protected:
+    PausePlay() : PlayRun("stories_pause_play_") {}
+
     void SetUp() override {
-        work = fs::temp_directory_path() /
-               ("stories_pause_play_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work / "data");
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(work);
-        }
+        PlayRun::SetUp();
+        fs::create_directories(Work("data"));
     }
 
     Outcome Play(const std::string& script, const std::string& args = "") {
-        std::ofstream(work / "script.txt", std::ios::binary) << script;
-        std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy '" + std::string(STORIES_TOOL) +
-            "' play --no-draw --data '" + (work / "data").string() + "' --transcript '" +
-            (work / "transcript.jsonl").string() + "' --script '" + (work / "script.txt").string() +
-            "' " + args + " 2> '" + (work / "stderr.txt").string() + "'";
-        int status = std::system(command.c_str());
-        Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.raw = Read(work / "transcript.jsonl");
-        std::istringstream in(o.raw);
-        std::string line;
-        while (std::getline(in, line)) {
-            o.lines.push_back(Engine::JsonValue::Parse(line, "transcript"));
-        }
-        return o;
+        return PlayRun::Play("--no-draw --script " + PlayTest::Quoted(Script(script).string()) +
+                             " " + args);
     }
 
     // The schedule the platform keeps: "id delay" for each notification.
     std::vector<std::string> Schedule() const {
         std::vector<std::string> ids;
-        auto text = Read(work / "data" / "Notifications.json");
+        auto text = PlayTest::Slurp(Work("data") / "Notifications.json");
         if (text.empty()) {
             return ids;
         }
@@ -106,9 +71,7 @@ protected:
         return ids;
     }
 
-    std::string Errors() const { return Read(work / "stderr.txt"); }
-
-    fs::path work;
+    std::string Errors() const { return PlayTest::Slurp(Work("stderr.txt")); }
 };
 
 // A later start: play on the home window.
@@ -129,14 +92,14 @@ TEST_F(PausePlay, LeavingSchedulesTheComebackDaysAndReturningCancelsThem) {
         "scheduled 10 86400",  "scheduled 11 259200", "scheduled 12 604800", "cancelled 0 3600",
         "cancelled 10 86400",  "cancelled 11 259200", "cancelled 12 604800", "scheduled 10 86400",
         "scheduled 11 259200", "scheduled 12 604800"};
-    EXPECT_EQ(o.Notifications(), expected) << o.raw;
+    EXPECT_EQ(Notifications(o), expected) << o.raw;
     // The last lines are the quit's: the schedule the phone would keep.
     EXPECT_EQ(Schedule(), (std::vector<std::string>{"10 86400", "11 259200", "12 604800"}));
 
     // The next start cancels them all (the player is back) before the story plays.
     auto next = Play(std::string(kIntoTheStoryAgain) + "quit\n");
     ASSERT_EQ(next.code, 0) << Errors() << next.raw;
-    auto lines = next.Notifications();
+    auto lines = Notifications(next);
     ASSERT_GE(lines.size(), 4u) << next.raw;
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
               (std::vector<std::string>{"cancelled 0 3600", "cancelled 10 86400",
@@ -153,7 +116,7 @@ TEST_F(PausePlay, AfterProgressTheComebackSoonNotificationIsScheduledToo) {
                   "wait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\nwait 2\ntap\n"
                   "name Anna\nwait 1\npause\nquit\n");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
-    auto lines = o.Notifications();
+    auto lines = Notifications(o);
     ASSERT_GE(lines.size(), 4u) << o.raw;
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
               (std::vector<std::string>{"scheduled 0 3600", "scheduled 10 86400",
@@ -172,19 +135,18 @@ TEST_F(PausePlay, AMinuteWithoutInputBringsUpThePauseScreenAndATapTakesItAway) {
                   "wait 1\ntap\nwait 2\nquit\n");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
     // Up, taken away by the tap, and (the run's own leaving) up again.
-    EXPECT_EQ(o.Window("ITapToContinueScreenModel"), (std::vector<std::string>{"+", "-", "+"}))
+    EXPECT_EQ(Window(o, "ITapToContinueScreenModel"), (std::vector<std::string>{"+", "-", "+"}))
         << o.raw;
     // The prompt came no sooner than a minute after the tap.
     double tapped = -1, shown = -1;
-    for (const auto& l : o.lines) {
-        if (l.Find("event")->AsString() == "window" &&
-            l.Find("window")->AsString() == "ITapToContinueScreenModel" && shown < 0) {
-            shown = l.Find("time")->AsNumber();
+    for (const auto* l : o.Every("window")) {
+        if (Member(l->value, "window").AsString() == "ITapToContinueScreenModel" && shown < 0) {
+            shown = l->time;
         }
     }
-    for (const auto& l : o.lines) {
-        if (l.Find("event")->AsString() == "narration" && l.Find("time")->AsNumber() < shown) {
-            tapped = l.Find("time")->AsNumber();
+    for (const auto* l : o.Every("narration")) {
+        if (l->time < shown) {
+            tapped = l->time;
         }
     }
     EXPECT_GT(shown - tapped, 59.0) << o.raw;
@@ -195,7 +157,7 @@ TEST_F(PausePlay, GoingToTheBackgroundInAStoryBringsUpThePauseScreen) {
                   "wait 1\npause\nuntil window window=ITapToContinueScreenModel\nresume\n"
                   "wait 1\ntap\nwait 1\nquit\n");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
-    const auto states = o.Window("ITapToContinueScreenModel");
+    const auto states = Window(o, "ITapToContinueScreenModel");
     ASSERT_GE(states.size(), 2u) << o.raw;
     EXPECT_EQ(states[0], "+") << "up while the game is away, waiting for the player's return";
     EXPECT_EQ(states[1], "-") << "the tap on the return takes it away";
@@ -211,16 +173,15 @@ TEST_F(PausePlay, LosingTheFocusWritesTheProgress) {
 
 TEST_F(PausePlay, OpenedFromANotificationTheStatisticsReportTheLaunch) {
     // The analytics platform on, to hear the launch.
-    std::ofstream(work / "data" / "AppendConfig.json")
+    std::ofstream(Work("data") / "AppendConfig.json")
         << R"({"enabledAnalyticsSDKs": ["Platform"]})";
     auto first = Play(std::string(kIntoTheStory) + "pause\nquit\n");
     ASSERT_EQ(first.code, 0) << Errors() << first.raw;
     auto o = Play(std::string(kIntoTheStoryAgain) + "quit\n", "--notification 11");
     ASSERT_EQ(o.code, 0) << Errors() << o.raw;
     bool reported = false;
-    for (const auto& l : o.lines) {
-        if (l.Find("event")->AsString() == "analytics" &&
-            l.ToJson().find("ActionId: 11; Title: We miss you!") != std::string::npos) {
+    for (const auto* l : o.Every("analytics")) {
+        if (l->text.find("ActionId: 11; Title: We miss you!") != std::string::npos) {
             reported = true;
         }
     }

@@ -2,7 +2,8 @@
 
 // `stories play` as a tester runs it: a real run of the tool with a fresh data
 // folder, its transcript read back line by line, its exit code and what it
-// wrote on standard error.
+// wrote on standard error. The other commands of the tool run in the same work
+// folder, with what they wrote on both outputs.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -60,6 +61,34 @@ inline const Engine::JsonValue& Member(const Engine::JsonValue& line, const std:
     return *value;
 }
 
+// Runs a shell command line: its exit code, or -1 when it did not exit.
+inline int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lines of a JSON Lines text; an empty line is skipped, any other that does
+// not read fails the test with its place.
+inline std::vector<Engine::JsonValue> JsonLines(const std::string& text,
+                                                const std::string& source = "transcript") {
+    std::vector<Engine::JsonValue> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            lines.push_back(Engine::JsonValue::Parse(line, source));
+        }
+    }
+    return lines;
+}
+
+// What a run of one of the tool's commands left.
+struct ToolRun {
+    int code = -1;
+    std::string out;     // standard output
+    std::string errors;  // standard error
+};
+
 struct Line {
     std::int64_t frame = -1;
     double time = -1;
@@ -99,12 +128,18 @@ struct Outcome {
     }
 };
 
+// A fresh work folder for each test (named after the test, a parameterised
+// case's '/' made '_'), removed when the test passed, and the tool run in it.
 class PlayRun : public ::testing::Test {
 protected:
+    explicit PlayRun(std::string prefix = "stories_play_") : _prefix(std::move(prefix)) {}
+
     void SetUp() override {
-        _work = fs::temp_directory_path() /
-                ("stories_play_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (auto& c : name) {
+            c = c == '/' ? '_' : c;
+        }
+        _work = fs::temp_directory_path() / (_prefix + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(_work);
         fs::create_directories(_work);
     }
@@ -120,6 +155,19 @@ protected:
         auto file = Work("script.txt");
         std::ofstream(file, std::ios::binary) << text;
         return file;
+    }
+
+    // Runs `stories ARGS` (the command and its options, as a shell would read
+    // them), its two outputs kept in the work folder.
+    ToolRun Tool(const std::string& args) {
+        const auto out = Work("stdout.txt");
+        const auto errors = Work("stderr.txt");
+        ToolRun run;
+        run.code = Shell("ASAN_OPTIONS=detect_leaks=0 " + Quoted(STORIES_TOOL) + " " + args +
+                         " > " + Quoted(out.string()) + " 2> " + Quoted(errors.string()));
+        run.out = Slurp(out);
+        run.errors = Slurp(errors);
+        return run;
     }
 
     // Runs `stories play ARGS` with a fresh data folder; the transcript goes to
@@ -140,9 +188,8 @@ protected:
             command += " < " + Quoted(input.string());
         }
         command += " 2> " + Quoted(errors.string());
-        int status = std::system(command.c_str());
         Outcome o;
-        o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.code = Shell(command);
         o.errors = Slurp(errors);
         o.raw = Slurp(transcript);
         std::istringstream in(o.raw);
@@ -160,6 +207,7 @@ protected:
     }
 
 private:
+    std::string _prefix;
     fs::path _work;
 };
 
