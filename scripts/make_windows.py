@@ -271,13 +271,14 @@ def ref(path):
     return {"ref": path}
 
 
-def window(name, components, children, parts=None):
+def window(name, components, children, parts=None, helpers=()):
     """The root of a window: it fills the UI root, and carries its view and its settings.
-    `parts` are the view's own settings (its parts as references, its numbers)."""
+    `parts` are the view's own settings (its parts as references, its numbers);
+    `helpers` are components the view uses, placed before it."""
     view = {"type": VIEW_KINDS.get(name, name)}
     view.update(parts or {})
-    return obj(name, [stretch(), {"type": "CanvasGroup"}] + components + [view_settings(name), view],
-               children, layer="UI")
+    return obj(name, [stretch(), {"type": "CanvasGroup"}] + components +
+               [view_settings(name)] + list(helpers) + [view], children, layer="UI")
 
 
 def appearing(states, part="", default=None, pop=False, transitions=(), parameters=()):
@@ -303,24 +304,25 @@ UNFOLD_HOOK = [{"type": "WaitForUnfoldMachineBeh"}]
 DIRECTIONS = ["Up", "Left", "Right", "Down", "Middle"]
 
 
-def bubble_controller(bubble, placeholder, placeholder_y, tail, left_x, right_x):
+def bubble_controller(bubble, portrait, portrait_y, tail, left, right):
     """The bubble's state machine: one bool per side the speaker stands on, an
     unfold state that starts the typing when it ends, "instantInst" to open
-    without the animation and "out" to close."""
+    without the animation and "out" to close. `left` and `right` are the x of
+    the portrait and of the tail on each side."""
     params = [{"name": d, "type": "bool"} for d in DIRECTIONS]
     params += [{"name": "instantInst", "type": "trigger"}, {"name": "out", "type": "trigger"}]
     unfold = [track(bubble, "scale", [[0, 0.86, 0.86], [0.18, 1.03, 1.03], [0.3, 1, 1]]),
               track(bubble, "alpha", [[0, 0], [0.12, 1]])]
-    side = lambda x: [track(placeholder, "position", [[0, x, placeholder_y]]),
-                      track(tail, "position", [[0, x, -6]])]
+    side = lambda x: [track(portrait, "position", [[0, x[0], portrait_y]]),
+                      track(tail, "position", [[0, x[1], -6]])]
     states = [
         state("Idle", 1, loop=True),
-        state("UnfoldLeft", 0.3, unfold + side(left_x), behaviours=UNFOLD_HOOK),
-        state("UnfoldRight", 0.3, unfold + side(right_x), behaviours=UNFOLD_HOOK),
-        state("InstantLeft", 0.02, side(left_x), behaviours=UNFOLD_HOOK),
-        state("InstantRight", 0.02, side(right_x), behaviours=UNFOLD_HOOK),
-        state("ShownLeft", 1, side(left_x), loop=True),
-        state("ShownRight", 1, side(right_x), loop=True),
+        state("UnfoldLeft", 0.3, unfold + side(left), behaviours=UNFOLD_HOOK),
+        state("UnfoldRight", 0.3, unfold + side(right), behaviours=UNFOLD_HOOK),
+        state("InstantLeft", 0.02, side(left), behaviours=UNFOLD_HOOK),
+        state("InstantRight", 0.02, side(right), behaviours=UNFOLD_HOOK),
+        state("ShownLeft", 1, side(left), loop=True),
+        state("ShownRight", 1, side(right), loop=True),
         state("Out", 0.3, [track(bubble, "scale", [[0, 1, 1], [0.3, 0.9, 0.9]]),
                            track(bubble, "alpha", [[0, 1], [0.3, 0]])]),
     ]
@@ -339,10 +341,29 @@ def bubble_controller(bubble, placeholder, placeholder_y, tail, left_x, right_x)
     return animator(states, "Idle", params, transitions)
 
 
-def name_plate(name="Alice", color=FEMALE):
+# The speaker's portrait: the stage avatar (560 x 900, its round frame centred
+# 604 above its bottom, the frame's ornaments reaching 262 across and 272 up and
+# down from there) moved under "AvatarPlaceHolder", which stands in the round mask
+# so that the figure shows inside the frame only. The window's animation places
+# "Portrait" by its centre.
+PORTRAIT_MASK = (524, 544)
+PORTRAIT_CENTRE = 604
+PORTRAIT_EDGE = 1.5  # pixels over which the mask's edge fades
+
+
+def portrait(x, y):
+    return obj("Portrait", [rect(x, y, PORTRAIT_MASK[0], PORTRAIT_MASK[1], (0.5, 0), (0.5, 0.5)),
+                            {"type": "EllipseMask2D", "softness": PORTRAIT_EDGE}], [
+        obj("AvatarPlaceHolder", [rect(0, -PORTRAIT_CENTRE, 560, 900, (0.5, 0.5), (0.5, 0))]),
+    ])
+
+
+def name_plate(name="Alice"):
+    # The plate's picture follows the speaker's sex (the UI resources' "female"
+    # and "male" plates).
     return obj("NamePlate", [rect(44, 0, 270, 84, (0, 1), (0, 0.5)),
                              layout_element(ignoreLayout=True),
-                             quiet(image("Pill", color, sliced=True))], [
+                             quiet(image("PlateFemale", sliced=True))], [
         obj("Name", [stretch(24, 24), text(name, 40, "#FFFFFF", bold=True)]),
     ])
 
@@ -356,10 +377,28 @@ def speech_bubble(name, phrase, y, tail_x, min_height=300, extra=None):
         name_plate(),
         obj("Text", [flow(), text(phrase, 44, DARK_TEXT, "UpperLeft", lineSpacing=1.15)]),
     ] + (extra or [])
+    plate = {"type": "PhraseAuthorName", "name": ref(name + "/NamePlate/Name"),
+             "nameBack": ref(name + "/NamePlate"), "element": ref(name + "/NamePlate"),
+             "verticalLayoutGroup": ref(name)}
     return obj(name, [rect(0, y, 1000, 0, (0.5, 0), (0.5, 0)),
                       vertical((64, 64, 76, 64), align="UpperLeft", childForceExpandHeight=False),
                       {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"},
-                      layout_element(minHeight=min_height)], children)
+                      layout_element(minHeight=min_height), plate], children)
+
+
+# The components the speaking windows share beside their view: the portrait's
+# emotion and the tail.
+SPEAKER_HELPERS = [{"type": "AvatarChanger"}, {"type": "TailChanger", "tailImage": ref("Bubble/Tail")}]
+
+
+# Where the portrait stands: its centre's height above the bubble (the dialog's
+# bubble starts at 96 and is at least 300 high, the question's at 660 and 240),
+# and the x of the portrait and of the tail for a speaker on the left and on the
+# right. The tail points from the bubble's top into the frame; on the left it
+# stands clear of the name plate.
+DIALOG_PORTRAIT_Y = 760
+QUESTION_PORTRAIT_Y = 1265
+PORTRAIT_SIDES = ((-150, -40), (250, 250))
 
 
 def dialog_view():
@@ -368,19 +407,24 @@ def dialog_view():
         obj("Next", [rect(-44, 34, 44, 44, (1, 0), (0.5, 0.5)), layout_element(ignoreLayout=True),
                      quiet(image("IconDown", ROSE))]),
     ])
+    parts = {"button": ref("Button"), "text": ref("Bubble/Text"), "name": ref("Bubble"),
+             "avatarChanger": ref("."), "tailChanger": ref("."),
+             "avatarPlaceHolder": ref("Portrait/AvatarPlaceHolder"), "anim": ref("."),
+             "contentSizeFitter": ref("Bubble"),
+             "invisibleColor": DARK_TEXT + "00", "targetColor": DARK_TEXT}
     return window("DialogView", [
-        bubble_controller("Bubble", "AvatarPlaceHolder", 470, "Bubble/Tail", -150, 250),
+        bubble_controller("Bubble", "Portrait", DIALOG_PORTRAIT_Y, "Bubble/Tail", *PORTRAIT_SIDES),
     ], [
         obj("Button", [stretch(), image(None, "#00000001"), {"type": "Button"}]),
         obj("Shade", [band(900), quiet(image("Gradient", "#000000B3"))]),
-        obj("AvatarPlaceHolder", [rect(-250, 470, 560, 900, (0.5, 0), (0.5, 0))]),
+        portrait(PORTRAIT_SIDES[0][0], DIALOG_PORTRAIT_Y),
         bubble,
-    ])
+    ], parts, SPEAKER_HELPERS)
 
 
 def answer(name, label, cost=None):
     premium = cost is not None
-    children = [shadow(16, 10, "66"), face("#FFE3A3" if premium else "#FFFFFF", blocks=True),
+    children = [shadow(16, 10, "66"), face("#FFFFFF", "PremiumAnswer" if premium else "Rounded", blocks=True),
                 obj("Text", [stretch(48, 200 if premium else 48),
                              text(label, 42, DARK_TEXT, "MiddleCenter" if not premium else "MiddleLeft")])]
     if premium:
@@ -394,12 +438,17 @@ def answer(name, label, cost=None):
 
 def choice_container():
     question = speech_bubble("Bubble", "Who are you? And why are you following me?", 660, -150, 240)
+    parts = {"text": ref("Bubble/Text"), "name": ref("Bubble"), "choicesContainer": ref("Choices"),
+             "choiceBubbleTemplate": "UI/Choice/ChoiceBubble", "tailChanger": ref("."),
+             "avatarPlaceHolder": ref("Portrait/AvatarPlaceHolder"), "avatarChanger": ref("."),
+             "anim": ref("."), "vertLayoutGroup": ref("Bubble"),
+             "invisibleColor": DARK_TEXT + "00", "targetColor": DARK_TEXT}
     return window("ChoiceBubblesContainer", [
-        bubble_controller("Bubble", "AvatarPlaceHolder", 980, "Bubble/Tail", -150, 250),
+        bubble_controller("Bubble", "Portrait", QUESTION_PORTRAIT_Y, "Bubble/Tail", *PORTRAIT_SIDES),
     ], [
         obj("Blocker", [stretch(), image(None, "#00000001")]),
         obj("Shade", [band(1300), quiet(image("Gradient", "#000000C0"))]),
-        obj("AvatarPlaceHolder", [rect(-250, 980, 560, 900, (0.5, 0), (0.5, 0))]),
+        portrait(PORTRAIT_SIDES[0][0], QUESTION_PORTRAIT_Y),
         question,
         obj("Choices", [rect(0, 90, 920, 0, (0.5, 0), (0.5, 0)),
                         vertical(spacing=28, align="LowerCenter"),
@@ -408,13 +457,27 @@ def choice_container():
             answer("SampleAnswer2", "Say nothing and walk away."),
             answer("SampleAnswer3", "“I know your secret, Alice.”", cost=15),
         ]),
-    ])
+    ], parts, SPEAKER_HELPERS)
 
 
 def choice_bubble():
-    """One answer, made by the choice window for each answer of a question."""
+    """One answer, made by the choice window for each answer of a question: hidden
+    until its turn comes, then it pops in. Its face turns to the premium one for a
+    paid answer, and a free answer hides the cost badge and drops the text's
+    margins (the view does both)."""
     a = answer("ChoiceBubble", "An answer", cost=15)
     a["components"][0] = rect(0, 0, 920, 140, (0.5, 0.5))
+    a["components"].insert(1, {"type": "CanvasGroup", "alpha": 0})
+    a["components"].append(animator([state("Appear", 0.3, [
+        track("", "alpha", [[0, 0], [0.2, 1]]),
+        track("", "scale", [[0, 0.92, 0.92], [0.2, 1.02, 1.02], [0.3, 1, 1]])])], "Appear"))
+    a["components"].append({"type": "ChoiceBubble", "button": ref("."), "choiceText": ref("Text"),
+                            "costVisualisation": ref("Cost"), "cost": ref("Cost/Amount"),
+                            "animator": ref("."), "animationDelay": 0.3, "backGroundSprite": ref("Face")})
+    face_image = a["children"][1]["components"][2]
+    face_image["sprite"] = SPRITES + "Rounded"
+    a["children"][2]["components"] = [stretch(48, 48),
+                                      text("An answer", 42, DARK_TEXT, "MiddleCenter", margins=[0, 0, 170, 0])]
     a["layer"] = "UI"
     return a
 

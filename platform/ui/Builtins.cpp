@@ -207,6 +207,13 @@ void RegisterBuiltinKinds(ComponentRegistry& r) {
         g.SetBlocksRaycasts(s.Bool("blocksRaycasts", true));
     });
     r.Register<RectMask2D>("RectMask2D");
+    r.Register<EllipseMask2D>("EllipseMask2D", [](EllipseMask2D& m, const TemplateSettings& s) {
+        float softness = s.Float("softness", m.Softness());
+        if (!(softness >= 0 && softness <= EllipseMask2D::kMaxSoftness)) {
+            s.Fail("softness", "is not a number of pixels from 0 to 64");
+        }
+        m.SetSoftness(softness);
+    });
     r.Register<Canvas>("Canvas", [](Canvas& c, const TemplateSettings& s) {
         c.SetMode(static_cast<RenderMode>(s.Enum("renderMode", {"Overlay", "Camera"})));
         c.SetSortingOrder(s.Int("sortingOrder", 0));

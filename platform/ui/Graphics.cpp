@@ -1,5 +1,6 @@
 #include "platform/ui/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/ComponentLists.h"
@@ -49,6 +50,10 @@ std::vector<Collider2D*> Collider2D::All(const World& world) {
 
 void Graphic::SetColor(Color color) {
     _color = color;
+}
+
+void EllipseMask2D::SetSoftness(float pixels) {
+    _softness = std::isfinite(pixels) ? std::clamp(pixels, 0.0f, kMaxSoftness) : 0.0f;
 }
 
 Material& Graphic::GetMaterial() {

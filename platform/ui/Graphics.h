@@ -1,7 +1,7 @@
 #pragma once
 
 // Things that draw: UI graphics (images, labels), group transparency, rectangular
-// masks, and stage sprite renderers with their materials.
+// and round masks, and stage sprite renderers with their materials.
 
 #include <map>
 #include <memory>
@@ -145,6 +145,22 @@ private:
 
 // Clips the drawing and the pointer hits of its children to its rectangle.
 class RectMask2D final : public Component {};
+
+// Clips the drawing and the pointer hits of its children to the ellipse inscribed
+// in its rectangle (a circle in a square): a round portrait, a round icon. The
+// drawing fades out over the last `Softness()` screen pixels inside the edge, so
+// the edge is smooth at any size. Nested in other masks, it clips to what they
+// let through as well.
+class EllipseMask2D final : public Component {
+public:
+    static constexpr float kMaxSoftness = 64;
+    float Softness() const { return _softness; }
+    // Pixels, 0 (a hard edge) to kMaxSoftness.
+    void SetSoftness(float pixels);
+
+private:
+    float _softness = 1;
+};
 
 // A sprite on the stage, drawn by the cameras that see its layer, in ascending
 // sorting order (ties: hierarchy order).

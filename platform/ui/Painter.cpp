@@ -43,6 +43,20 @@ struct Painter::Recording {
     }
 };
 
+// A round clip as polygons in renderer pixels (rows from the top): drawing is at
+// full strength inside the inner polygon, fades to nothing across the ring between
+// it and the outer one, and stops at the outer one. Both have the same angles.
+struct Painter::RoundMesh {
+    bool empty = false;                    // an ellipse of no size: nothing is drawn
+    bool ring = false;                     // a soft edge: inner and outer differ
+    float cx = 0, cy = 0;                  // the centre
+    float ax = 0, ay = 0;                  // the outer radii
+    float bx = 0, by = 0;                  // the inner radii
+    float safe = 0;                        // inside the inner polygon within this share of bx, by
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // around the outer polygon
+    std::vector<SDL_FPoint> inner, outer;
+};
+
 namespace {
 
 bool Empty(const SDL_Rect& r) {
@@ -100,6 +114,196 @@ SDL_Rect Around(float x, float y, float w, float h, int margin) {
 
 SDL_Color Bytes(const Color& c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+// --- round clips ---------------------------------------------------------------------
+
+float Cross(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Keeps the part of a convex polygon on the inner side of the line a-b (the side
+// `orient`, the sign of the clipping polygon's area, names).
+void CutBy(std::vector<SDL_FPoint>& polygon, std::vector<SDL_FPoint>& scratch, SDL_FPoint a,
+           SDL_FPoint b, float orient) {
+    scratch.clear();
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        SDL_FPoint p = polygon[i], q = polygon[(i + 1) % n];
+        float dp = Cross(a, b, p) * orient, dq = Cross(a, b, q) * orient;
+        if (dp >= 0) {
+            scratch.push_back(p);
+        }
+        if ((dp >= 0) != (dq >= 0)) {
+            float t = dp / (dp - dq);
+            scratch.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+    }
+    polygon.swap(scratch);
+}
+
+// Barycentric weights of points in a triangle; none for a triangle of no area.
+struct Weights {
+    SDL_FPoint p0{};
+    float ex1 = 0, ey1 = 0, ex2 = 0, ey2 = 0, inverse = 0;
+    static std::optional<Weights> Of(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
+        Weights w;
+        w.p0 = a;
+        w.ex1 = b.x - a.x;
+        w.ey1 = b.y - a.y;
+        w.ex2 = c.x - a.x;
+        w.ey2 = c.y - a.y;
+        float det = w.ex1 * w.ey2 - w.ex2 * w.ey1;
+        if (std::abs(det) < 1e-6f) {
+            return std::nullopt;
+        }
+        w.inverse = 1 / det;
+        return w;
+    }
+    // The weights of the second and third corner (the first's is what is left).
+    std::pair<float, float> At(SDL_FPoint p) const {
+        float dx = p.x - p0.x, dy = p.y - p0.y;
+        return {(dx * ey2 - ex2 * dy) * inverse, (ex1 * dy - dx * ey1) * inverse};
+    }
+};
+
+float Orientation(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
+    return Cross(a, b, c) >= 0 ? 1.0f : -1.0f;
+}
+
+// The polygon `part` of the triangle `t` as triangles, its corners taking the
+// triangle's colours and picture places at their points, their alpha scaled by
+// `strength` (a function of the point).
+template <class Strength>
+void EmitPart(const std::vector<SDL_FPoint>& part, const SDL_Vertex* t, const Weights& w,
+              Strength&& strength, std::vector<SDL_Vertex>& out) {
+    if (part.size() < 3) {
+        return;
+    }
+    auto vertex = [&](SDL_FPoint p) {
+        auto [l1, l2] = w.At(p);
+        float l0 = 1 - l1 - l2;
+        auto mix = [&](float a, float b, float c) { return a * l0 + b * l1 + c * l2; };
+        auto channel = [&](Uint8 a, Uint8 b, Uint8 c, float scale) {
+            float v = mix(a, b, c) * scale;
+            return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L));
+        };
+        SDL_Vertex v;
+        v.position = p;
+        v.tex_coord = {mix(t[0].tex_coord.x, t[1].tex_coord.x, t[2].tex_coord.x),
+                       mix(t[0].tex_coord.y, t[1].tex_coord.y, t[2].tex_coord.y)};
+        v.color = {channel(t[0].color.r, t[1].color.r, t[2].color.r, 1),
+                   channel(t[0].color.g, t[1].color.g, t[2].color.g, 1),
+                   channel(t[0].color.b, t[1].color.b, t[2].color.b, 1),
+                   channel(t[0].color.a, t[1].color.a, t[2].color.a, Clamp01(strength(p)))};
+        return v;
+    };
+    SDL_Vertex first = vertex(part[0]);
+    SDL_Vertex previous = vertex(part[1]);
+    for (std::size_t i = 2; i < part.size(); ++i) {
+        SDL_Vertex next = vertex(part[i]);
+        out.push_back(first);
+        out.push_back(previous);
+        out.push_back(next);
+        previous = next;
+    }
+}
+
+}  // namespace
+
+// The triangles of `in` cut to one round clip, into `out`.
+void Painter::CutToRound(const RoundMesh& m, const std::vector<SDL_Vertex>& in,
+                         std::vector<SDL_Vertex>& out) {
+    if (m.empty) {
+        return;
+    }
+    std::vector<SDL_FPoint> part, scratch;
+    const std::size_t n = m.inner.size();
+    const bool innerArea = m.bx > 0.01f && m.by > 0.01f;
+    auto full = [&](SDL_FPoint p) {
+        if (!innerArea) {
+            return false;
+        }
+        float u = (p.x - m.cx) / m.bx, v = (p.y - m.cy) / m.by;
+        return u * u + v * v <= m.safe * m.safe;
+    };
+    const float innerOrient =
+        n >= 3 ? Orientation(m.inner[0], m.inner[n / 3], m.inner[2 * n / 3]) : 1.0f;
+    for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
+        const SDL_Vertex* t = &in[i];
+        SDL_FPoint a = t[0].position, b = t[1].position, c = t[2].position;
+        float tx0 = std::min({a.x, b.x, c.x}), tx1 = std::max({a.x, b.x, c.x});
+        float ty0 = std::min({a.y, b.y, c.y}), ty1 = std::max({a.y, b.y, c.y});
+        if (tx1 < m.x0 || tx0 > m.x1 || ty1 < m.y0 || ty0 > m.y1) {
+            continue;
+        }
+        if (full(a) && full(b) && full(c)) {
+            out.insert(out.end(), t, t + 3);
+            continue;
+        }
+        auto weights = Weights::Of(a, b, c);
+        if (!weights) {
+            continue;
+        }
+        // Inside the inner polygon: at full strength.
+        if (innerArea) {
+            part = {a, b, c};
+            for (std::size_t k = 0; k < n && part.size() >= 3; ++k) {
+                CutBy(part, scratch, m.inner[k], m.inner[(k + 1) % n], innerOrient);
+            }
+            EmitPart(
+                part, t, *weights, [](SDL_FPoint) { return 1.0f; }, out);
+        }
+        if (!m.ring) {
+            continue;
+        }
+        // The ring, a quadrilateral per side, each as two triangles over which the
+        // strength falls from the inner corners (1) to the outer ones (0).
+        for (std::size_t k = 0; k < n; ++k) {
+            SDL_FPoint i0 = m.inner[k], i1 = m.inner[(k + 1) % n];
+            SDL_FPoint o0 = m.outer[k], o1 = m.outer[(k + 1) % n];
+            float sx0 = std::min({i0.x, i1.x, o0.x, o1.x}),
+                  sx1 = std::max({i0.x, i1.x, o0.x, o1.x});
+            float sy0 = std::min({i0.y, i1.y, o0.y, o1.y}),
+                  sy1 = std::max({i0.y, i1.y, o0.y, o1.y});
+            if (sx1 < tx0 || sx0 > tx1 || sy1 < ty0 || sy0 > ty1) {
+                continue;
+            }
+            const SDL_FPoint pieces[2][3] = {{i0, o0, o1}, {i0, o1, i1}};
+            const float strengths[2][3] = {{1, 0, 0}, {1, 0, 1}};
+            for (int piece = 0; piece < 2; ++piece) {
+                const SDL_FPoint* q = pieces[piece];
+                auto ring = Weights::Of(q[0], q[1], q[2]);
+                if (!ring) {
+                    continue;
+                }
+                float orient = Orientation(q[0], q[1], q[2]);
+                part = {a, b, c};
+                for (int e = 0; e < 3 && part.size() >= 3; ++e) {
+                    CutBy(part, scratch, q[e], q[(e + 1) % 3], orient);
+                }
+                const float* s = strengths[piece];
+                EmitPart(
+                    part, t, *weights,
+                    [&](SDL_FPoint p) {
+                        auto [l1, l2] = ring->At(p);
+                        return s[0] * (1 - l1 - l2) + s[1] * l1 + s[2] * l2;
+                    },
+                    out);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Two triangles covering a rectangle of renderer pixels with picture places
+// u0..u1, v0..v1 (0..1 of the texture, rows from the top).
+void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+          SDL_Color color, std::vector<SDL_Vertex>& out) {
+    SDL_Vertex tl{{x0, y0}, color, {u0, v0}}, tr{{x1, y0}, color, {u1, v0}};
+    SDL_Vertex bl{{x0, y1}, color, {u0, v1}}, br{{x1, y1}, color, {u1, v1}};
+    out.insert(out.end(), {tl, tr, br, tl, br, bl});
 }
 
 }  // namespace
@@ -446,6 +650,15 @@ void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
             break;
         case Op::Kind::Geometry:
             ApplyClip(op, extraClip);
+            // The vertices carry the colour; a texture's own tint from an earlier
+            // copy must not darken them.
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            if (op.texture) {
+                SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(op.texture, 255);
+                SDL_SetTextureScaleMode(op.texture,
+                                        op.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            }
             SDL_RenderGeometry(_renderer, op.texture, frame.vertices.data() + op.firstVertex,
                                static_cast<int>(op.vertexCount), nullptr, 0);
             break;
@@ -454,14 +667,11 @@ void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
 
 void Painter::Clear(const Color& color) {
     _clip.reset();
+    SetRoundClips({});
     Op op;
     op.kind = Op::Kind::Clear;
     op.color = Bytes(color);
     Submit(op);
-}
-
-void Painter::SetClip(std::optional<Rect> rect) {
-    _clip = rect;
 }
 
 namespace {
@@ -475,6 +685,96 @@ SDL_Rect ClipPixels(const Rect& rect, int height) {
     return r;
 }
 }  // namespace
+
+void Painter::SetClip(std::optional<Rect> rect) {
+    _clip = rect;
+}
+
+void Painter::SetRoundClips(std::span<const RoundClip> clips) {
+    if (std::equal(clips.begin(), clips.end(), _roundClips.begin(), _roundClips.end())) {
+        return;
+    }
+    _roundClips.assign(clips.begin(), clips.end());
+    _roundMeshes.clear();
+    for (const RoundClip& clip : _roundClips) {
+        RoundMesh m;
+        Rect r = Rect::MinMax(clip.rect.Min(), clip.rect.Max());
+        m.ax = r.width / 2;
+        m.ay = r.height / 2;
+        m.cx = r.x + m.ax;
+        m.cy = static_cast<float>(_height) - (r.y + m.ay);
+        m.empty = !(m.ax > 0 && m.ay > 0);
+        float soft = std::isfinite(clip.softness) ? clip.softness : 0;
+        soft = std::clamp(soft, 0.0f, std::min(m.ax, m.ay));
+        m.bx = m.ax - soft;
+        m.by = m.ay - soft;
+        m.ring = soft > 0;
+        // Sides short enough that the polygon stays within a fifth of a pixel of
+        // the curve.
+        float radius = std::max(m.ax, m.ay);
+        int sides = 8;
+        if (radius > 0.2f) {
+            sides = static_cast<int>(
+                std::ceil(static_cast<float>(M_PI) / std::acos(1 - 0.2f / radius)));
+        }
+        sides = std::clamp(sides, 8, 512);
+        m.safe = std::cos(static_cast<float>(M_PI) / static_cast<float>(sides));
+        m.inner.reserve(static_cast<std::size_t>(sides));
+        m.outer.reserve(static_cast<std::size_t>(sides));
+        for (int k = 0; k < sides; ++k) {
+            float angle =
+                2 * static_cast<float>(M_PI) * static_cast<float>(k) / static_cast<float>(sides);
+            float c = std::cos(angle), s = std::sin(angle);
+            m.outer.push_back({m.cx + m.ax * c, m.cy + m.ay * s});
+            m.inner.push_back({m.cx + m.bx * c, m.cy + m.by * s});
+        }
+        m.x0 = m.cx - m.ax;
+        m.x1 = m.cx + m.ax;
+        m.y0 = m.cy - m.ay;
+        m.y1 = m.cy + m.ay;
+        _roundMeshes.push_back(std::move(m));
+    }
+}
+
+bool Painter::InsideRoundClips(float x0, float y0, float x1, float y1) const {
+    for (const RoundMesh& m : _roundMeshes) {
+        if (m.empty || m.bx <= 0 || m.by <= 0) {
+            return false;
+        }
+        for (SDL_FPoint p :
+             {SDL_FPoint{x0, y0}, SDL_FPoint{x1, y0}, SDL_FPoint{x0, y1}, SDL_FPoint{x1, y1}}) {
+            float u = (p.x - m.cx) / m.bx, v = (p.y - m.cy) / m.by;
+            if (u * u + v * v > m.safe * m.safe) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Painter::SubmitRound(SDL_Texture* texture, bool smooth, std::vector<SDL_Vertex>& triangles) {
+    std::vector<SDL_Vertex> cut;
+    for (const RoundMesh& m : _roundMeshes) {
+        cut.clear();
+        CutToRound(m, triangles, cut);
+        triangles.swap(cut);
+    }
+    if (triangles.empty()) {
+        return;
+    }
+    Op op;
+    op.kind = Op::Kind::Geometry;
+    op.texture = texture;
+    op.smooth = smooth;
+    op.firstVertex = static_cast<std::uint32_t>(_current->vertices.size());
+    op.vertexCount = static_cast<std::uint32_t>(triangles.size());
+    _current->vertices.insert(_current->vertices.end(), triangles.begin(), triangles.end());
+    if (_clip) {
+        op.clipped = true;
+        op.clip = ClipPixels(*_clip, _height);
+    }
+    Submit(op);
+}
 
 void Painter::FillRect(const Rect& rect, const Color& color) {
     if (color.a <= 0) {
@@ -490,6 +790,12 @@ void Painter::FillRect(const Rect& rect, const Color& color) {
     }
     if (bottom <= top && rect.height > 0) {
         bottom = top + 1;
+    }
+    if (!_roundMeshes.empty() && !InsideRoundClips(left, top, right, bottom)) {
+        std::vector<SDL_Vertex> triangles;
+        Quad(left, top, right, bottom, 0, 0, 0, 0, Bytes(color), triangles);
+        SubmitRound(nullptr, false, triangles);
+        return;
     }
     Op op;
     op.kind = Op::Kind::Fill;
@@ -556,6 +862,25 @@ void Painter::Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& pic
         op.dest.y = std::round(op.dest.y);
         op.dest.w = static_cast<float>(op.source.w);
         op.dest.h = static_cast<float>(op.source.h);
+    }
+    if (!_roundMeshes.empty() &&
+        !InsideRoundClips(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h)) {
+        float pw = static_cast<float>(picture.Width()), ph = static_cast<float>(picture.Height());
+        float u0 = static_cast<float>(op.source.x) / pw;
+        float u1 = static_cast<float>(op.source.x + op.source.w) / pw;
+        float v0 = static_cast<float>(op.source.y) / ph;
+        float v1 = static_cast<float>(op.source.y + op.source.h) / ph;
+        if (op.flip & SDL_FLIP_HORIZONTAL) {
+            std::swap(u0, u1);
+        }
+        if (op.flip & SDL_FLIP_VERTICAL) {
+            std::swap(v0, v1);
+        }
+        std::vector<SDL_Vertex> triangles;
+        Quad(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h, u0, v0, u1, v1,
+             op.color, triangles);
+        SubmitRound(texture, smooth, triangles);
+        return;
     }
     if (_clip) {
         op.clipped = true;
@@ -678,6 +1003,14 @@ void Painter::DrawRadial(const Sprite& sprite, const Rect& rect, const Color& co
         vertices.push_back(vertex(u1, v1));
     }
     auto draw = [&](SDL_Texture* texture, float alpha) {
+        if (!_roundMeshes.empty()) {
+            std::vector<SDL_Vertex> triangles = vertices;
+            for (auto& v : triangles) {
+                v.color.a = ToByte(color.a * alpha);
+            }
+            SubmitRound(texture, true, triangles);
+            return;
+        }
         Op op;
         op.kind = Op::Kind::Geometry;
         op.texture = texture;
@@ -786,6 +1119,14 @@ void Painter::DrawGlyph(FontStyle style, int pixelSize, char32_t codepoint, Vect
     } else {
         op.dest = {x + glyph.x * scale, y + glyph.y * scale, glyph.width * scale,
                    glyph.height * scale};
+    }
+    if (!_roundMeshes.empty() &&
+        !InsideRoundClips(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h)) {
+        std::vector<SDL_Vertex> triangles;
+        Quad(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h, 0, 0, 1, 1,
+             op.color, triangles);
+        SubmitRound(glyph.texture, op.smooth, triangles);
+        return;
     }
     if (_clip) {
         op.clipped = true;

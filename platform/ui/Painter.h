@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Resources.h"
@@ -18,6 +20,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace Engine {
 
@@ -58,6 +61,18 @@ public:
     void SetClip(std::optional<Rect> rect);
     const std::optional<Rect>& Clip() const { return _clip; }
 
+    // Limits drawing to the inside of ellipses as well (each the ellipse inscribed
+    // in a screen rectangle, pixels, origin bottom left): what a call draws fades
+    // out over the last `softness` pixels inside each edge, so the edge is smooth
+    // at any size. An empty list lifts the limit; the rectangle clip still holds.
+    struct RoundClip {
+        Rect rect;
+        float softness = 1;
+        bool operator==(const RoundClip&) const = default;
+    };
+    void SetRoundClips(std::span<const RoundClip> clips);
+    const std::vector<RoundClip>& RoundClips() const { return _roundClips; }
+
     void FillRect(const Rect& rect, const Color& color);
     // Draws `source` (pixels of the sprite's picture, origin bottom-left) into `rect`.
     // `desaturation` 0 draws the colours, 1 the greys, between blends them.
@@ -90,6 +105,14 @@ private:
     void Prescale(Op& op, SDL_Surface* pixels);
     void ForgetPrescaled(bool all);
     void Submit(Op& op);
+    // Draws triangles (renderer pixels, rows from the top) cut to the round clips.
+    void SubmitRound(SDL_Texture* texture, bool smooth, std::vector<SDL_Vertex>& triangles);
+    // Whether a rectangle of renderer pixels lies wholly where the round clips
+    // draw at full strength, so that it can be drawn as it is.
+    bool InsideRoundClips(float x0, float y0, float x1, float y1) const;
+    struct RoundMesh;
+    static void CutToRound(const RoundMesh& mesh, const std::vector<SDL_Vertex>& in,
+                           std::vector<SDL_Vertex>& out);
     void Run(const Op& op, const Recording& frame, const void* extraClip);
     void ApplyClip(const Op& op, const void* extraClip);
     void Redraw();
@@ -100,6 +123,8 @@ private:
     int _width;
     int _height;
     std::optional<Rect> _clip;
+    std::vector<RoundClip> _roundClips;
+    std::vector<RoundMesh> _roundMeshes;  // the clips as polygons, renderer pixels
     bool _keepsPicture = false;
     bool _inFrame = false;
     bool _recording = false;            // in a frame, keeping the picture

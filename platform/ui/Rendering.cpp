@@ -24,6 +24,7 @@ struct WalkNode {
     RectTransform* rect;  // null: the parent's rectangle and frame
     CanvasGroup* group;
     bool masks;            // has an enabled RectMask2D: clips its children
+    EllipseMask2D* round;  // enabled: clips its children to its ellipse
     std::uint32_t parent;  // index of the parent node; the root is its own
     std::uint32_t firstGraphic;
     std::uint32_t graphicCount;
@@ -38,6 +39,14 @@ struct NodeState {
     bool raycastable;
     std::optional<Rect> clip;       // of this object's drawing
     std::optional<Rect> childClip;  // of its children's (its own mask added)
+    std::uint32_t round;            // its innermost round clip, from 1 (0: none)
+    std::uint32_t childRound;       // its children's
+};
+
+// A round clip of this frame and the one it is nested in (from 1; 0: none).
+struct RoundLink {
+    Painter::RoundClip clip;
+    std::uint32_t outer;
 };
 
 // The objects and graphics of one root canvas, in drawing order.
@@ -45,6 +54,7 @@ struct CanvasWalk {
     std::vector<WalkNode> nodes;
     std::vector<Graphic*> graphics;
     std::vector<NodeState> states;  // scratch, reused every frame
+    std::vector<RoundLink> rounds;  // scratch: this frame's round clips
 };
 
 // What drawing and raycasts walk, kept until the world's structure or the order
@@ -179,6 +189,7 @@ private:
                           nullptr,
                           nullptr,
                           false,
+                          nullptr,
                           index == 0 ? 0 : p.parent,
                           static_cast<std::uint32_t>(walk.graphics.size()),
                           0};
@@ -200,6 +211,10 @@ private:
                     }
                 } else if (auto* mask = dynamic_cast<RectMask2D*>(component)) {
                     node.masks = node.masks || mask->Enabled();
+                } else if (auto* round = dynamic_cast<EllipseMask2D*>(component)) {
+                    if (!node.round && round->Enabled()) {
+                        node.round = round;
+                    }
                 }
             }
             walk.nodes.push_back(node);
@@ -234,20 +249,28 @@ RenderLists& ListsOf(World& world) {
 template <class Visit>
 void WalkCanvas(Canvas& canvas, Visit&& visit) {
     CanvasWalk& walk = ListsOf(canvas.GetWorld()).Walk(canvas);
+    walk.rounds.clear();
     for (std::size_t i = 0; i < walk.nodes.size(); ++i) {
         const WalkNode& node = walk.nodes[i];
         NodeState& state = walk.states[i];
         if (i == 0) {
-            state = {
-                node.object, canvas.CanvasToScreen(), canvas.CanvasRect(), 1, true, std::nullopt,
-                std::nullopt};
+            state = {node.object,
+                     canvas.CanvasToScreen(),
+                     canvas.CanvasRect(),
+                     1,
+                     true,
+                     std::nullopt,
+                     std::nullopt,
+                     0,
+                     0};
             if (node.rect) {
                 state.toScreen = state.toScreen.Then(node.rect->ScaleAroundPivot(state.rect));
             }
         } else {
             const NodeState& parent = walk.states[node.parent];
-            state = {node.object,        parent.toScreen,  parent.rect,     parent.alpha,
-                     parent.raycastable, parent.childClip, parent.childClip};
+            state = {node.object,      parent.toScreen,    parent.rect,
+                     parent.alpha,     parent.raycastable, parent.childClip,
+                     parent.childClip, parent.childRound,  parent.childRound};
             if (node.rect) {
                 state.rect = node.rect->ComputeRect(parent.rect);
                 state.toScreen = parent.toScreen.Then(node.rect->ScaleAroundPivot(state.rect));
@@ -257,27 +280,61 @@ void WalkCanvas(Canvas& canvas, Visit&& visit) {
             state.alpha *= node.group->Alpha();
             state.raycastable = state.raycastable && node.group->BlocksRaycasts();
         }
-        if (node.masks) {
+        if (node.masks || node.round) {
             Rect screen = state.toScreen.Apply(state.rect);
             state.childClip = state.clip ? Rect::Intersect(*state.clip, screen) : screen;
+            if (node.round) {
+                walk.rounds.push_back({{screen, node.round->Softness()}, state.round});
+                state.childRound = static_cast<std::uint32_t>(walk.rounds.size());
+            }
         }
         visit(state, std::span<Graphic* const>(walk.graphics.data() + node.firstGraphic,
                                                node.graphicCount));
     }
 }
 
+// Whether a screen point is inside the round clip `round` (from 1) and every one
+// it is nested in.
+bool InsideRounds(const CanvasWalk& walk, std::uint32_t round, Vector2 screen) {
+    for (; round != 0; round = walk.rounds[round - 1].outer) {
+        const Rect& r = walk.rounds[round - 1].clip.rect;
+        Vector2 half = r.Size() * 0.5f;
+        if (!(half.x > 0 && half.y > 0)) {
+            return false;
+        }
+        Vector2 d = screen - r.Center();
+        float u = d.x / half.x, v = d.y / half.y;
+        if (u * u + v * v > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DrawCanvas(Canvas& canvas, Painter& painter) {
+    const CanvasWalk& walk = ListsOf(canvas.GetWorld()).Walk(canvas);
+    std::uint32_t round = 0;
+    std::vector<Painter::RoundClip> rounds;  // the clips of `round`, outermost first
     WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
         if (s.alpha <= 0 || graphics.empty()) {
             return;
         }
         painter.SetClip(s.clip);
+        if (s.round != round) {
+            round = s.round;
+            rounds.clear();
+            for (std::uint32_t r = round; r != 0; r = walk.rounds[r - 1].outer) {
+                rounds.insert(rounds.begin(), walk.rounds[r - 1].clip);
+            }
+            painter.SetRoundClips(rounds);
+        }
         for (Graphic* g : graphics) {
             DrawContext ctx{painter, s.toScreen, s.rect, s.alpha};
             g->Draw(ctx);
         }
     });
     painter.SetClip(std::nullopt);
+    painter.SetRoundClips({});
 }
 
 }  // namespace
@@ -344,8 +401,10 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
     const auto& canvases = lists.RootCanvases();
     auto uiHits = [&](Canvas& canvas) {
         std::size_t first = out.size();  // hits of this canvas, in drawing order
+        const CanvasWalk& walk = lists.Walk(canvas);
         WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
-            if (!s.raycastable || (s.clip && !s.clip->Contains(screen))) {
+            if (!s.raycastable || (s.clip && !s.clip->Contains(screen)) ||
+                (s.round && !InsideRounds(walk, s.round, screen))) {
                 return;
             }
             for (Graphic* g : graphics) {

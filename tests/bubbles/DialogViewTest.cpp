@@ -236,7 +236,7 @@ TEST_F(DialogWindow, ThePortraitTakesEachPhrasesEmotionAndIsReleasedWhenTheBubbl
     auto model = Enter("platform", "platform_mia");
     RunUntil([&] { return View() && View()->BoundAvatar(); });
     ASSERT_EQ(View()->BoundAvatar(), &mia);
-    EXPECT_EQ(mia.object->Parent(), View()->GetGameObject().Find("AvatarPlaceHolder"));
+    EXPECT_EQ(mia.object->Parent(), View()->GetGameObject().Find("Portrait/AvatarPlaceHolder"));
     ASSERT_FALSE(mia.emotions.empty());
     EXPECT_EQ(mia.emotions.back(), Emotion::Smile);
     EXPECT_GE(mia.customized, 1);

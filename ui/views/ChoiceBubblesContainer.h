@@ -8,7 +8,7 @@
 //   {"type": "ChoiceBubblesContainer", "text": {"ref": "Bubble/Text"},
 //    "name": {"ref": "Bubble"}, "choicesContainer": {"ref": "Choices"},
 //    "choiceBubbleTemplate": "UI/Choice/ChoiceBubble", "tailChanger": {"ref": "."},
-//    "avatarPlaceHolder": {"ref": "AvatarPlaceHolder"}, "avatarChanger": {"ref": "."},
+//    "avatarPlaceHolder": {"ref": "Portrait/AvatarPlaceHolder"}, "avatarChanger": {"ref": "."},
 //    "anim": {"ref": "."}, "vertLayoutGroup": {"ref": "Bubble"},
 //    "invisibleColor": "#1E223000", "targetColor": "#1E2230"}
 //   {"type": "ChoiceBubble", "button": {"ref": "."}, "choiceText": {"ref": "Text"},

@@ -7,7 +7,7 @@
 //
 //   {"type": "DialogView", "button": {"ref": "Button"}, "text": {"ref": "Bubble/Text"},
 //    "name": {"ref": "Bubble"}, "avatarChanger": {"ref": "."}, "tailChanger": {"ref": "."},
-//    "avatarPlaceHolder": {"ref": "AvatarPlaceHolder"}, "anim": {"ref": "."},
+//    "avatarPlaceHolder": {"ref": "Portrait/AvatarPlaceHolder"}, "anim": {"ref": "."},
 //    "contentSizeFitter": {"ref": "Bubble"},
 //    "invisibleColor": "#1E223000", "targetColor": "#1E2230"}
 
