@@ -166,6 +166,70 @@ TEST_F(DialogWindow, TheHeroinesNamePlateShowsThePlayersName) {
               "Sprites/Windows/PlateFemale");
 }
 
+// Every bundled speaker's name, and the longest name the player may type, stays on
+// one line inside its plate in both languages.
+struct PlateCase {
+    std::string name;
+    Vesk::Localization::Language language;
+    std::string character;
+    std::string scene, node;
+    std::string playerName;  // typed by the player, for the heroine
+    std::string shown;
+};
+
+void PrintTo(const PlateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NamePlateFit : public DialogWindow, public ::testing::WithParamInterface<PlateCase> {
+protected:
+    NamePlateFit() : DialogWindow(GetParam().language) {}
+};
+
+TEST_P(NamePlateFit, TheNameStaysOnOneLineInsideItsPlate) {
+    const PlateCase& c = GetParam();
+    if (!c.playerName.empty()) {
+        services.Logic().Commands().ChangeName(c.playerName);
+    }
+    sceneData->Stand(c.character);
+    AddPortrait(c.character);
+    auto model = Enter(c.scene, c.node);
+    RunUntil([&] { return View() != nullptr && View()->ViewModel() == model; });
+    world.Frame();
+    auto& plate = *View()->GetGameObject().Find("Bubble/NamePlate");
+    auto& label = *plate.Find("Name")->GetComponent<Engine::Text>();
+    ASSERT_EQ(label.GetText(), c.shown);
+    EXPECT_EQ(label.GetLayout().lines.size(), 1u) << "the name is broken over lines";
+    const float labelWidth = Engine::RectTransform::Of(label.GetGameObject()).LocalRect().width;
+    EXPECT_LE(label.PreferredWidth(), labelWidth + 0.5f) << "the name reaches past its plate";
+    const float plateWidth = Engine::RectTransform::Of(plate).LocalRect().width;
+    EXPECT_GE(plateWidth, 270) << "a plate is never narrower than authored";
+    EXPECT_LE(plateWidth, 640);
+    // The plate keeps its margins around the name: no wider than the name needs.
+    EXPECT_LE(plateWidth - label.PreferredWidth(),
+              std::max(48.0f, 270 - label.PreferredWidth()) + 1);
+    EXPECT_GE(label.FontSize(), 28);
+}
+
+const std::string kLongest = "WWWWWWWWWWWW";    // twelve: the story's longest name
+const std::string kLongestRu = "ЖЖЖЖЖЖЖЖЖЖЖЖ";  // twelve letters
+
+INSTANTIATE_TEST_SUITE_P(
+    Speakers, NamePlateFit,
+    ::testing::Values(PlateCase{"ConductorEn", Vesk::Localization::Language::En, "conductor",
+                                "carriage", "carriage_tickets", "", "Conductor"},
+                      PlateCase{"ConductorRu", Vesk::Localization::Language::Ru, "conductor",
+                                "carriage", "carriage_tickets", "", "Проводник"},
+                      PlateCase{"MiaRu", Vesk::Localization::Language::Ru, "mia", "platform",
+                                "platform_mia", "", "Мия"},
+                      PlateCase{"BuskerRu", Vesk::Localization::Language::Ru, "busker", "square",
+                                "square_busker", "", "Лео"},
+                      PlateCase{"LongestPlayersNameEn", Vesk::Localization::Language::En, "heroine",
+                                "platform", "platform_why", kLongest, kLongest},
+                      PlateCase{"LongestPlayersNameRu", Vesk::Localization::Language::Ru, "heroine",
+                                "platform", "platform_why", kLongestRu, kLongestRu}),
+    [](const ::testing::TestParamInfo<PlateCase>& info) { return info.param.name; });
+
 struct TailCase {
     std::string name;
     std::string phrase;

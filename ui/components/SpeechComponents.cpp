@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -54,6 +55,7 @@ void PhraseAuthorName::Initialize(
     if (!_shown) {
         return;
     }
+    FitPlate();
     if (_nameBack && _uiResources) {
         if (auto sprite = _uiResources->GetUIsprite(LowerName(Logic::Settings::EnumName(sex)))) {
             _nameBack->SetSprite(std::move(sprite));
@@ -63,6 +65,34 @@ void PhraseAuthorName::Initialize(
         StopRoutine(_fitting);
         _fitting = StartRoutine(FitWidth());
     }
+}
+
+void PhraseAuthorName::FitPlate() {
+    if (!_name || !_nameBack) {
+        return;
+    }
+    Engine::Text& name = *_name;
+    auto& plate = Engine::RectTransform::Of(_nameBack->GetGameObject());
+    auto& label = Engine::RectTransform::Of(name.GetGameObject());
+    if (_authoredFontSize == 0) {
+        _authoredFontSize = name.FontSize();
+        _authoredWidth = plate.LocalRect().width;
+    }
+    // What the plate has beside the label: the label's margins inside it.
+    const float labelShare = label.AnchorMax().x - label.AnchorMin().x;
+    auto plateFor = [&](float labelWidth) {
+        return labelShare > 0 ? (labelWidth - label.SizeDelta().x) / labelShare
+                              : labelWidth + _authoredWidth - label.SizeDelta().x;
+    };
+    const float widest = std::max(_maxWidth, _authoredWidth);
+    name.SetWrap(false);
+    name.SetFontSize(_authoredFontSize);
+    const int floor = std::min(_minFontSize, _authoredFontSize);
+    while (plateFor(name.PreferredWidth()) > widest && name.FontSize() > floor) {
+        name.SetFontSize(name.FontSize() - 1);
+    }
+    float width = std::clamp(std::ceil(plateFor(name.PreferredWidth())), _authoredWidth, widest);
+    plate.SetSizeWithCurrentAnchors(0, width);
 }
 
 Engine::Routine PhraseAuthorName::FitWidth() {
@@ -167,6 +197,15 @@ void RegisterSpeechComponents(Engine::ComponentRegistry& registry) {
             c.SetParts(s.Component<Engine::Text>("name"), s.Component<Engine::Image>("nameBack"),
                        s.Component<Engine::LayoutElement>("element"),
                        s.Component<Engine::LayoutGroup>("verticalLayoutGroup"));
+            float maxWidth = s.Float("maxWidth", PhraseAuthorName::kDefaultMaxWidth);
+            if (!(maxWidth >= 0 && maxWidth <= 4096)) {
+                s.Fail("maxWidth", "is not a width from 0 to 4096");
+            }
+            int minFontSize = s.Int("minFontSize", PhraseAuthorName::kDefaultMinFontSize);
+            if (minFontSize < 1 || minFontSize > 400) {
+                s.Fail("minFontSize", "is not a type size from 1 to 400");
+            }
+            c.SetFit(maxWidth, minFontSize);
         });
     registry.Register<TailChanger>("TailChanger",
                                    [](TailChanger& c, const Engine::TemplateSettings& s) {

@@ -6,7 +6,7 @@
 //
 //   {"type": "PhraseAuthorName", "name": {"ref": "NamePlate/Name"},
 //    "nameBack": {"ref": "NamePlate"}, "element": {"ref": "NamePlate"},
-//    "verticalLayoutGroup": {"ref": "."}}
+//    "verticalLayoutGroup": {"ref": "."}, "maxWidth": 640, "minFontSize": 28}
 //   {"type": "TailChanger", "tailImage": {"ref": "Tail"}}
 //   {"type": "AvatarChanger"}
 //   {"type": "AvatarBGColor", "bgColorImage": {"ref": "Back"}}
@@ -35,16 +35,25 @@ namespace Stories::UI::Components {
 class IPrintable;
 
 // The speaker's name on a plate coloured by the speaker's sex; no plate when the
-// name is empty.
+// name is empty. The name stays on one line: the plate grows from its authored
+// width to the name's (its margins kept) up to `maxWidth`, and a name too long
+// even for that is set smaller, down to `minFontSize`.
 class PhraseAuthorName final : public Engine::Component {
 public:
     // A name wider than this widens the plate and moves the text below it down.
     static constexpr float kMaxNameWidth = 430;
     static constexpr float kWideNameWidth = 431;
     static constexpr float kWideNameTopOffset = 120;
+    static constexpr float kDefaultMaxWidth = 640;
+    static constexpr int kDefaultMinFontSize = 28;
 
     void SetParts(Engine::Text* name, Engine::Image* nameBack, Engine::LayoutElement* element,
                   Engine::LayoutGroup* verticalLayoutGroup);
+    // The widest plate, and the smallest type a name is set in to stay within it.
+    void SetFit(float maxWidth, int minFontSize) {
+        _maxWidth = maxWidth;
+        _minFontSize = minFontSize;
+    }
     void SetResources(Resources::UIResources* uiResources) { _uiResources = uiResources; }
     void Initialize(const std::shared_ptr<const Vesk::Localization::ILocaleString>& name,
                     Logic::Settings::Sex sex);
@@ -52,6 +61,7 @@ public:
 
 private:
     Engine::Routine FitWidth();
+    void FitPlate();
 
     Engine::Handle<Engine::Text> _name;
     Engine::Handle<Engine::Image> _nameBack;
@@ -60,6 +70,11 @@ private:
     Resources::UIResources* _uiResources = nullptr;
     Engine::RoutineHandle _fitting;
     bool _shown = false;
+    float _maxWidth = kDefaultMaxWidth;
+    int _minFontSize = kDefaultMinFontSize;
+    // The plate's width and the name's type size as authored (0: not read yet).
+    float _authoredWidth = 0;
+    int _authoredFontSize = 0;
 };
 
 // The bubble's tail: "outloud" for a phrase said aloud, "think" for a thought.
