@@ -473,11 +473,24 @@ void Painter::Redraw() {
                same(before.ops[na - 1 - suffix], now.ops[nb - 1 - suffix])) {
             ++suffix;
         }
-        for (std::size_t i = prefix; i < na - suffix; ++i) {
-            damage.push_back(before.ops[i].bounds);
-        }
-        for (std::size_t i = prefix; i < nb - suffix; ++i) {
-            damage.push_back(now.ops[i].bounds);
+        if (na == nb) {
+            // As many calls between: each pair that differs reaches its pixels; a
+            // pixel that none of them reaches is drawn by the same calls in the
+            // same order as before (a light pulsing at the top and another at
+            // the bottom leave everything drawn between them alone).
+            for (std::size_t i = prefix; i < nb - suffix; ++i) {
+                if (!same(before.ops[i], now.ops[i])) {
+                    damage.push_back(before.ops[i].bounds);
+                    damage.push_back(now.ops[i].bounds);
+                }
+            }
+        } else {
+            for (std::size_t i = prefix; i < na - suffix; ++i) {
+                damage.push_back(before.ops[i].bounds);
+            }
+            for (std::size_t i = prefix; i < nb - suffix; ++i) {
+                damage.push_back(now.ops[i].bounds);
+            }
         }
         std::erase_if(damage, [&](SDL_Rect& r) {
             r = Intersect(r, screen);

@@ -180,6 +180,33 @@ TEST_F(StretchedUnderAMove, OnlyWhatMovesIsDrawnAgainAndThePictureIsTheWholeDraw
     EXPECT_GT(painter.PrescaledCount(), 0u);
 }
 
+// Two lights pulsing, one at the top and one at the bottom, with a panel drawn
+// between them that stays as it is: only the lights are drawn again.
+TEST_F(StretchedUnderAMove, TwoChangesApartLeaveWhatIsDrawnBetweenThemAlone) {
+    auto& top = Show(R"({"name": "Top", "components": [
+        {"type": "RectTransform", "size": [80, 80], "position": [-300, 700]},
+        {"type": "Image", "color": "#FFD040"}]})");
+    Show(R"({"name": "Between", "components": [
+        {"type": "RectTransform", "size": [900, 1200]},
+        {"type": "Image", "sprite": "Sprites/Panel", "imageType": "Sliced", "color": "#A0C0FF"}],
+        "children": [{"name": "Label", "components": [
+            {"type": "RectTransform", "stretch": true}, {"type": "Text", "text": "Still"}]}]})");
+    auto& bottom = Show(R"({"name": "Bottom", "components": [
+        {"type": "RectTransform", "size": [80, 80], "position": [300, -700]},
+        {"type": "Image", "color": "#40D0FF"}]})");
+    auto& painter = display.GetDisplay().GetPainter();
+    world.Frame();
+    for (int f = 0; f < 20; ++f) {
+        const float alpha = 0.3f + 0.03f * static_cast<float>(f);
+        top.GetComponent<Engine::Image>()->SetAlpha(alpha);
+        bottom.GetComponent<Engine::Image>()->SetAlpha(1 - alpha);
+        world.Frame();
+        ASSERT_EQ(Differences(display, whole), 0) << "frame " << f;
+        // Both 40 x 40 pixels on this half-size screen.
+        EXPECT_LE(painter.LastRedrawnArea(), 2u * 42u * 42u) << "frame " << f;
+    }
+}
+
 class Drawing : public UiTest::Screen {
 protected:
     Drawing() : UiTest::Screen(540, 960) {}
