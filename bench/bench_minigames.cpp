@@ -7,7 +7,8 @@
 //     from the spawner, each moved, checked against the click area and drawn
 //     every frame, the progress bar scrubbed (ten seconds of frames).
 // Compare each time per frame with BM_BareFrame's; the counter "notes" says how
-// many notes were on screen.
+// many notes were on screen, "redrawnShare" the share of the picture drawn again
+// per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -123,14 +124,22 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 
+void CountRedrawn(benchmark::State& state, std::uint64_t redrawn) {
+    state.counters["redrawnShare"] = benchmark::Counter(
+        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
+}
+
 void BM_GuitarStageAtRest(benchmark::State& state) {
     Screen screen;
     screen.LoadStage();
     screen.Bind(20);
     screen.world.RunFrames(3);
+    std::uint64_t redrawn = 0;
     for (auto _ : state) {
         screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
     }
+    CountRedrawn(state, redrawn);
 }
 BENCHMARK(BM_GuitarStageAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -146,9 +155,12 @@ void BM_GuitarTwentyNotesFalling(benchmark::State& state) {
     screen.world.RunFrames(static_cast<int>(19 * kNotesApart / 0.5f) + 2);
     clock.SetStep(1.0 / 60);
     screen.world.RunFrames(3);
+    std::uint64_t redrawn = 0;
     for (auto _ : state) {
         screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
     }
+    CountRedrawn(state, redrawn);
     int onScreen = 0;
     for (const auto& note : screen.game->Notes()) {
         onScreen += note && note->CheckCanMove() ? 1 : 0;
