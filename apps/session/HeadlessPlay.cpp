@@ -24,6 +24,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/Resources.h"
 #include "ui/framework/IUIService.h"
 #include "ui/viewmodels/TermsOfUseScreenModel.h"
 
@@ -261,6 +262,9 @@ public:
         }
         if (_o.draw) {
             _display = std::make_unique<Engine::HeadlessDisplay>(_world, _o.width, _o.height);
+        } else {
+            // Nothing draws: a picture's pixels are decoded only if something reads them.
+            Engine::ResourceCache::Of(_world).SetPicturesOnDemand(true);
         }
         // The first scene as the game's: the cameras, the UI root and the event
         // system, then the entry that starts the game.

@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/Files.h"
 #include "platform/core/JsonReader.h"
@@ -76,31 +80,91 @@ void ReadSpriteSidecar(Sprite& sprite, std::string_view text, const std::string&
         sprite.SetBorder(out);
     }
 }
+// The width and height a PNG file's header gives (its signature, then the
+// IHDR chunk), or none when the file does not start as a PNG does: it is then
+// decoded at once, and refused with the decoder's reason.
+std::optional<std::pair<int, int>> PngSize(const fs::path& file) {
+    std::FILE* in = std::fopen(file.string().c_str(), "rb");
+    if (!in) {
+        return std::nullopt;
+    }
+    unsigned char header[24] = {};
+    const std::size_t read = std::fread(header, 1, sizeof header, in);
+    std::fclose(in);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (read != sizeof header || std::memcmp(header, kSignature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    const auto number = [&](int at) {
+        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+    };
+    const std::uint32_t width = number(16);
+    const std::uint32_t height = number(20);
+    // What the decoder would take: at least a pixel, within what a surface holds.
+    constexpr std::uint32_t kMaxSide = 1u << 14;
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        return std::nullopt;
+    }
+    return std::pair<int, int>{static_cast<int>(width), static_cast<int>(height)};
+}
 }  // namespace
 
 // ---- Picture ----------------------------------------------------------------
 
-Picture::Picture(SDL_Surface* surface) : _surface(surface), _id(g_nextPictureId++) {}
+Picture::Picture(SDL_Surface* surface)
+    : _surface(surface), _width(surface->w), _height(surface->h), _id(g_nextPictureId++) {}
+
+Picture::Picture(int width, int height, std::function<SDL_Surface*()> decode)
+    : _surface(nullptr),
+      _decode(std::move(decode)),
+      _width(width),
+      _height(height),
+      _id(g_nextPictureId++) {}
 
 Picture::~Picture() {
     if (_grey) {
         SDL_FreeSurface(_grey);
     }
-    SDL_FreeSurface(_surface);
+    if (_surface) {
+        SDL_FreeSurface(_surface);
+    }
 }
 
-int Picture::Width() const {
-    return _surface->w;
-}
-int Picture::Height() const {
-    return _surface->h;
+SDL_Surface* Picture::Surface() const {
+    if (!_surface) {
+        auto decode = std::exchange(_decode, nullptr);
+        try {
+            _surface = decode ? decode() : nullptr;
+        } catch (const std::exception& e) {
+            Log::Error(e.what());
+        }
+        if (_surface && (_surface->w != _width || _surface->h != _height)) {
+            Log::Error("A picture decoded at " + std::to_string(_surface->w) + "x" +
+                       std::to_string(_surface->h) + " where its header said " +
+                       std::to_string(_width) + "x" + std::to_string(_height));
+            SDL_FreeSurface(_surface);
+            _surface = nullptr;
+        }
+        if (!_surface) {
+            // Transparent, of the size the sprites were cut for.
+            _surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(_width, 1), std::max(_height, 1),
+                                                      32, SDL_PIXELFORMAT_RGBA32);
+            if (_surface) {
+                SDL_FillRect(_surface, nullptr, 0);
+            }
+        }
+    }
+    return _surface;
 }
 
 SDL_Surface* Picture::GreySurface() const {
     if (!_grey) {
-        _grey = SDL_ConvertSurfaceFormat(_surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* surface = Surface();
+        _grey = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (!_grey) {
-            return _surface;
+            return surface;
         }
         SDL_LockSurface(_grey);
         for (int y = 0; y < _grey->h; ++y) {
@@ -118,10 +182,11 @@ SDL_Surface* Picture::GreySurface() const {
 }
 
 Color Picture::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) {
+    SDL_Surface* surface = Surface();
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
         return Color::Clear();
     }
-    auto* row = static_cast<const std::uint8_t*>(_surface->pixels) + y * _surface->pitch;
+    auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
     const std::uint8_t* p = row + x * 4;
     return Color::FromBytes(p[0], p[1], p[2], p[3]);
 }
@@ -172,19 +237,29 @@ std::shared_ptr<TextAsset> ResourceTraits<TextAsset>::Read(const fs::path& file,
     return std::make_shared<TextAsset>(path, std::move(*text));
 }
 
-std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file,
-                                                     const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) {
-        throw std::runtime_error(file.string() + ": not a readable picture (" + IMG_GetError() +
-                                 ")");
+std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file, const std::string& path,
+                                                     bool onDemand) {
+    const auto decode = [file] {
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        if (!loaded) {
+            throw std::runtime_error(file.string() + ": not a readable picture (" + IMG_GetError() +
+                                     ")");
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) {
+            throw std::runtime_error(file.string() + ": cannot be converted (" + SDL_GetError() +
+                                     ")");
+        }
+        return rgba;
+    };
+    std::shared_ptr<Picture> picture;
+    if (auto size = onDemand ? PngSize(file) : std::nullopt) {
+        picture = std::make_shared<Picture>(size->first, size->second, decode);
+    } else {
+        picture = std::make_shared<Picture>(decode());
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        throw std::runtime_error(file.string() + ": cannot be converted (" + SDL_GetError() + ")");
-    }
-    auto sprite = std::make_shared<Sprite>(path, std::make_shared<Picture>(rgba));
+    auto sprite = std::make_shared<Sprite>(path, std::move(picture));
     fs::path sidecar = file;
     sidecar.replace_extension(".sprite.json");
     if (auto text = ReadFile(sidecar)) {

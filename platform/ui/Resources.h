@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -30,13 +31,19 @@ class World;
 class Picture {
 public:
     explicit Picture(SDL_Surface* surface);  // takes ownership
+    // A picture of `width` x `height` (as its file's header says) whose pixels
+    // are decoded by `decode` when they are first asked for; a decode that fails
+    // is logged and leaves the picture transparent.
+    Picture(int width, int height, std::function<SDL_Surface*()> decode);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    int Width() const;
-    int Height() const;
-    SDL_Surface* Surface() const { return _surface; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // The pixels, decoded now when they were left for later.
+    SDL_Surface* Surface() const;
+    bool Decoded() const { return _surface != nullptr; }
     // The same picture in grey (luminance), made on first use.
     SDL_Surface* GreySurface() const;
     std::uint64_t Id() const { return _id; }
@@ -44,7 +51,10 @@ public:
     Color PixelAt(int x, int y) const;
 
 private:
-    SDL_Surface* _surface;
+    mutable SDL_Surface* _surface;
+    mutable std::function<SDL_Surface*()> _decode;
+    int _width = 0;
+    int _height = 0;
     mutable SDL_Surface* _grey = nullptr;
     std::uint64_t _id;
 };
@@ -121,7 +131,10 @@ template <>
 struct ResourceTraits<Sprite> {
     static std::vector<std::string> Extensions() { return {".png"}; }
     // A sidecar "<name>.sprite.json" may set "pivot", "border" and "pixelsPerUnit".
-    static std::shared_ptr<Sprite> Read(const std::filesystem::path& file, const std::string& path);
+    // `onDemand`: only the file's header is read now (a file that is no picture
+    // is refused as before), its pixels when something first needs them.
+    static std::shared_ptr<Sprite> Read(const std::filesystem::path& file, const std::string& path,
+                                        bool onDemand = false);
     // The same from a picture file's bytes (taken out of a container), with the
     // sidecar's text when there is one; `origin` names it in messages.
     static std::shared_ptr<Sprite> Decode(std::string_view bytes, const std::string& path,
@@ -167,6 +180,12 @@ public:
     void Clear() { _assets.clear(); }
     std::size_t Count() const { return _assets.size(); }
 
+    // Pictures read from now on keep their pixels undecoded until something
+    // needs them (drawing, a pixel read): for a world that draws nothing, where
+    // decoding every stage's pictures is most of what loading it costs.
+    void SetPicturesOnDemand(bool onDemand) { _picturesOnDemand = onDemand; }
+    bool PicturesOnDemand() const { return _picturesOnDemand; }
+
 private:
     struct Key {
         std::type_index type;
@@ -190,6 +209,7 @@ private:
 
     std::optional<std::filesystem::path> _root;
     std::map<Key, std::shared_ptr<void>, KeyLess> _assets;
+    bool _picturesOnDemand = false;
 };
 
 namespace Resources {
@@ -220,7 +240,15 @@ std::shared_ptr<T> Load(World& world, std::string_view path) {
     if (auto cached = cache.Find<T>(path)) {
         return cached;
     }
-    auto asset = Read<T>(cache.Root(), path);
+    std::shared_ptr<T> asset;
+    if constexpr (std::is_same_v<T, Sprite>) {
+        if (auto file = Resolve(cache.Root(), path, ResourceTraits<Sprite>::Extensions())) {
+            asset =
+                ResourceTraits<Sprite>::Read(*file, std::string(path), cache.PicturesOnDemand());
+        }
+    } else {
+        asset = Read<T>(cache.Root(), path);
+    }
     cache.Store<T>(path, asset);
     return asset;
 }

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/ui/Controls.h"
@@ -392,6 +395,65 @@ TEST_F(OwnData, SpriteSidecarWithAByteOrderMarkReadsLikeOneWithout) {
     EXPECT_EQ(sprite->Pivot().x, 0.25f);
     EXPECT_EQ(sprite->PixelsPerUnit(), 50.f);
     EXPECT_EQ(sprite->GetBorder().top, 4.f);
+}
+
+// A world that draws nothing reads only a picture's header when it loads it, and
+// its pixels when something first asks for them: the same sprite as a full read.
+TEST_F(OwnData, APictureOnDemandIsDecodedWhenItsPixelsAreFirstRead) {
+    std::filesystem::create_directories(dir / "Sprites");
+    std::filesystem::copy_file(std::filesystem::path(STORIES_DATA_DIR) / "Sprites/Panel.png",
+                               dir / "Sprites/Panel.png");
+    auto full = Engine::Resources::Read<Engine::Sprite>(dir, "Sprites/Panel");
+    ASSERT_TRUE(full);
+    Engine::ResourceCache::Of(world).SetPicturesOnDemand(true);
+    auto later = Engine::Resources::Load<Engine::Sprite>(world, "Sprites/Panel");
+    ASSERT_TRUE(later);
+    const Engine::Picture& picture = later->GetPicture();
+    EXPECT_FALSE(picture.Decoded());
+    EXPECT_EQ(picture.Width(), full->GetPicture().Width());
+    EXPECT_EQ(picture.Height(), full->GetPicture().Height());
+    EXPECT_EQ(later->PixelRect().width, full->PixelRect().width);
+    EXPECT_EQ(later->PixelRect().height, full->PixelRect().height);
+    EXPECT_FALSE(picture.Decoded()) << "the size alone decodes nothing";
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{picture.Width() / 2, picture.Height() / 2},
+                        std::pair{picture.Width() - 1, picture.Height() - 1}}) {
+        EXPECT_TRUE(picture.PixelAt(x, y) == full->GetPicture().PixelAt(x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(picture.Decoded());
+}
+
+// What is no picture at all is refused when it loads, as without on-demand; a
+// picture whose header is sound but whose pixels are not is logged with its file
+// when first read, and is then transparent at its size instead of a crash.
+TEST_F(OwnData, APictureOnDemandThatCannotBeDecodedIsRefusedOrLoggedWithItsFile) {
+    Engine::ResourceCache::Of(world).SetPicturesOnDemand(true);
+    Write("Texts/broken.png", "not a picture");
+    EXPECT_THROW(Engine::Resources::Load<Engine::Sprite>(world, "Texts/broken"),
+                 std::runtime_error);
+
+    std::ifstream in(std::filesystem::path(STORIES_DATA_DIR) / "Sprites/Panel.png",
+                     std::ios::binary);
+    std::string header(33, '\0');  // the signature and the IHDR chunk
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    Write("Texts/cut.png", header + "no pixels follow");
+    auto sprite = Engine::Resources::Load<Engine::Sprite>(world, "Texts/cut");
+    ASSERT_TRUE(sprite);
+    std::vector<std::string> errors;
+    auto listening = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& text) {
+        if (level == Engine::LogLevel::Error) {
+            errors.push_back(text);
+        }
+    });
+    EXPECT_TRUE(sprite->GetPicture().PixelAt(1, 1) == Engine::Color::Clear());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find((dir / "Texts/cut.png").string() + ": not a readable picture"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(sprite->GetPicture().Width(),
+              Engine::Resources::Read<Engine::Sprite>(std::filesystem::path(STORIES_DATA_DIR),
+                                                      "Sprites/Panel")
+                  ->GetPicture()
+                  .Width());
 }
 
 struct BadSidecar {
