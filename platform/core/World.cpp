@@ -115,6 +115,7 @@ GameObject::~GameObject() {
     // Children and components go with the object; by now their callbacks have run.
     _children.clear();
     _components.clear();
+    ForgetFound();
 }
 
 Scene* GameObject::GetScene() const {
@@ -200,6 +201,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;
     _components.push_back(std::move(component));
+    ForgetFound();
     auto handle = c.GetHandle();
     if (_activeInHierarchy) {
         c._awake = true;
@@ -339,6 +341,7 @@ void GameObject::DestroyComponent(Component& component) {
         Guarded([&] { component.OnDisable(); });
     }
     component._destroyed = true;
+    ForgetFound();
     _world->Routines().StopAll(component);
     if (component._awake) {
         Guarded([&] { component.OnDestroy(); });
@@ -349,6 +352,7 @@ void GameObject::DestroyComponent(Component& component) {
     if (it != _components.end()) {
         auto owned = std::move(*it);
         _components.erase(it);
+        ForgetFound();
         _world->Bury(std::move(owned));
     }
 }
@@ -366,6 +370,7 @@ void GameObject::DestroyImpl() {
             continue;
         }
         c->_destroyed = true;
+        ForgetFound();
         _world->Routines().StopAll(*c);
         if (c->_awake) {
             Guarded([&] { c->OnDestroy(); });

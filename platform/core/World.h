@@ -174,7 +174,23 @@ private:
     std::vector<std::unique_ptr<GameObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
     std::uint64_t _structureVersion = 0;
+    // What GetComponent<T> found here, by T (null for none): the layout, the
+    // drawing and the views ask an object for the same few kinds every frame, and
+    // a dynamic_cast over its components each time is most of what that costs.
+    // Forgotten whenever the components change (one added, one destroyed).
+    struct FoundComponent {
+        const void* kind;
+        void* component;
+    };
+    mutable std::vector<FoundComponent> _found;
+    void ForgetFound() const { _found.clear(); }
 };
+
+namespace detail {
+// One address per component kind asked for: the key of GameObject::_found.
+template <class T>
+inline constexpr char kComponentKind = 0;
+}  // namespace detail
 
 // A named set of root objects.
 class Scene {
@@ -375,14 +391,23 @@ T& GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+    const void* kind = &detail::kComponentKind<std::remove_cv_t<T>>;
+    for (const auto& found : _found) {
+        if (found.kind == kind) {
+            return static_cast<T*>(found.component);
+        }
+    }
+    T* first = nullptr;
     for (const auto& c : _components) {
         if (!c->_destroyed) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
+                first = t;
+                break;
             }
         }
     }
-    return nullptr;
+    _found.push_back({kind, const_cast<std::remove_cv_t<T>*>(first)});
+    return first;
 }
 
 template <class T>

@@ -185,6 +185,28 @@ TEST_F(ComponentSearchTest, DestroyedComponentsAreNotFound) {
     EXPECT_EQ(top.GetComponentInChildren<Plain>(true), &inactivePlain);
 }
 
+// An object remembers what it was asked for; each change of its components
+// must show in the next answer, a missing kind included.
+TEST_F(ComponentSearchTest, AnswersFollowTheComponentsAsTheyComeAndGo) {
+    EXPECT_EQ(middle.GetComponent<Plain>(), nullptr);
+    Plain& added = middle.AddComponent<Plain>();
+    EXPECT_EQ(middle.GetComponent<Plain>(), &added) << "a kind found missing, then added";
+    EXPECT_EQ(middle.GetComponent<Engine::Component>(), &added);
+
+    Plain& second = middle.AddComponent<Plain>();
+    EXPECT_EQ(middle.GetComponent<Plain>(), &added) << "still the first one added";
+    middle.DestroyComponent(added);
+    EXPECT_EQ(middle.GetComponent<Plain>(), &second) << "the next one once the first is gone";
+    EXPECT_EQ(middle.GetComponent<Engine::Component>(), &second);
+    middle.DestroyComponent(second);
+    EXPECT_EQ(middle.GetComponent<Plain>(), nullptr);
+
+    EXPECT_EQ(last.GetComponent<Other>(), &lastOther);
+    last.Destroy();
+    EXPECT_EQ(last.GetComponent<Other>(), nullptr) << "destroyed with its object";
+    EXPECT_EQ(last.GetComponent<Plain>(), nullptr);
+}
+
 // ---- lifecycle ------------------------------------------------------------
 
 TEST_F(SceneObjectTest, ComponentOnAnActiveObjectWakesAtOnceStartsBeforeItsFirstUpdate) {
