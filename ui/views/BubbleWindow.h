@@ -11,7 +11,8 @@
 //
 // When nothing is drawn and nobody watches the time pass (Play::Hooks'
 // FastForward), what only paces the eye is done at once: the text is shown whole
-// instead of word by word, and the click delay after it does not wait. What the
+// instead of word by word, without the frames of its unseen layout before, and
+// the click delay after it does not wait. What the
 // window shows at the end, and when a tap counts, stay as they are.
 
 #include <memory>
@@ -125,6 +126,15 @@ protected:
         _canPrint = true;
         SetPassable(false);
         SetAnimatorEnabled(false);
+        if (Play::Hooks::Get().FastForward()) {
+            // Nothing is drawn: the size the unseen text would give the bubble
+            // for its typing is never looked at, and the text is shown whole.
+            _textToPrint = SplitWords(_message);
+            SetLabelColor(_targetColor);
+            SetLabel(TypedText(_message));
+            SetPassable(true);
+            co_return;
+        }
         SetLabelColor(_invisibleColor);
         SetLabel(_message);
         co_await Engine::NextFrame{};
