@@ -127,6 +127,9 @@ void GameObject::Touch() {
     for (GameObject* o = this; o; o = o->_parent) {
         ++o->_structureVersion;
     }
+    if (!_world->_structureChanged.Empty()) {
+        _world->_structureChanged.Invoke(*this);
+    }
 }
 
 void GameObject::SetLayerRecursively(int layer) {

@@ -261,6 +261,10 @@ public:
     T* FindObjectOfType() const;
     Event<Scene&>& SceneLoaded() { return _sceneLoaded; }
     Event<const std::string&>& SceneUnloaded() { return _sceneUnloaded; }
+    // An object was activated or deactivated, moved among its siblings or under
+    // another parent, or its list of children changed (the object given): what
+    // lays out only the part of the tree that changed listens here.
+    Event<GameObject&>& StructureChanged() { return _structureChanged; }
 
     // The frame driver: one call runs one frame.
     //   1. time advances; input fed since the last frame is applied;
@@ -366,6 +370,7 @@ private:
     std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
     Event<> _hooks[4];
     Event<Scene&> _sceneLoaded;
+    Event<GameObject&> _structureChanged;
     Event<const std::string&> _sceneUnloaded;
     Event<> _quitting;
     Event<bool> _pauseChanged;

@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/ComponentLists.h"
 #include "platform/ui/Layout.h"
@@ -32,11 +33,19 @@ void Canvas::OnEnable() {
     ComponentLists::Of(GetWorld()).Add(this);
     _dirty = true;
     _layoutHook = GetWorld().AddFrameHook(FramePhase::AfterLateUpdate, [this] { UpdateLayout(); });
+    // An object shown, hidden, added or moved below this canvas changes the
+    // layout of the part around it only.
+    _structureHook = GetWorld().StructureChanged().Subscribe([this](GameObject& object) {
+        if (!_dirty && (&object == &GetGameObject() || object.IsChildOf(GetGameObject()))) {
+            AddLayoutRoot(LayoutRootOf(object));
+        }
+    });
 }
 
 void Canvas::OnDisable() {
     ComponentLists::Of(GetWorld()).Remove(this);
     _layoutHook.Reset();
+    _structureHook.Reset();
 }
 
 std::vector<Canvas*> Canvas::All(const World& world) {
@@ -96,20 +105,52 @@ Affine Canvas::CanvasToScreen() const {
     return {{s, s}, {0, 0}};
 }
 
+void Canvas::AddLayoutRoot(GameObject& object) {
+    if (_dirty) {
+        return;  // the whole tree is laid out anyway
+    }
+    for (const auto& root : _layoutRoots) {
+        if (root.Get() == &object) {
+            return;
+        }
+    }
+    _layoutRoots.push_back(object.GetHandle());
+}
+
 bool Canvas::LayoutDirty() const {
-    return _dirty || _seenVersion != GetGameObject().StructureVersion() ||
-           !(_seenScreen == Screen::Size(GetWorld()));
+    return _dirty || !_layoutRoots.empty() || !(_seenScreen == Screen::Size(GetWorld()));
 }
 
 void Canvas::UpdateLayout(bool force) {
     if (!IsRootCanvas() || (!force && !LayoutDirty())) {
         return;
     }
+    const bool whole = force || _dirty || !(_seenScreen == Screen::Size(GetWorld()));
+    auto roots = std::exchange(_layoutRoots, {});
     _dirty = false;
-    _seenVersion = GetGameObject().StructureVersion();
     _seenScreen = Screen::Size(GetWorld());
     ++_layoutPasses;
-    RunLayout(GetGameObject());
+    if (whole) {
+        RunLayout(GetGameObject());
+        return;
+    }
+    // Each changed part once: a part inside another one is laid out with it.
+    std::vector<GameObject*> parts;
+    for (const auto& root : roots) {
+        GameObject* part = root.Get();
+        if (part && part->ActiveInHierarchy() &&
+            (part == &GetGameObject() || part->IsChildOf(GetGameObject()))) {
+            parts.push_back(part);
+        }
+    }
+    for (GameObject* part : parts) {
+        const bool inside = std::any_of(parts.begin(), parts.end(), [&](GameObject* other) {
+            return other != part && part->IsChildOf(*other);
+        });
+        if (!inside) {
+            RunLayout(*part);
+        }
+    }
 }
 
 // ---- Camera -------------------------------------------------------------------

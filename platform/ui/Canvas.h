@@ -64,8 +64,11 @@ public:
     // Maps canvas units to screen pixels (origin bottom left) and back.
     Affine CanvasToScreen() const;
 
-    // Layout runs after LateUpdate when something changed since the last pass.
+    // Layout runs after LateUpdate when something changed since the last pass:
+    // the whole tree after SetLayoutDirty (or a new screen size), else only the
+    // parts under the objects handed to AddLayoutRoot since.
     void SetLayoutDirty() { _dirty = true; }
+    void AddLayoutRoot(GameObject& object);
     bool LayoutDirty() const;
     // Runs the layout pass now if anything changed (or always, with `force`).
     void UpdateLayout(bool force = false);
@@ -84,10 +87,11 @@ private:
     int _sortingOrder = 0;
     Vector2 _reference = kReferenceResolution;
     bool _dirty = true;
-    std::uint64_t _seenVersion = ~0ull;
+    std::vector<Handle<GameObject>> _layoutRoots;
     Vector2 _seenScreen{-1, -1};
     std::uint64_t _layoutPasses = 0;
     Subscription _layoutHook;
+    Subscription _structureHook;
 };
 
 class Camera final : public Component {

@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Layout.h"
 
 namespace Engine {
 
@@ -11,8 +12,23 @@ RectTransform& RectTransform::Of(GameObject& object) {
     return object.AddComponent<RectTransform>();
 }
 
+GameObject& LayoutRootOf(const GameObject& object) {
+    // An object's sizes matter to its parent only when the parent's group lays
+    // out its children; then the parent's own sizes change, and so on upwards.
+    const GameObject* part = &object;
+    while (const GameObject* parent = part->Parent()) {
+        auto* group = parent->GetComponent<LayoutGroup>();
+        if (!group || !group->Enabled()) {
+            break;
+        }
+        part = parent;
+    }
+    return const_cast<GameObject&>(*part);
+}
+
 void MarkLayoutDirty(const GameObject& object) {
-    // The root canvas lays out the whole tree, nested canvases included.
+    // The root canvas lays out the tree, nested canvases included: the part of
+    // it the change reaches.
     Canvas* root = nullptr;
     for (const GameObject* o = &object; o; o = o->Parent()) {
         if (auto* canvas = o->GetComponent<Canvas>()) {
@@ -20,7 +36,7 @@ void MarkLayoutDirty(const GameObject& object) {
         }
     }
     if (root) {
-        root->SetLayoutDirty();
+        root->AddLayoutRoot(LayoutRootOf(object));
     }
 }
 

@@ -97,6 +97,10 @@ private:
 
 // Marks the canvas above `object` for a new layout pass.
 void MarkLayoutDirty(const GameObject& object);
+// The object whose subtree a change of `object`'s sizes or children is laid
+// out in: `object`, or the highest ancestor reached through parents whose
+// layout group places the child below.
+GameObject& LayoutRootOf(const GameObject& object);
 
 inline float Axis(Vector2 v, int axis) {
     return axis == 0 ? v.x : v.y;

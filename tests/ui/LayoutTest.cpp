@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <string>
+
+#include <functional>
+
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
 #include "tests/ui/UiTestSupport.h"
@@ -253,6 +259,102 @@ TEST_F(Groups, LayoutRunsOnlyAfterAChange) {
     EXPECT_EQ(canvas->LayoutPasses(), passes + 3);
     world.RunFrames(2);
     EXPECT_EQ(canvas->LayoutPasses(), passes + 3);
+}
+
+// A change is laid out only in the part of the tree it reaches (the changed
+// object, or up through the parents whose group places it): every rectangle
+// must end where a pass over the whole tree puts it, change after change.
+class LayoutParts : public Groups {
+protected:
+    // Two columns side by side in the group, each a vertical group fitted to its
+    // texts; the first holds a row of two texts in a group of its own.
+    LayoutParts() {
+        auto& row = group->AddComponent<Engine::HorizontalLayoutGroup>();
+        row.SetChildForceExpandWidth(true);
+        for (const char* name : {"left", "right"}) {
+            auto& column = world.CreateObject(name, group);
+            RectTransform::Of(column);
+            auto& g = column.AddComponent<Engine::VerticalLayoutGroup>();
+            g.SetSpacing(4);
+            column.AddComponent<Engine::ContentSizeFitter>().SetVerticalFit(
+                Engine::FitMode::PreferredSize);
+            columns.push_back(&column);
+        }
+        for (int i = 0; i < 3; ++i) {
+            texts.push_back(&AddText(*columns[0], "left " + std::to_string(i)));
+            texts.push_back(&AddText(*columns[1], "right " + std::to_string(i)));
+        }
+        auto& inner = world.CreateObject("inner", columns[0]);
+        RectTransform::Of(inner);
+        inner.AddComponent<Engine::HorizontalLayoutGroup>();
+        texts.push_back(&AddText(inner, "inner a"));
+        texts.push_back(&AddText(inner, "inner b"));
+        world.Frame();
+    }
+
+    Engine::Text& AddText(Engine::GameObject& parent, const std::string& text) {
+        auto& o = world.CreateObject(text, &parent);
+        RectTransform::Of(o);
+        auto& t = o.AddComponent<Engine::Text>();
+        t.SetText(text);
+        return t;
+    }
+
+    // Every rectangle under the canvas, depth-first.
+    std::vector<Rect> Rects() {
+        std::vector<Rect> out;
+        std::function<void(Engine::GameObject&)> walk = [&](Engine::GameObject& o) {
+            if (auto* rt = o.GetComponent<RectTransform>(); rt && o.ActiveInHierarchy()) {
+                out.push_back(rt->RootRect());
+            }
+            for (const auto& child : o.Children()) {
+                walk(*child);
+            }
+        };
+        walk(*canvasObject);
+        return out;
+    }
+
+    // Runs the frame (the pass of the parts changed), then checks against a pass
+    // over the whole tree.
+    void ExpectAsAWholePass(const std::string& change) {
+        const auto passes = canvas->LayoutPasses();
+        world.Frame();
+        EXPECT_EQ(canvas->LayoutPasses(), passes + 1) << change;
+        const auto parts = Rects();
+        canvas->UpdateLayout(true);
+        const auto whole = Rects();
+        ASSERT_EQ(parts.size(), whole.size()) << change;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(parts[i] == whole[i]) << change << ": rectangle " << i;
+        }
+    }
+
+    std::vector<Engine::GameObject*> columns;
+    std::vector<Engine::Text*> texts;
+};
+
+TEST_F(LayoutParts, EveryChangeEndsAsAPassOverTheWholeTree) {
+    texts[0]->SetText("a much longer text on the left that wraps over several lines");
+    ExpectAsAWholePass("a longer text");
+    texts[1]->GetGameObject().SetActive(false);
+    ExpectAsAWholePass("a text hidden");
+    AddText(*columns[1], "a new line on the right");
+    ExpectAsAWholePass("a text added");
+    texts[1]->GetGameObject().SetActive(true);
+    ExpectAsAWholePass("a text shown again");
+    texts[6]->SetText("a far wider inner text");
+    ExpectAsAWholePass("a text in the inner row");
+    texts[2]->GetGameObject().SetAsFirstSibling();
+    ExpectAsAWholePass("a text moved first");
+    texts[3]->GetGameObject().SetParent(columns[0]);
+    ExpectAsAWholePass("a text moved to the other column");
+    columns[0]->GetComponent<Engine::VerticalLayoutGroup>()->SetSpacing(30);
+    ExpectAsAWholePass("the spacing of a column");
+    texts[4]->GetGameObject().Destroy();
+    ExpectAsAWholePass("a text destroyed");
+    RectTransform::Of(*group).SetSizeDelta({700, 600});
+    ExpectAsAWholePass("the group resized");
 }
 
 TEST(CanvasScale, FitsTheReferenceResolutionIntoTheScreen) {
