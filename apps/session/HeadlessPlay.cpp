@@ -269,7 +269,9 @@ public:
         // The first scene as the game's: the cameras, the UI root and the event
         // system, then the entry that starts the game.
         _uiRoot = Engine::CreateUIRoot(_world);
-        Engine::CreateEventSystem(_world);
+        auto& events = Engine::CreateEventSystem(_world);
+        // Nothing draws: hovering a still pointer would change only how things look.
+        events.SetFollowsStillPointer(_o.draw);
         Startup::BootOptions boot;
         boot.lang = _o.lang;
         boot.storyScheme = _o.scheme;

@@ -282,15 +282,24 @@ PointerEventData& MouseInputModule::GetMousePointerEventData(bool& pressed, bool
     bool created = false;
     PointerEventData& data = GetPointerData(kMouseId, created);
     Vector2 pos = Input().PointerPosition();
+    const bool moved = created || _lastPosition.x < 0 || !(pos == _lastPosition);
     data.delta = created || _lastPosition.x < 0 ? Vector2{} : pos - _lastPosition;
     _lastPosition = pos;
     data.position = pos;
     data.button = PointerButton::Left;
     data.scrollDelta = {0, Input().ScrollDelta()};
     data.used = false;
-    Raycast(data);
     pressed = Input().PointerWentDown();
     released = Input().PointerWentUp();
+    const EventSystem* events = GetEventSystem();
+    const bool still = !moved && !pressed && !released && data.scrollDelta.y == 0 &&
+                       !Input().PointerHeld() && !data.pointerPress && !data.pointerDrag;
+    if (still && events && !events->FollowsStillPointer()) {
+        data.pointerCurrentRaycast = {};
+        _lastRaycast = {};
+    } else {
+        Raycast(data);
+    }
     return data;
 }
 

@@ -212,6 +212,14 @@ public:
     float DragThreshold() const { return _dragThreshold; }
     void SetDragThreshold(float pixels) { _dragThreshold = pixels; }
 
+    // Whether a pointer that stands still (no move, press, release, scroll or
+    // press held) is cast again every frame, so that what moves under it gets
+    // its enter and exit: on by default. A world that draws nothing turns it
+    // off, as hovering only changes how things look: such a frame casts no ray
+    // and the pointer is over nothing until it acts again.
+    bool FollowsStillPointer() const { return _followsStillPointer; }
+    void SetFollowsStillPointer(bool follows) { _followsStillPointer = follows; }
+
     BaseInputModule* CurrentInputModule() const;
     GameObject* CurrentSelected() const { return _selected.Get(); }
     void SetSelectedGameObject(GameObject* object);
@@ -228,6 +236,7 @@ protected:
 
 private:
     float _dragThreshold = 10;
+    bool _followsStillPointer = true;
     Handle<GameObject> _selected;
     Handle<Component> _module;
     Subscription _hook;

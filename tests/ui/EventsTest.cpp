@@ -134,6 +134,36 @@ TEST_F(Pointer, PressAndReleaseOnTheSameObjectClick) {
     EXPECT_EQ(Take(), (Log{"a:enter", "a:down", "a:up", "a:click"}));
 }
 
+// A world that draws nothing does not follow a still pointer: what comes under
+// it gets no enter, and it is over nothing, while a press, a release and a move
+// are cast and handled as always.
+TEST_F(Pointer, AStillPointerIsNotFollowedWhenTheWorldSaysSo) {
+    system->SetFollowsStillPointer(false);
+    Box("a", {0, 0, 100, 100});
+    Press({50, 50});
+    Release({50, 50});
+    EXPECT_EQ(Take(), (Log{"a:enter", "a:down", "a:up", "a:click"}));
+    world.Frame();  // still: over nothing now
+    EXPECT_EQ(Take(), (Log{"a:exit"}));
+    EXPECT_EQ(system->CurrentInputModule()->GetRaycasted(), nullptr);
+    Box("b", {0, 0, 100, 100});  // comes under the still pointer, over a
+    world.RunFrames(2);
+    EXPECT_EQ(Take(), Log{}) << "no ray for a still pointer";
+    Move({60, 50});
+    EXPECT_EQ(Take(), (Log{"b:enter"}));
+    Press({60, 50});
+    Release({60, 50});
+    EXPECT_EQ(Take(), (Log{"b:down", "b:up", "b:click"}));
+
+    // Followed (as by default), the still pointer meets what comes under it.
+    system->SetFollowsStillPointer(true);
+    world.Frame();
+    Take();
+    Box("c", {0, 0, 100, 100});
+    world.Frame();
+    EXPECT_EQ(Take(), (Log{"b:exit", "c:enter"}));
+}
+
 TEST_F(Pointer, ReleaseElsewhereIsNoClick) {
     Box("a", {0, 0, 100, 100});
     Box("b", {200, 0, 100, 100});
