@@ -50,6 +50,10 @@ void DialogView::OnDataChanged(const ViewModels::PhrasePtr& data) {
 }
 
 Engine::Routine DialogView::OnShowing() {
+    if (Play::Hooks::Get().FastForward()) {
+        // Nothing is drawn: the bubble's unfolding only paces the eye.
+        return ShowWithoutAnimation();
+    }
     SetDirectionParameter();
     return SpeakerBubbleWindow::OnShowing();
 }
