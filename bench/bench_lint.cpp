@@ -1,8 +1,8 @@
 // stories lint on a long generated story against stories validate of the same
-// text, in one run: lint does everything validate does and walks the graph
-// several times more (reach, dead ends, the name's paths), so its cost is given
-// as a ratio to validate's. Both read the document, check it against the bundled
-// data (locale files, resource manifest) and place what they find.
+// text and against reading and binding it as the game does, in one run: lint does everything
+// validate does and walks the graph several times more (reach, dead ends, the name's paths), so its
+// cost is given as a ratio to validate's. Both read the document, check it against the bundled data
+// (locale files, resource manifest) and place what they find.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,6 +41,25 @@ const simdjson::padded_string& Document(std::int64_t nodes) {
 }
 
 const std::string kAssets = STORIES_ASSETS_DIR;
+
+// What the game does with the document before it plays: read it and bind each
+// story's graph (its links resolved, its entry found). The baseline lint and
+// validate are measured against.
+void BM_LoadAndBind(benchmark::State& state) {
+    const auto& text = Document(state.range(0));
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        auto settings = SchemeReader::Read(text, "generated.json");
+        nodes = 0;
+        for (const auto& [id, story] : settings->StoriesData()) {
+            auto& graph = story->StoryRecord().Graph();
+            benchmark::DoNotOptimize(&graph.GetEntry());
+            nodes += graph.NodeCount();
+        }
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
 
 // What `stories validate --locales --manifest` does after reading.
 void BM_Validate(benchmark::State& state) {
@@ -91,6 +110,11 @@ void BM_Lint(benchmark::State& state) {
     state.counters["findings"] = static_cast<double>(found);
 }
 
+BENCHMARK(BM_LoadAndBind)
+    ->ArgName("nodes")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 // nodes, and whether the bundled data (locale files, manifests) is checked against.
 BENCHMARK(BM_Validate)
     ->ArgNames({"nodes", "data"})
@@ -128,6 +152,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios against the baselines of this run\n");
+    const auto bound = reporter.times.find("BM_LoadAndBind/nodes:100000");
     for (const char* data : {"0", "1"}) {
         const std::string args = std::string("/nodes:100000/data:") + data;
         auto lint = reporter.times.find("BM_Lint" + args);
@@ -139,6 +164,11 @@ int main(int argc, char** argv) {
         std::printf("lint of a 100,000-node story%s: %.1f ms / validate of it %.1f ms = %.2fx\n",
                     data[0] == '1' ? ", with the bundled data" : ", the document alone",
                     lint->second, validate->second, lint->second / validate->second);
+        if (bound != reporter.times.end() && bound->second > 0) {
+            std::printf("  against reading and binding it (%.1f ms): lint %.2fx, validate %.2fx\n",
+                        bound->second, lint->second / bound->second,
+                        validate->second / bound->second);
+        }
     }
     return 0;
 }
