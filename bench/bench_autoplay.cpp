@@ -33,6 +33,9 @@ constexpr std::int64_t kNodes = 100000;
 // needs decides how many frames it takes, not the clock.
 constexpr const char* kStep = "0.1";
 constexpr int kJobs = 4;
+// Every run may play the whole story: a run of the generated one takes some 18
+// hours of game time (about 0.8 s a node), far past autoplay's default bound.
+constexpr const char* kRunSeconds = "1000000";
 
 fs::path Work() {
     static const fs::path work =
@@ -98,10 +101,10 @@ void BM_Autoplay(benchmark::State& state) {
     Measured m;
     for (auto _ : state) {
         const auto run = Stories::Bench::RunProcess(
-            std::string(STORIES_TOOL) + " autoplay --step " + kStep + " --runs " +
-            std::to_string(runs) + " --jobs " + std::to_string(jobs) + " --work " +
-            Quoted(Work() / "runs") + " --scheme " + Quoted(Story(which)) + " --story " +
-            StoryId(which) + " >/dev/null 2> " + Quoted(progress));
+            std::string(STORIES_TOOL) + " autoplay --step " + kStep + " --run-seconds " +
+            kRunSeconds + " --runs " + std::to_string(runs) + " --jobs " + std::to_string(jobs) +
+            " --work " + Quoted(Work() / "runs") + " --scheme " + Quoted(Story(which)) +
+            " --story " + StoryId(which) + " >/dev/null 2> " + Quoted(progress));
         m.seconds = run.seconds;
         m.exitCode = run.exitCode;
         state.SetIterationTime(m.seconds);
