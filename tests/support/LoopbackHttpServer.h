@@ -168,23 +168,29 @@ private:
         }
     }
 
+    // Appends what the client has sent by now (nothing when it sent nothing yet);
+    // false once it closed, failed, or the server stops.
+    bool ReadSome(int client, std::string& request) {
+        bool ready = false;
+        if (!WaitReadable(client, ready)) {
+            return false;
+        }
+        if (!ready) {
+            return true;
+        }
+        char buffer[4096];
+        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return false;
+        }
+        request.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
     void Handle(int client) {
         std::string request;
         while (request.find("\r\n\r\n") == std::string::npos) {
-            bool ready = false;
-            if (!WaitReadable(client, ready)) {
-                return;
-            }
-            if (!ready) {
-                continue;
-            }
-            char buffer[4096];
-            ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                return;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
-            if (request.size() > 65536) {
+            if (!ReadSome(client, request) || request.size() > 65536) {
                 return;
             }
         }
@@ -197,19 +203,9 @@ private:
             }
         }
         while (request.size() < headerEnd + length) {
-            bool ready = false;
-            if (!WaitReadable(client, ready)) {
+            if (!ReadSome(client, request)) {
                 return;
             }
-            if (!ready) {
-                continue;
-            }
-            char buffer[4096];
-            ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                return;
-            }
-            request.append(buffer, static_cast<std::size_t>(n));
         }
         std::string body = request.substr(headerEnd, length);
         // "GET /path HTTP/1.1"
