@@ -15,7 +15,7 @@ class InputModuleTask final : public Startup::ServicesTask {
 public:
     explicit InputModuleTask(Engine::World& world,
                              Engine::RuntimePlatform platform = Engine::Platform())
-        : ServicesTask("InputModuleTask", world), _platform(platform) {}
+        : Startup::ServicesTask("InputModuleTask", world), _platform(platform) {}
 
 protected:
     void DoStart() override;

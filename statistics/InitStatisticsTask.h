@@ -40,7 +40,7 @@ public:
 
     InitStatisticsTask() : InitStatisticsTask(Options{}) {}
     explicit InitStatisticsTask(Options options)
-        : ServicesTask("InitStatisticsTask"), _options(std::move(options)) {}
+        : Startup::ServicesTask("InitStatisticsTask"), _options(std::move(options)) {}
 
     int Weight() override { return 5; }
 

@@ -47,7 +47,8 @@ std::shared_ptr<Resources::UIResourcesLocalized> LoadLocalizedImages(IResourceSe
 }
 
 InitResourcesTask::InitResourcesTask(std::filesystem::path dataPath)
-    : _routines(nullptr),
+    : HubTask("InitResourcesTask"),
+      _routines(nullptr),
       _dataPath(std::move(dataPath)),
       _downloadCache(Vesk::ResourceSystem::RuntimeResourceService::DefaultDownloadCache()) {}
 
@@ -59,21 +60,16 @@ InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
 InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
                                      std::filesystem::path dataPath,
                                      std::filesystem::path downloadCache)
-    : _routines(&routines),
+    : HubTask("InitResourcesTask"),
+      _routines(&routines),
       _dataPath(std::move(dataPath)),
       _downloadCache(std::move(downloadCache)) {}
 
 void InitResourcesTask::DoStart() {
-    auto& services = Need(_services, "InitResourcesTask");
-    auto* routines = _routines;
-    if (routines == nullptr && _components != nullptr) {
-        routines = _components->UpdateProvider();
-    }
-    if (routines == nullptr) {
-        throw std::logic_error("InitResourcesTask runs before the hub is made");
-    }
+    auto& services = Container();
+    Vesk::Common::IRoutineProvider& routines = _routines ? *_routines : Hub();
     services.SetResources(
-        Resources::ResourceService::FromManifest(*routines, _dataPath, _downloadCache));
+        Resources::ResourceService::FromManifest(routines, _dataPath, _downloadCache));
     services.SetUIResources(LoadUIResources(services.Resources()));
     Done();
 }

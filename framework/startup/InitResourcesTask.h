@@ -16,9 +16,7 @@ namespace Stories::Startup {
 // hub as its routine provider, then reads "UI/UIResources" and puts the UI
 // resource tables in. Missing UI resource tables are logged; views then find
 // nothing in them.
-class InitResourcesTask final
-    : public Vesk::Initialize::InitTask,
-      public Vesk::Initialize::Contexts<CreateServicesTask, InitComponentsTask> {
+class InitResourcesTask final : public HubTask {
 public:
     // The hub of the InitComponentsTask context hosts the service's routines.
     explicit InitResourcesTask(std::filesystem::path dataPath);
@@ -26,20 +24,13 @@ public:
     InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath,
                       std::filesystem::path downloadCache);
 
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    void SetContext(InitComponentsTask& context) override { _components = &context; }
-    using Contexts<CreateServicesTask, InitComponentsTask>::SetContext;
-
 protected:
     void DoStart() override;
 
 private:
     Vesk::Common::IRoutineProvider* _routines;
-    InitComponentsTask* _components = nullptr;
     std::filesystem::path _dataPath;
     std::filesystem::path _downloadCache;
-    Services* _services = nullptr;
 };
 
 // The UI resource tables of "UI/UIResources", their pictures found through

@@ -175,18 +175,21 @@ void OverrideGameStateTask::DoStart() {
     Done();
 }
 
+Vesk::Common::FrameEventProvider& HubTask::Hub() const {
+    auto* hub = MadeHub();
+    if (hub == nullptr) {
+        throw std::logic_error(std::string(Name()) + " runs before the hub is made");
+    }
+    return *hub;
+}
+
 Vesk::Common::IEnvironmental& InitExecutionTask::Data() {
-    return Need(_services, "InitExecutionTask");
+    return Container();
 }
 
 void InitExecutionTask::DoStart() {
-    auto& services = Need(_services, "InitExecutionTask");
-    auto& components = NeedContext(_components, "InitExecutionTask", "InitComponentsTask");
-    auto* hub = components.UpdateProvider();
-    if (!hub) {
-        throw std::logic_error("InitExecutionTask runs before the hub is made");
-    }
-    services.SetExecutor(Vesk::Execution::ExecuteCreator::Create<Services>(*hub, services));
+    auto& services = Container();
+    services.SetExecutor(Vesk::Execution::ExecuteCreator::Create<Services>(Hub(), services));
     Done();
 }
 

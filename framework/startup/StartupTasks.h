@@ -44,6 +44,27 @@ private:
     Vesk::Common::FrameEventProvider* _updateProvider = nullptr;
 };
 
+// A start-up task that reads the service container and the hub of the frame
+// that InitComponentsTask made.
+class HubTask : public ServicesTaskOf<InitComponentsTask> {
+public:
+    void SetContext(InitComponentsTask& context) override { _components = &context; }
+    using ServicesTaskOf<InitComponentsTask>::SetContext;
+
+protected:
+    using ServicesTaskOf<InitComponentsTask>::ServicesTaskOf;
+
+    // The hub; null while InitComponentsTask has not run, or was not given.
+    Vesk::Common::FrameEventProvider* MadeHub() const {
+        return _components ? _components->UpdateProvider() : nullptr;
+    }
+    // The hub; std::logic_error "<task> runs before the hub is made" without it.
+    Vesk::Common::FrameEventProvider& Hub() const;
+
+private:
+    InitComponentsTask* _components = nullptr;
+};
+
 // The camera service over the first camera found in the scene.
 class InitCameraTask final : public ServicesTask {
 public:
@@ -179,24 +200,15 @@ private:
 // The one executor, on the hub, with the container as the environment of every
 // scenario. It is the queue's environment provider: the queue's Done carries the
 // container.
-class InitExecutionTask final
-    : public Vesk::Initialize::InitTask,
-      public Vesk::Common::IDataProvider<Vesk::Common::IEnvironmental>,
-      public Vesk::Initialize::Contexts<CreateServicesTask, InitComponentsTask> {
+class InitExecutionTask final : public HubTask,
+                                public Vesk::Common::IDataProvider<Vesk::Common::IEnvironmental> {
 public:
-    int Weight() override { return 1; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    void SetContext(InitComponentsTask& context) override { _components = &context; }
-    using Contexts<CreateServicesTask, InitComponentsTask>::SetContext;
+    InitExecutionTask() : HubTask("InitExecutionTask") {}
 
     Vesk::Common::IEnvironmental& Data() override;
 
 protected:
     void DoStart() override;
-
-private:
-    Services* _services = nullptr;
-    InitComponentsTask* _components = nullptr;
 };
 
 }  // namespace Stories::Startup

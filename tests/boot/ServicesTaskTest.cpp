@@ -1,6 +1,7 @@
 // Every start-up task reads its service container through one check: a task
 // table that hands a task no container stops start-up with an error naming that
-// task, before the task has made anything in the world.
+// task, before the task has made anything in the world; the tasks that run on
+// the hub check for it the same way.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "device/DeviceTasks.h"
 #include "framework/startup/InitConfigTask.h"
 #include "framework/startup/InitResourcesTask.h"
+#include "framework/startup/Services.h"
 #include "framework/startup/StartupTasks.h"
 #include "framework/startup/boot/BootTasks.h"
 #include "input/InputModuleTask.h"
@@ -74,6 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{"OverrideGameStateTask", Plain<OverrideGameStateTask>()},
         TaskCase{"InitExecutionTask", Plain<InitExecutionTask>()},
         TaskCase{"InitLogicTask", WithWorld<InitLogicTask>(std::filesystem::path("data"))}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+// The tasks that run on the hub stop start-up, naming themselves, when the task
+// table gave them the container but not the task that makes the hub.
+class WithoutTheHub : public ::testing::TestWithParam<TaskCase> {};
+
+TEST_P(WithoutTheHub, TheTaskFailsNamingItself) {
+    Engine::World world;
+    Services services;
+    auto create = std::make_shared<CreateServicesTask>(services);
+    auto task = GetParam().make(world);
+    auto contextable = std::dynamic_pointer_cast<Vesk::Initialize::IContextable<>>(task);
+    ASSERT_TRUE(contextable);
+    auto run = TestTasks::RunTasks(world, {create, task}, {{contextable, {create}}});
+    ASSERT_TRUE(run.error.has_value()) << GetParam().name;
+    EXPECT_EQ(*run.error, GetParam().name + " runs before the hub is made");
+    EXPECT_FALSE(services.HasUI());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUpTasks, WithoutTheHub,
+    ::testing::Values(
+        TaskCase{"InitUITask",
+                 WithWorld<InitUITask>(std::weak_ptr<Vesk::Common::IProgressProvider>())},
+        TaskCase{"InitResourcesTask", Plain<InitResourcesTask>(std::filesystem::path("data"))},
+        TaskCase{"InitExecutionTask", Plain<InitExecutionTask>()}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
 
 }  // namespace

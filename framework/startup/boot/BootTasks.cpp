@@ -37,18 +37,16 @@ void PrepareUIRoot(Engine::World& world) {
 }  // namespace
 
 void InitUITask::DoStart() {
-    auto& services = Need(_services, "InitUITask");
-    if (_components == nullptr || _components->UpdateProvider() == nullptr) {
-        throw std::logic_error("InitUITask runs before the hub is made");
-    }
+    auto& services = Container();
+    Hub();  // the windows run on the hub: it is made first
     LogDebug(
         std::string("Start-up: language ") +
         (Vesk::Localization::Localization::CurrentLanguage() == Vesk::Localization::Language::Ru
              ? "Ru"
              : "En"));
-    UI::RegisterWindowKinds(*_world);
-    PrepareUIRoot(*_world);
-    auto ui = UI::CreateGameUI(services, *_world);
+    UI::RegisterWindowKinds(World());
+    PrepareUIRoot(World());
+    auto ui = UI::CreateGameUI(services, World());
     auto* service = ui.get();
     services.SetUI(std::move(ui));
     if (_uiReady) {

@@ -22,29 +22,24 @@ namespace Stories::Startup {
 // (made when the scene has none), with the hub and the container; gives the
 // loading screen's view model the running initialisation queue as its progress
 // source and shows the loading screen.
-class InitUITask final : public Vesk::Initialize::InitTask,
-                         public Vesk::Initialize::Contexts<CreateServicesTask, InitComponentsTask> {
+class InitUITask final : public HubTask {
 public:
     // `uiReady` (may be empty) runs once the UI service is in the container,
     // before the loading screen is shown.
     InitUITask(Engine::World& world, std::weak_ptr<Vesk::Common::IProgressProvider> progress,
                std::function<void(Services&)> uiReady = {})
-        : _world(&world), _progress(std::move(progress)), _uiReady(std::move(uiReady)) {}
+        : HubTask("InitUITask", world),
+          _progress(std::move(progress)),
+          _uiReady(std::move(uiReady)) {}
 
     int Weight() override { return 5; }
-    void SetContext(CreateServicesTask& context) override { _services = &context.Services(); }
-    void SetContext(InitComponentsTask& context) override { _components = &context; }
-    using Contexts<CreateServicesTask, InitComponentsTask>::SetContext;
 
 protected:
     void DoStart() override;
 
 private:
-    Engine::World* _world;
     std::weak_ptr<Vesk::Common::IProgressProvider> _progress;
     std::function<void(Services&)> _uiReady;
-    Services* _services = nullptr;
-    InitComponentsTask* _components = nullptr;
 };
 
 // The scene initializer over the container's resource service, with the hub as
