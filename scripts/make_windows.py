@@ -530,7 +530,10 @@ def narration():
                       "layout": {"ref": "Panel"}, "contentSizeFitter": {"ref": "Panel"},
                       "anim": {"ref": "."}, "shade": {"ref": "Shade"},
                       "nextMark": {"ref": "Panel/Back/Card/Next"},
-                      "invisibleColor": "#F3EBDD00", "targetColor": "#F3EBDD"})
+                      "invisibleColor": "#F3EBDD00", "targetColor": "#F3EBDD",
+                      # the main screen's top bar is 220 high: a panel at the top
+                      # hangs below it
+                      "topInset": 100})
     return w
 
 
@@ -1058,7 +1061,7 @@ def customization_screen():
         obj("Sky", [band(1300, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
         obj("Pedestal", [rect(0, 640, 860, 260, (0.5, 0), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A55"))]),
         obj("AvatarPlaceHolder", [rect(0, 640, 560, 900, (0.5, 0), (0.5, 0), scale=[0.82, 0.82])]),
-        obj("ModeLabel", [rect(0, -90, 960, 100, (0.5, 1)), text(tr("customization_hint_1"), 64, "#FFFFFF", bold=True)]),
+        obj("ModeLabel", [rect(0, -90, 960, 100, (0.5, 1)), text(None, 64, "#FFFFFF", sample="customization_hint_1", bold=True)]),
         obj("ModeHint", [rect(0, -180, 960, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
         obj("Strip", [rect(0, 400, 1080, 300, (0.5, 0)), quiet(image("Gradient", "#FFFFFF0D"))]),
         carousel,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "BubblesTestSupport.h"
 #include "framework/common/PlayHooks.h"
 #include "gameplay/scenaries/WindowScenarios.h"
@@ -175,6 +178,13 @@ TEST_P(NarrationPlace, ThePanelStandsWhereTheNodeSaysWithItsBackgroundAndPadding
         EXPECT_LT(std::abs(middle), screen.height / 8);
     } else {
         EXPECT_GT(std::abs(middle), screen.height / 4) << "at an edge";
+    }
+    if (c.direction == Direction::Up) {
+        // The scene's top bar (home, sound, crystals) is 220 of the screen's 1920
+        // high: the card hangs below it, not under its buttons.
+        const float gap = std::min(std::abs(card.y - screen.y),
+                                   std::abs(card.y + card.height - (screen.y + screen.height)));
+        EXPECT_GE(gap, screen.height * 220 / 1920) << "the card reaches under the top bar";
     }
 }
 

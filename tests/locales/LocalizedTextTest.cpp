@@ -279,16 +279,17 @@ void EachObject(const Engine::JsonValue& object, const std::string& path, F&& vi
     }
 }
 
-// A window of start-up and the home window drawn in Russian shows no English
-// words of the game: a label whose text is a translation the Russian file gives
-// otherwise names that key, as its label or as a sample the window writes over.
+// A window of start-up, the home window and the customization screen drawn in
+// Russian show no English words of the game: a label whose text is a translation
+// the Russian file gives otherwise names that key, as its label or as a sample the
+// window writes over.
 TEST(BundledWindowLabels, StartUpAndHomeWindowsNameTheKeyOfEveryGameWordTheyShow) {
     const auto data = fs::path(STORIES_DATA_DIR);
     const auto en = BundledLocale("En.json");
     const auto ru = BundledLocale("Ru.json");
     std::size_t checked = 0;
     for (const char* folder : {"Loading", "Start", "Settings", "ThankForPlay", "TapToContinue",
-                               "Message", "Name", "Fade"}) {
+                               "Message", "Name", "Fade", "Customization"}) {
         for (const auto& entry : fs::directory_iterator(data / "UI" / folder)) {
             if (entry.path().extension() != ".json") {
                 continue;

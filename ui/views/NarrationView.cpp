@@ -15,6 +15,7 @@ void NarrationView::SetParts(const Parts& parts) {
     _contentSizeFitter = HandleOf(parts.contentSizeFitter);
     _shade = HandleOf(parts.shade);
     _nextMark = HandleOf(parts.nextMark);
+    _topInset = parts.topInset;
     SetTextParts(parts.text, parts.anim, parts.invisibleColor, parts.targetColor);
     SetPassable(false);
 }
@@ -49,6 +50,7 @@ void NarrationView::Place(Direction direction) {
     Engine::Padding padding = _padding;
     Engine::Vector2 scale{1, 1};
     Engine::Vector2 anchorMin{0, 0}, anchorMax{1, 0}, pivot{0, 0};
+    Engine::Vector2 position{0, 0};
     switch (direction) {
         case Direction::Middle:
             anchorMin = {0, 0.5f};
@@ -62,6 +64,7 @@ void NarrationView::Place(Direction direction) {
             anchorMin = {0, 1};
             anchorMax = {1, 1};
             pivot = {1, 1};
+            position = {0, -_topInset};
             std::swap(padding.top, padding.bottom);
             break;
         default:
@@ -79,6 +82,7 @@ void NarrationView::Place(Direction direction) {
     if (_body) {
         _body->SetAnchors(anchorMin, anchorMax);
         _body->SetPivot(pivot);
+        _body->SetAnchoredPosition(position);
     }
     if (_layout) {
         _layout->SetPadding(padding);
@@ -173,6 +177,7 @@ void RegisterNarrationView(Engine::ComponentRegistry& registry) {
             parts.nextMark = s.Object("nextMark");
             parts.invisibleColor = s.GetColor("invisibleColor", Engine::Color::Black());
             parts.targetColor = s.GetColor("targetColor", Engine::Color::Black());
+            parts.topInset = s.Float("topInset");
             view.SetParts(parts);
         });
 }

@@ -48,6 +48,9 @@ public:
         Engine::GameObject* nextMark = nullptr;
         Engine::Color invisibleColor = Engine::Color::Black();
         Engine::Color targetColor = Engine::Color::Black();
+        // How far below the screen's top edge a panel at the top hangs, so the
+        // scene's top bar (home, sound, crystals) stays clear of it.
+        float topInset = 0;
     };
     void SetParts(const Parts& parts);
 
@@ -79,6 +82,7 @@ private:
     Engine::Handle<Engine::GameObject> _nextMark;
     // The layout's paddings as authored (the panel placed at the bottom).
     Engine::Padding _padding;
+    float _topInset = 0;
 
     Logic::Settings::Direction _placed = Logic::Settings::Direction::Down;
     Engine::Subscription _click;
