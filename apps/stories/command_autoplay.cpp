@@ -77,6 +77,9 @@ int RunAutoplay(const AutoplayCommandOptions& o) {
     options.seed = o.seed;
     options.jobs =
         o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Runs a machine cannot hold at once would be ended by its out-of-memory
+    // killer; the runs the author asked for are theirs to size.
+    options.jobsWithinMemory = o.jobs <= 0;
     options.runSeconds = o.runSeconds;
     options.step = o.step;
     options.keepRuns = o.keep;
@@ -87,10 +90,22 @@ int RunAutoplay(const AutoplayCommandOptions& o) {
 
     Autoplay autoplay(graph, options);
     try {
-        autoplay.Run([](const RunSummary& run) {
-            std::cerr << "run " << run.number << ": " << run.end << " after " << run.nodesEntered
+        int jobsShown = options.jobs;
+        autoplay.Run([&](const RunSummary& run) {
+            const std::string end = run.end == "none" ? EndedWithout(run) : run.end;
+            std::cerr << "run " << run.number << ": " << end << " after " << run.nodesEntered
                       << " nodes, at \"" << run.lastNode << "\""
                       << (run.errors ? ", with errors" : "") << "\n";
+            if (run.number == 1 && options.jobsWithinMemory) {
+                const int jobs = JobsWithinMemory(
+                    options.jobs, MemoryAvailable().value_or(UINT64_MAX), autoplay.RunPeak());
+                if (jobs < jobsShown) {
+                    jobsShown = jobs;
+                    std::cerr << "autoplay: " << jobs << " runs at once, not " << options.jobs
+                              << ": a run reached " << autoplay.RunPeak() / (1024 * 1024)
+                              << " MB and the memory available holds no more\n";
+                }
+            }
         });
     } catch (const std::runtime_error& e) {
         if (ownWork && !o.keep) {
@@ -195,7 +210,11 @@ StoriesTool::CommandRunner AddAutoplay(CLI::App& tool) {
     command->add_option("--seed", o->seed,
                         "the seed of the first run's own picks; run N plays by seed + N - 1 "
                         "(default 0)");
-    command->add_option("--jobs", o->jobs, "runs at once (default: the number of cores)")
+    command
+        ->add_option("--jobs", o->jobs,
+                     "runs at once (default: the number of cores, and no more than the "
+                     "memory available holds: MemAvailable over the first run's peak and "
+                     "half as much again)")
         ->check(CLI::Range(1, 256));
     command
         ->add_option("--run-seconds", o->runSeconds,
@@ -224,7 +243,8 @@ StoriesTool::CommandRunner AddAutoplay(CLI::App& tool) {
         "Each run is `stories play --auto --no-draw` with a fresh data folder, steered by --pick "
         "and --hold\ntoward links no run took yet. Findings are lines as lint writes them: "
         "autoplay-error (an error\nlogged), autoplay-stuck (a run stopped: nothing changed for a "
-        "minute of game time, or it ran out\nof --run-seconds), link-not-taken, node-not-entered "
+        "minute of game time, or it ran out\nof --run-seconds, or a signal killed it), "
+        "link-not-taken, node-not-entered "
         "(warnings), slow-node (notes); then one line\nwith the coverage and the counts. "
         "--format json writes one object.\n"
         "Exit codes: 0 no error; 1 an error logged, a run stuck, the document does not bind, or "

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../CaseNames.h"
 #include "apps/stories/autoplay/Autoplay.h"
 #include "apps/stories/autoplay/Coverage.h"
+#include "platform/core/Files.h"
 #include "scheme/StoryScheme.h"
 
 namespace {
@@ -207,6 +213,127 @@ TEST(AutoplayProcesses, RunAtMostJobsAtOnceAndGiveEachItsExitCode) {
     EXPECT_EQ(codes, (std::vector<int>{0, 3, 1, 7, -1}));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("cannot start /no/such/program"), std::string::npos) << problems[0];
+}
+
+// A run the kernel ends (its out-of-memory killer sends SIGKILL) is told by its
+// signal, and every process's peak memory is measured for the jobs' bound.
+TEST(AutoplayProcesses, TellASignalFromAnExitAndMeasureEachPeak) {
+    std::vector<Process> processes = {{{"/bin/sh", "-c", "kill -KILL $$"}, {}},
+                                      {{"/bin/sh", "-c", "kill -TERM $$"}, {}},
+                                      {{"/bin/sh", "-c", "exit 137"}, {}}};
+    const auto ends = RunProcessesMeasured(processes, 3);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[0].signal, 9);
+    EXPECT_EQ(ends[0].code, 137);
+    EXPECT_EQ(ends[1].signal, 15);
+    EXPECT_EQ(ends[2].signal, 0);
+    EXPECT_EQ(ends[2].code, 137);
+    for (const auto& end : ends) {
+        EXPECT_GT(end.peakBytes, 100u * 1024) << "a shell's resident memory";
+    }
+}
+
+TEST(AutoplayProcesses, ARunWithoutAnEndLineIsToldByHowItEnded) {
+    RunSummary run;
+    run.signal = 9;
+    run.exitCode = 137;
+    EXPECT_EQ(EndedWithout(run), "killed by signal 9 (out of memory?)");
+    run.signal = 15;
+    run.exitCode = 143;
+    EXPECT_EQ(EndedWithout(run), "killed by signal 15");
+    run.signal = 0;
+    run.exitCode = 3;
+    EXPECT_EQ(EndedWithout(run), "exit code 3");
+}
+
+struct MemoryBound {
+    const char* name;
+    int jobs;
+    std::uint64_t available;
+    std::uint64_t peak;
+    int expected;
+};
+
+class AutoplayJobsWithinMemory : public ::testing::TestWithParam<MemoryBound> {};
+
+TEST_P(AutoplayJobsWithinMemory, HoldEachRunsPeakAndHalfAsMuchAgain) {
+    const auto& c = GetParam();
+    EXPECT_EQ(JobsWithinMemory(c.jobs, c.available, c.peak), c.expected);
+}
+
+constexpr std::uint64_t kMB = 1024 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoplayJobsWithinMemory,
+    ::testing::Values(MemoryBound{"peak_unknown_keeps_the_cores", 15, 0, 0, 15},
+                      MemoryBound{"plenty_keeps_the_cores", 15, 64000 * kMB, 600 * kMB, 15},
+                      // 5 GB free, 618 MB a run: 927 MB each with the margin.
+                      MemoryBound{"five_gigabytes_hold_five_runs", 15, 5120 * kMB, 618 * kMB, 5},
+                      MemoryBound{"exactly_two_with_the_margin", 8, 300 * kMB, 100 * kMB, 2},
+                      MemoryBound{"just_under_two_is_one", 8, 300 * kMB - 1, 100 * kMB, 1},
+                      MemoryBound{"too_little_still_plays_one", 15, 10 * kMB, 600 * kMB, 1},
+                      MemoryBound{"no_jobs_asked_is_one", 0, 64000 * kMB, 600 * kMB, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutoplayMemory, ReadsMemAvailableInKilobytesAndNothingElse) {
+    EXPECT_EQ(MemoryAvailableIn("MemTotal:       24000000 kB\nMemFree:         1000000 kB\n"
+                                "MemAvailable:    5000000 kB\nBuffers:  10 kB\n"),
+              std::optional<std::uint64_t>(5000000ull * 1024));
+    EXPECT_EQ(MemoryAvailableIn("MemTotal: 24000000 kB\nMemFree: 1000000 kB\n"), std::nullopt);
+    EXPECT_EQ(MemoryAvailableIn("MemAvailable: lots\n"), std::nullopt);
+    EXPECT_EQ(MemoryAvailableIn(""), std::nullopt);
+    EXPECT_EQ(MemoryAvailableIn("MemAvailable: 99999999999999999999999 kB"),
+              std::optional<std::uint64_t>(999999999999999ull * 1024))
+        << "digits past any machine's memory are not read";
+    EXPECT_TRUE(MemoryAvailable().has_value()) << "this machine's /proc/meminfo";
+}
+
+// Runs of a program that kills itself as the out-of-memory killer would: the
+// report names the signal instead of calling the run stuck, and a machine
+// without memory to spare plays them one at a time.
+TEST_F(AutoplayModel, ARunKilledByASignalIsReportedSoAndTheJobsFitTheMemory) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::current_path() / ("autoplay_killed_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path tool = work / "killed_run.sh";
+    {
+        std::ofstream script(tool);
+        script << "#!/bin/sh\nkill -KILL $$\n";
+    }
+    ::chmod(tool.c_str(), 0755);
+    AutoplayOptions options;
+    options.tool = tool;
+    options.story = "branches";
+    options.runs = 3;
+    options.jobs = 4;
+    options.jobsWithinMemory = true;
+    options.memoryAvailable = [] { return std::optional<std::uint64_t>(1024); };
+    options.work = work / "runs";
+    auto* story = _settings->FindStory(Stories::Logic::Data::StoryId("branches"));
+    Autoplay autoplay(story->StoryRecord().Graph(), options);
+    autoplay.Run();
+    ASSERT_EQ(autoplay.Result().Runs().size(), 3u);
+    EXPECT_EQ(autoplay.Result().Runs()[0].signal, 9);
+    EXPECT_GT(autoplay.RunPeak(), 0u);
+    EXPECT_EQ(autoplay.JobsUsed(), 1);
+
+    StoriesTool::Lint::FindingList findings;
+    autoplay.Findings(findings);
+    const std::string text = Engine::ReadFile(kBranches).value_or(std::string());
+    findings.Place(
+        _settings.get(), [&] { return std::string_view(text); }, kBranches);
+    bool told = false;
+    std::string all;
+    for (const auto& finding : findings.Findings()) {
+        all += finding.message + "\n";
+        told = told || (finding.check == "autoplay-stuck" &&
+                        finding.message.find("runs 1, 2, 3 got stuck here: the run ended "
+                                             "without an end line: killed by signal 9 (out of "
+                                             "memory?)") != std::string::npos);
+    }
+    EXPECT_TRUE(told) << all;
+    fs::remove_all(work);
 }
 
 }  // namespace

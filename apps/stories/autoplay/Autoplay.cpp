@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/core/Files.h"
 
 extern char** environ;
 
@@ -23,15 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Exit code of a finished child as a shell would give it.
-int CodeOf(int status) {
+// How a finished child ended, its exit code as a shell would give it.
+ProcessEnd EndOf(int status, const rusage& usage) {
+    ProcessEnd end;
     if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+        end.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        end.signal = WTERMSIG(status);
+        end.code = 128 + end.signal;
     }
-    if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
-    }
-    return -1;
+    // Linux gives the peak in kilobytes.
+    end.peakBytes = static_cast<std::uint64_t>(std::max(0L, usage.ru_maxrss)) * 1024;
+    return end;
 }
 
 pid_t Start(const Process& process, std::string& problem) {
@@ -75,9 +84,9 @@ std::string Percent(std::size_t part, std::size_t whole) {
 
 }  // namespace
 
-std::vector<int> RunProcesses(const std::vector<Process>& processes, int jobs,
-                              std::vector<std::string>* problems) {
-    std::vector<int> codes(processes.size(), -1);
+std::vector<ProcessEnd> RunProcessesMeasured(const std::vector<Process>& processes, int jobs,
+                                             std::vector<std::string>* problems) {
+    std::vector<ProcessEnd> ends(processes.size());
     std::map<pid_t, std::size_t> running;
     std::size_t next = 0;
     const std::size_t most = static_cast<std::size_t>(std::max(1, jobs));
@@ -98,7 +107,8 @@ std::vector<int> RunProcesses(const std::vector<Process>& processes, int jobs,
             continue;
         }
         int status = 0;
-        const pid_t done = ::waitpid(-1, &status, 0);
+        rusage usage{};
+        const pid_t done = ::wait4(-1, &status, 0, &usage);
         if (done < 0) {
             if (errno == EINTR) {
                 continue;
@@ -107,11 +117,80 @@ std::vector<int> RunProcesses(const std::vector<Process>& processes, int jobs,
         }
         auto it = running.find(done);
         if (it != running.end()) {
-            codes[it->second] = CodeOf(status);
+            ends[it->second] = EndOf(status, usage);
             running.erase(it);
         }
     }
+    return ends;
+}
+
+std::vector<int> RunProcesses(const std::vector<Process>& processes, int jobs,
+                              std::vector<std::string>* problems) {
+    std::vector<int> codes;
+    for (const auto& end : RunProcessesMeasured(processes, jobs, problems)) {
+        codes.push_back(end.code);
+    }
     return codes;
+}
+
+int JobsWithinMemory(int jobs, std::uint64_t available, std::uint64_t runPeak) {
+    jobs = std::max(1, jobs);
+    if (runPeak == 0) {
+        return jobs;
+    }
+    const std::uint64_t each = runPeak + runPeak / 2;
+    const std::uint64_t fit = available / each;
+    return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(jobs)));
+}
+
+std::optional<std::uint64_t> MemoryAvailableIn(std::string_view meminfo) {
+    // "MemAvailable:   12345678 kB"
+    constexpr std::string_view key = "MemAvailable:";
+    std::size_t at = 0;
+    while (at < meminfo.size()) {
+        const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
+        std::string_view line = meminfo.substr(at, end - at);
+        at = end + 1;
+        if (line.substr(0, key.size()) != key) {
+            continue;
+        }
+        line.remove_prefix(key.size());
+        while (!line.empty() && line.front() == ' ') {
+            line.remove_prefix(1);
+        }
+        std::uint64_t kilobytes = 0;
+        std::size_t digits = 0;
+        for (; digits < line.size() && digits < 15 &&
+               std::isdigit(static_cast<unsigned char>(line[digits]));
+             ++digits) {
+            kilobytes = kilobytes * 10 + static_cast<std::uint64_t>(line[digits] - '0');
+        }
+        if (digits == 0) {
+            return std::nullopt;
+        }
+        return kilobytes * 1024;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> MemoryAvailable() {
+    const auto text = Engine::ReadFile("/proc/meminfo");
+    if (!text || text->size() > (1u << 20)) {
+        return std::nullopt;
+    }
+    return MemoryAvailableIn(*text);
+}
+
+std::string EndedWithout(const RunSummary& run) {
+    if (run.signal != 0) {
+        std::string text = "killed by signal " + std::to_string(run.signal);
+        // The kernel's out-of-memory killer sends SIGKILL.
+        if (run.signal == SIGKILL) {
+            text += " (out of memory?)";
+        }
+        return text;
+    }
+    return "exit code " + std::to_string(run.exitCode);
 }
 
 std::vector<std::string> PlayArguments(const AutoplayOptions& o, const Plan& plan,
@@ -209,15 +288,20 @@ void Autoplay::Run(const std::function<void(const RunSummary&)>& onRun) {
     std::vector<bool> tried(_map.Links().size(), false);
     std::size_t done = 0;
     bool first = true;
+    _jobsUsed = std::max(1, _o.jobs);
     while (done < _o.runs) {
+        if (!first && _o.jobsWithinMemory) {
+            const auto available = _o.memoryAvailable ? _o.memoryAvailable() : MemoryAvailable();
+            if (available) {
+                _jobsUsed = JobsWithinMemory(_o.jobs, *available, _runPeak);
+            }
+        }
         // A batch: each run made for another link not yet taken.
         std::vector<Plan> plans;
         // The first run alone: steered toward every link at once, it mostly
         // leaves few for the runs of the batches after it to aim at.
         const std::size_t batch =
-            first ? 1
-                  : std::min<std::size_t>(static_cast<std::size_t>(std::max(1, _o.jobs)),
-                                          _o.runs - done);
+            first ? 1 : std::min<std::size_t>(static_cast<std::size_t>(_jobsUsed), _o.runs - done);
         for (std::size_t i = 0; i < batch; ++i) {
             const std::size_t target = NextTarget(tried);
             if (target == kNone && !(first && i == 0)) {
@@ -244,7 +328,7 @@ void Autoplay::Run(const std::function<void(const RunSummary&)>& onRun) {
                                  folder / "stderr.txt"});
         }
         std::vector<std::string> problems;
-        const auto codes = RunProcesses(processes, _o.jobs, &problems);
+        const auto ends = RunProcessesMeasured(processes, _jobsUsed, &problems);
         if (!problems.empty()) {
             throw std::runtime_error(problems.front());
         }
@@ -253,13 +337,16 @@ void Autoplay::Run(const std::function<void(const RunSummary&)>& onRun) {
             summary.number = done + i + 1;
             summary.seed = _o.seed + summary.number - 1;
             summary.plan = plans[i];
-            summary.exitCode = codes[i];
+            summary.exitCode = ends[i].code;
+            summary.signal = ends[i].signal;
+            summary.peakBytes = ends[i].peakBytes;
+            _runPeak = std::max(_runPeak, ends[i].peakBytes);
             std::ifstream in(transcripts[i], std::ios::binary);
             RunRecord record;
             if (in) {
                 record = ReadTranscript(in, transcripts[i].string());
             }
-            if (record.end.empty() && codes[i] == 2) {
+            if (record.end.empty() && ends[i].signal == 0 && ends[i].code == 2) {
                 // The run refused its command line or its files: nothing was played.
                 std::ifstream errors(folders[i] / "stderr.txt");
                 std::stringstream text;
@@ -342,8 +429,7 @@ void Autoplay::Findings(Lint::FindingList& findings, std::size_t slowest) const 
         } else if (run.end == "startup") {
             why = "the game's start-up failed";
         } else {
-            why = "the run ended without an end line (exit code " + std::to_string(run.exitCode) +
-                  ")";
+            why = "the run ended without an end line: " + EndedWithout(run);
         }
         std::string runs = group.runs.size() == 1 ? "run " : "runs ";
         for (std::size_t i = 0; i < group.runs.size(); ++i) {

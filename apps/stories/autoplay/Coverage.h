@@ -114,6 +114,8 @@ struct RunSummary {
     std::string end;       // its end reason ("stuck", "frames", "startup", "episode", ...)
     std::string lastNode;  // where it ended
     int exitCode = 0;
+    int signal = 0;               // the signal that ended the process, 0 for an exit
+    std::uint64_t peakBytes = 0;  // its peak resident memory
     std::size_t errors = 0;
     std::size_t nodesEntered = 0;
 };
