@@ -342,12 +342,12 @@ def bubble_controller(bubble, portrait, portrait_y, tail, left, right):
 
 
 # The speaker's portrait: the stage avatar (560 x 900, its round frame centred
-# 604 above its bottom, the frame's ornaments reaching 262 across and 272 up and
-# down from there) moved under "AvatarPlaceHolder", which stands in the round mask
-# so that the figure shows inside the frame only. The window's animation places
-# "Portrait" by its centre.
-PORTRAIT_MASK = (524, 544)
-PORTRAIT_CENTRE = 604
+# 600 above its bottom, the ring's outer edge 256 from there) moved under
+# "AvatarPlaceHolder", which stands in the round mask so that the figure shows
+# inside the frame only: hair and shoulders end at the ring. The window's
+# animation places "Portrait" by its centre.
+PORTRAIT_MASK = (516, 516)
+PORTRAIT_CENTRE = 600
 PORTRAIT_EDGE = 1.5  # pixels over which the mask's edge fades
 
 

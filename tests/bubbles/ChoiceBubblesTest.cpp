@@ -66,6 +66,14 @@ TEST_F(QuestionWindow, ShowsTheQuestionTheAnswersAndTheCostOfThePaidOne) {
     EXPECT_EQ(root.Find("Choices")->Children().size(), 2u) << "the samples made way";
 }
 
+TEST_F(QuestionWindow, AQuestionInItalicsHasTheThoughtTail) {
+    Enter();
+    ASSERT_NE(View(), nullptr);
+    auto* tail = View()->GetGameObject().Find("Bubble/Tail")->GetComponent<Engine::Image>();
+    EXPECT_EQ(tail->GetSprite()->Name(), "Sprites/Windows/TailThink")
+        << "the heroine's question to herself is a thought";
+}
+
 TEST_F(QuestionWindow, TheAnswersAppearOneAfterTheOther) {
     const auto* choices = Action("carriage_choice").Choices();
     auto model = std::make_shared<ChoiceBubblesContainerModel>(

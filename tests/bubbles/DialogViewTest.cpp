@@ -230,6 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "platform", "platform_why", kLongestRu, kLongestRu}),
     [](const ::testing::TestParamInfo<PlateCase>& info) { return info.param.name; });
 
+TEST_F(DialogWindow, AThoughtAsTheFirstPhraseHasTheThoughtTail) {
+    sceneData->Stand("heroine");
+    AddPortrait("heroine");
+    Enter("carriage", "carriage_bribe_thought");
+    RunUntil([&] { return View() != nullptr; });
+    auto* tail = View()->GetGameObject().Find("Bubble/Tail")->GetComponent<Engine::Image>();
+    EXPECT_EQ(tail->GetSprite()->Name(), "Sprites/Windows/TailThink");
+}
+
 struct TailCase {
     std::string name;
     std::string phrase;

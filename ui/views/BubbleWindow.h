@@ -305,9 +305,13 @@ protected:
         }
     }
 
-    // A text set in italics is a thought.
+    // A text set in italics is a thought. The tail takes its picture from the UI
+    // resources even when the first text comes before the name plate is set up.
     void SetTail(const std::string& text) {
         if (_tailChanger) {
+            if (this->Environment) {
+                _tailChanger->SetResources(&this->Environment->UIResources());
+            }
             _tailChanger->SetTailType(text.find("<i>") == std::string::npos);
         }
     }
