@@ -4,6 +4,8 @@
 //     (BM_ClearImage, the baseline), against the same frame drawn whole (as a
 //     window's back buffer needs it), against a bare frame of an empty screen,
 //     and against the gallery frame forced to lay the tree out again;
+//   - a frame of a speaker's portrait clipped by its round mask against the same
+//     portrait unclipped (BM_PortraitFrame, the baseline), both drawn whole;
 //   - the layout of a 200-word paragraph with its glyph metrics cached, against the
 //     same layout from a cold glyph cache, and a label asked again for the layout of
 //     that unchanged paragraph.
@@ -16,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
@@ -160,6 +163,53 @@ void BM_ParagraphLabelUnchanged(benchmark::State& state) {
     state.counters["layouts"] = static_cast<double>(text.LayoutCount());
 }
 BENCHMARK(BM_ParagraphLabelUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A speaker's portrait: six pictures of 560 x 900 stacked, as a dialog shows it,
+// drawn whole every frame (the talking mouth redraws it in a kept picture too),
+// with its round mask and without, on an otherwise empty 1080 x 1920 screen.
+struct PortraitScreen {
+    Engine::World world;
+    Engine::HeadlessDisplay display{world, 1080, 1920};
+    Engine::UIRoot root = Engine::CreateUIRoot(world);
+    explicit PortraitScreen(bool masked) {
+        display.GetDisplay().GetPainter().SetKeepsPicture(false);
+        auto& portrait = world.CreateObject("Portrait", root.object);
+        Engine::RectTransform::Of(portrait).SetSizeDelta({516, 516});
+        if (masked) {
+            portrait.AddComponent<Engine::EllipseMask2D>().SetSoftness(1.5f);
+        }
+        for (const char* part :
+             {"Sprites/Characters/Avatar/circle_plain", "Sprites/Characters/Avatar/frame_plain_top",
+              "Sprites/Characters/Mia/Body", "Sprites/Characters/Mia/Eyes",
+              "Sprites/Characters/Mia/Hair", "Sprites/Characters/Avatar/frame_plain_bottom"}) {
+            auto& o = world.CreateObject(part, &portrait);
+            auto& rt = Engine::RectTransform::Of(o);
+            rt.SetSizeDelta({560, 900});
+            rt.SetAnchoredPosition({0, -150});
+            o.AddComponent<Engine::Image>().SetSprite(
+                Engine::Resources::Load<Engine::Sprite>(world, part));
+        }
+        world.RunFrames(3);
+    }
+};
+
+void BM_PortraitFrame(benchmark::State& state) {
+    UseBundledData();
+    PortraitScreen screen(false);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_PortraitFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundMaskedPortraitFrame(benchmark::State& state) {
+    UseBundledData();
+    PortraitScreen screen(true);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_RoundMaskedPortraitFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -823,14 +823,71 @@ void Painter::FillRect(const Rect& rect, const Color& color) {
     Submit(op);
 }
 
-SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey) {
-    std::uint64_t key = picture.Id() * 2 + (grey ? 1 : 0);
+namespace {
+
+// A copy of an ARGB8888 surface half as wide and as high, each pixel the mean of
+// four weighted by their alpha, so that clear pixels lend no colour to the edge.
+SDL_Surface* HalfSize(SDL_Surface* surface) {
+    const int w = std::max(1, surface->w / 2), h = std::max(1, surface->h / 2);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        return nullptr;
+    }
+    auto pixel = [&](int x, int y) {
+        x = std::min(x, surface->w - 1);
+        y = std::min(y, surface->h - 1);
+        return reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch)[x];
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                     y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t a = 0, r = 0, g = 0, b = 0;
+            for (std::uint32_t p : {pixel(2 * x, 2 * y), pixel(2 * x + 1, 2 * y),
+                                    pixel(2 * x, 2 * y + 1), pixel(2 * x + 1, 2 * y + 1)}) {
+                std::uint32_t pa = p >> 24;
+                a += pa;
+                r += ((p >> 16) & 0xFF) * pa;
+                g += ((p >> 8) & 0xFF) * pa;
+                b += (p & 0xFF) * pa;
+            }
+            std::uint32_t out_a = (a + 2) / 4;
+            if (a > 0) {
+                r = (r + a / 2) / a;
+                g = (g + a / 2) / a;
+                b = (b + a / 2) / a;
+            }
+            row[x] = (out_a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey, int level) {
+    std::uint64_t key = (picture.Id() * 2 + (grey ? 1 : 0)) * 4 + static_cast<std::uint64_t>(level);
     auto it = _textures.find(key);
     if (it != _textures.end()) {
         return it->second;
     }
     SDL_Surface* surface = grey ? picture.GreySurface() : picture.Surface();
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_Texture* texture = nullptr;
+    if (level == 0) {
+        texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    } else if (SDL_Surface* smaller =
+                   SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        for (int l = 0; smaller && l < level; ++l) {
+            SDL_Surface* half = HalfSize(smaller);
+            SDL_FreeSurface(smaller);
+            smaller = half;
+        }
+        if (smaller) {
+            texture = SDL_CreateTextureFromSurface(_renderer, smaller);
+            SDL_FreeSurface(smaller);
+        }
+    }
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -888,6 +945,20 @@ void Painter::Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& pic
         }
         if (op.flip & SDL_FLIP_VERTICAL) {
             std::swap(v0, v1);
+        }
+        // Triangles are sampled without filtering by a software renderer: drawn at
+        // half its size or less, a picture is sampled from a copy made that much
+        // smaller (each of its pixels the mean of the ones it stands for).
+        int level = 0;
+        const float scale = std::min(op.dest.w / static_cast<float>(op.source.w),
+                                     op.dest.h / static_cast<float>(op.source.h));
+        while (level < 3 && scale * static_cast<float>(2 << level) <= 1.001f) {
+            ++level;
+        }
+        if (level > 0) {
+            if (SDL_Texture* smaller = TextureOf(picture, pixels != picture.Surface(), level)) {
+                texture = smaller;
+            }
         }
         std::vector<SDL_Vertex> triangles;
         Quad(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h, u0, v0, u1, v1,

@@ -99,7 +99,8 @@ private:
     struct Recording;
     struct Glyph;
     Glyph MakeGlyph(SDL_Surface* box);
-    SDL_Texture* TextureOf(const Picture& picture, bool grey);
+    // The picture's texture; `level` n: a copy 2^n times smaller each way.
+    SDL_Texture* TextureOf(const Picture& picture, bool grey, int level = 0);
     void Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& picture, const Rect& source,
               const Rect& rect, const Color& color, bool smooth);
     void Prescale(Op& op, SDL_Surface* pixels);
@@ -133,7 +134,8 @@ private:
     std::uint64_t _lastRedrawn = 0;
     std::unique_ptr<Recording> _current;
     std::unique_ptr<Recording> _previous;
-    // Textures per picture (and its grey copy), by the picture's unique id.
+    // Textures per picture (its grey copy, its smaller copies), by the picture's
+    // unique id.
     std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
     // A glyph's picture cut to its visible pixels, and where they are in its box.
     struct Glyph {
