@@ -5,10 +5,13 @@
 //   - a whole process of the tool, timed on the wall clock, and what its
 //     transcript says (nodes played, the last frame, how the run ended);
 //   - in process: the game's world on the fixed clock with a headless display
-//     of the reference size, the bundled data as its assets, and the UI root.
+//     of the reference size, the bundled data as its assets, and the UI root;
+//     its frames measured one an iteration with the share of the picture each
+//     drew again.
 // Header only: a benchmark pays (and links) only for what it uses.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -134,5 +137,27 @@ struct HeadlessScreen {
         root = Engine::CreateUIRoot(world);
     }
 };
+
+// Runs one frame of `screen` (anything with a `world` and a headless `display`)
+// an iteration, `beforeFrame()` first, and reports the share of the picture
+// drawn again per frame as the counter "redrawnShare".
+template <class Screen, class BeforeFrame>
+void MeasureFrames(benchmark::State& state, Screen& screen, BeforeFrame&& beforeFrame) {
+    const Engine::Painter& painter = screen.display.GetDisplay().GetPainter();
+    std::uint64_t redrawn = 0;
+    for (auto _ : state) {
+        beforeFrame();
+        screen.world.Frame();
+        redrawn += painter.LastRedrawnArea();
+    }
+    const double picture = static_cast<double>(painter.Width()) * painter.Height();
+    state.counters["redrawnShare"] = benchmark::Counter(static_cast<double>(redrawn) / picture,
+                                                        benchmark::Counter::kAvgIterations);
+}
+
+template <class Screen>
+void MeasureFrames(benchmark::State& state, Screen& screen) {
+    MeasureFrames(state, screen, [] {});
+}
 
 }  // namespace Stories::Bench

@@ -76,25 +76,20 @@ struct Screen : Stories::Bench::HeadlessScreen {
 };
 
 void Measure(benchmark::State& state, Screen& screen, bool drag) {
-    std::uint64_t redrawn = 0;
     int frame = 0;
     if (drag) {
         screen.carousel->BeginDrag();
     }
-    for (auto _ : state) {
+    Stories::Bench::MeasureFrames(state, screen, [&] {
         if (drag) {
             // Half a second each way: the selection changes and items go round.
             screen.carousel->Drag((frame / 30) % 2 == 0 ? -24.0f : 24.0f);
             ++frame;
         }
-        screen.world.Frame();
-        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
-    }
+    });
     if (screen.carousel) {
         state.counters["wraps"] = screen.carousel->Wraps();
     }
-    state.counters["redrawnShare"] = benchmark::Counter(
-        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
 }
 
 void BM_BareFrame(benchmark::State& state) {

@@ -18,50 +18,15 @@
 
 #include "audio/IAudioController.h"
 #include "bench/BenchSupport.h"
-#include "framework/startup/ServiceViews.h"
 #include "gameplay/entity/GameScene.h"
 #include "localization/game/LocalizedText.h"
 #include "minigames/guitar/GuitarMinigame.h"
 #include "platform/ui/Template.h"
+#include "tests/support/AudioDoubles.h"
 
 namespace {
 
 using namespace Stories::Minigames::Guitar;
-
-// No sound: the benchmark measures the minigame's frame, not the mixer.
-class Silence final : public Stories::Audio::IAudioController {
-public:
-    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
-    Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId&, bool, float,
-                                       float) override {
-        return nullptr;
-    }
-    bool Has(const Stories::Audio::AudioId&) const override { return true; }
-    void Mute(Stories::Audio::AudioType, bool) override {}
-    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    void Stop(const Stories::Audio::AudioId&, float) override {}
-    bool IsMuted(Stories::Audio::AudioType) override { return false; }
-    float GetDeviceVolume() override { return -1; }
-    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
-                        bool) override {}
-    bool IsSavedVolumeOn() override { return true; }
-};
-
-class ViewServices final : public Stories::Startup::IViewServices {
-public:
-    Stories::Startup::AudioControllerService& AudioController() override { return audio; }
-    Stories::Startup::CameraService& Cameras() override { throw std::logic_error("none"); }
-    Stories::Startup::ResourceService& Resources() override { throw std::logic_error("none"); }
-    Stories::Startup::UIService& UI() override { throw std::logic_error("none"); }
-    Stories::Startup::UIResourcesTable& UIResources() override { throw std::logic_error("none"); }
-    Silence audio;
-};
 
 constexpr float kFallSeconds = 60;
 // Twenty notes 2.5 s apart have fallen from 80 % of the way down to the top once
@@ -71,7 +36,9 @@ constexpr float kNotesApart = 2.5f;
 constexpr int kFramesMeasured = 600;
 
 struct Screen : Stories::Bench::HeadlessScreen {
-    ViewServices services;
+    // No sound: the benchmark measures the minigame's frame, not the mixer.
+    Tests::SilentAudio audio;
+    Tests::AudioViewServices services{audio};
     GuitarMinigame* game = nullptr;
 
     Screen() : HeadlessScreen(STORIES_ASSETS_DIR) {}
@@ -124,22 +91,12 @@ void BM_BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 
-void CountRedrawn(benchmark::State& state, std::uint64_t redrawn) {
-    state.counters["redrawnShare"] = benchmark::Counter(
-        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
-}
-
 void BM_GuitarStageAtRest(benchmark::State& state) {
     Screen screen;
     screen.LoadStage();
     screen.Bind(20);
     screen.world.RunFrames(3);
-    std::uint64_t redrawn = 0;
-    for (auto _ : state) {
-        screen.world.Frame();
-        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
-    }
-    CountRedrawn(state, redrawn);
+    Stories::Bench::MeasureFrames(state, screen);
 }
 BENCHMARK(BM_GuitarStageAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -155,12 +112,7 @@ void BM_GuitarTwentyNotesFalling(benchmark::State& state) {
     screen.world.RunFrames(static_cast<int>(19 * kNotesApart / 0.5f) + 2);
     clock.SetStep(1.0 / 60);
     screen.world.RunFrames(3);
-    std::uint64_t redrawn = 0;
-    for (auto _ : state) {
-        screen.world.Frame();
-        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
-    }
-    CountRedrawn(state, redrawn);
+    Stories::Bench::MeasureFrames(state, screen);
     int onScreen = 0;
     for (const auto& note : screen.game->Notes()) {
         onScreen += note && note->CheckCanMove() ? 1 : 0;

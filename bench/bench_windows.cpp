@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "framework/common/FrameEventProvider.h"
 #include "framework/execution/Executor.h"
 #include "framework/startup/Services.h"
@@ -164,15 +165,9 @@ void BM_FrameWithEveryWindowOpen(benchmark::State& state) {
     for (const auto& child : screen.root.object->Children()) {
         open += child->ActiveSelf() && child->Name() != "Closer" ? 1 : 0;
     }
-    std::uint64_t redrawn = 0;
-    for (auto _ : state) {
-        screen.world.Frame();
-        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
-    }
+    // "redrawnShare" says what keeps animating.
+    Stories::Bench::MeasureFrames(state, screen);
     state.counters["windowsOpen"] = open;
-    // The share of the picture drawn again per frame (what keeps animating).
-    state.counters["redrawnShare"] = benchmark::Counter(
-        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameWithEveryWindowOpen)->Unit(benchmark::kMicrosecond);
 
@@ -186,13 +181,7 @@ void BM_FrameWithTheHomeWindowOpen(benchmark::State& state) {
     f.BindToView(home);
     f.ShowWindow(home);
     screen.world.RunFrames(120);
-    std::uint64_t redrawn = 0;
-    for (auto _ : state) {
-        screen.world.Frame();
-        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
-    }
-    state.counters["redrawnShare"] = benchmark::Counter(
-        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
+    Stories::Bench::MeasureFrames(state, screen);
 }
 BENCHMARK(BM_FrameWithTheHomeWindowOpen)->Unit(benchmark::kMicrosecond);
 

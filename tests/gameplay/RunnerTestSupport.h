@@ -19,6 +19,7 @@
 #include "gameplay/scenaries/WindowScenarios.h"
 #include "scheme/GameNode.h"
 #include "statistics/IStatistics.h"
+#include "tests/support/AudioDoubles.h"
 #include "ui/viewmodels/FadeScreenModel.h"
 
 namespace RunnerTest {
@@ -28,12 +29,8 @@ using Logic::Settings::GameNode;
 using ScenariesTest::Stage;
 
 // Notes every call, in order, as one line each.
-class Audio final : public Stories::Audio::IAudioController {
+class Audio final : public Tests::SilentAudio {
 public:
-    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
     Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId& id, bool loop, float delay,
                                        float fadeIn) override {
         calls.push_back("Play " + id.ToString() + " " + std::to_string(loop) + " " + Number(delay) +
@@ -43,8 +40,6 @@ public:
     bool Has(const Stories::Audio::AudioId& id) const override {
         return missing.count(id.ToString()) == 0;
     }
-    void Mute(Stories::Audio::AudioType, bool) override {}
-    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
     void StopAllSoundEffect(float fadeOut) override {
         calls.push_back("StopAllSoundEffect " + Number(fadeOut));
     }
@@ -53,8 +48,6 @@ public:
     void Stop(const Stories::Audio::AudioId& id, float fadeTime) override {
         calls.push_back("Stop " + id.ToString() + " " + Number(fadeTime));
     }
-    bool IsMuted(Stories::Audio::AudioType) override { return false; }
-    float GetDeviceVolume() override { return -1; }
     void PlayCollection(const std::vector<Stories::Audio::AudioId>& ids, bool loop, float delay,
                         float fadeIn, bool shuffle) override {
         std::string line = "PlayCollection";
@@ -64,7 +57,6 @@ public:
         calls.push_back(line + " " + std::to_string(loop) + " " + Number(delay) + " " +
                         Number(fadeIn) + " " + std::to_string(shuffle));
     }
-    bool IsSavedVolumeOn() override { return true; }
 
     static std::string Number(float value) {
         std::string text = std::to_string(value);

@@ -65,13 +65,7 @@ TEST_F(GuitarWorld, AMissedNoteSilencesOnlyTheGuitarUntilTheNextHit) {
     GuitarMinigame& game = Stage(SongData(3), &audio);
     game.StartGame();
     // The first note passes the centre untapped.
-    for (int frame = 0; frame < 60 * 5; ++frame) {
-        Frames(1);
-        Note* first = game.Notes().empty() ? nullptr : game.Notes()[0].Get();
-        if (first && first->Position().y < -610) {
-            break;
-        }
-    }
+    ASSERT_NE(FirstNoteWhen(game, [](Note& first) { return first.Position().y < -610; }), nullptr);
     Stories::Audio::AudioSpeaker* guitar = game.GuitarSpeaker();
     ASSERT_NE(guitar, nullptr);
     EXPECT_TRUE(guitar->IsMuted()) << "the guitar is silent after a miss";
@@ -136,14 +130,8 @@ TEST_F(GuitarWorld, ANoteReachesTheCentreItsTimePointAfterTheMusicStarts) {
     GuitarMinigame& game = Stage(SongData(1));
     game.StartGame();
     const double started = World().GetTime().time;
-    double reached = -1;
-    for (int frame = 0; frame < 60 * 5 && reached < 0; ++frame) {
-        Frames(1);
-        Note* note = game.Notes().empty() ? nullptr : game.Notes()[0].Get();
-        if (note && note->Position().y <= -600) {
-            reached = World().GetTime().time;
-        }
-    }
+    ASSERT_NE(FirstNoteWhen(game, [](Note& note) { return note.Position().y <= -600; }), nullptr);
+    const double reached = World().GetTime().time;
     // The music starts 1.5 s after the tap; the note's time point is 1 s.
     EXPECT_NEAR(reached - started, 2.5, 2.0 / 60);
 }
@@ -151,14 +139,7 @@ TEST_F(GuitarWorld, ANoteReachesTheCentreItsTimePointAfterTheMusicStarts) {
 TEST_F(GuitarWorld, ATapAboveTheCentreScoresAsTheNotePassesIt) {
     GuitarMinigame& game = Stage(SongData(1));
     game.StartGame();
-    Note* note = nullptr;
-    for (int frame = 0; frame < 60 * 5; ++frame) {
-        Frames(1);
-        note = game.Notes().empty() ? nullptr : game.Notes()[0].Get();
-        if (note && note->Position().y < -520) {
-            break;
-        }
-    }
+    Note* note = FirstNoteWhen(game, [](Note& first) { return first.Position().y < -520; });
     ASSERT_NE(note, nullptr);
     note->OnClicked();
     EXPECT_TRUE(note->CheckClicked());
@@ -175,14 +156,8 @@ TEST_F(GuitarWorld, ATapAboveTheCentreScoresAsTheNotePassesIt) {
 TEST_F(GuitarWorld, ATapOutsideTheClickAreaChangesNothing) {
     GuitarMinigame& game = Stage(SongData(1));
     game.StartGame();
-    Note* note = nullptr;
-    for (int frame = 0; frame < 60 * 5; ++frame) {
-        Frames(1);
-        note = game.Notes().empty() ? nullptr : game.Notes()[0].Get();
-        if (note && note->CheckCanMove() && note->Position().y < 0) {
-            break;
-        }
-    }
+    Note* note = FirstNoteWhen(
+        game, [](Note& first) { return first.CheckCanMove() && first.Position().y < 0; });
     ASSERT_NE(note, nullptr);
     note->OnClicked();
     EXPECT_FALSE(note->CheckClicked());

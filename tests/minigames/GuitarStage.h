@@ -10,31 +10,14 @@
 #include <vector>
 
 #include "framework/common/PlayHooks.h"
-#include "framework/startup/ServiceViews.h"
 #include "minigames/guitar/GuitarMinigame.h"
 #include "platform/ui/Template.h"
 #include "tests/audio/AudioFixture.h"
+#include "tests/support/AudioDoubles.h"
 
 namespace GuitarTest {
 
 using namespace Stories::Minigames::Guitar;
-
-// The view services of the stage: only the audio controller is there.
-class ViewServices final : public Stories::Startup::IViewServices {
-public:
-    explicit ViewServices(Stories::Audio::IAudioController& audio) : _audio(&audio) {}
-    Stories::Startup::AudioControllerService& AudioController() override { return *_audio; }
-    Stories::Startup::CameraService& Cameras() override { throw Missing("Cameras"); }
-    Stories::Startup::ResourceService& Resources() override { throw Missing("Resources"); }
-    Stories::Startup::UIService& UI() override { throw Missing("UI"); }
-    Stories::Startup::UIResourcesTable& UIResources() override { throw Missing("UIResources"); }
-
-private:
-    static std::logic_error Missing(const char* what) {
-        return std::logic_error(std::string("the test stage has no ") + what);
-    }
-    Stories::Audio::IAudioController* _audio;
-};
 
 // The minigame events a headless player would write.
 class Runs final : public Stories::Play::IObserver {
@@ -163,7 +146,7 @@ protected:
             audio = &Start(kManifest);
         }
         RegisterGuitarKinds(Engine::ComponentRegistry::Of(World()));
-        _services = std::make_unique<ViewServices>(*audio);
+        _services = std::make_unique<Tests::AudioViewServices>(*audio);
         _template = Engine::Template::Parse(StageTemplate(), "Stages/Test/Stage.json");
         Engine::GameObject& stage = Engine::Instantiate(World(), *_template);
         auto* game = stage.GetComponent<GuitarMinigame>();
@@ -177,6 +160,20 @@ protected:
         game->Activate();
         Frames(1);
         return *game;
+    }
+
+    // Runs frames, five seconds at the most, until the run's first note meets
+    // `until`; that note, or null when it never did.
+    template <class Until>
+    Note* FirstNoteWhen(GuitarMinigame& game, Until until) {
+        for (int frame = 0; frame < 60 * 5; ++frame) {
+            Frames(1);
+            Note* note = game.Notes().empty() ? nullptr : game.Notes()[0].Get();
+            if (note && until(*note)) {
+                return note;
+            }
+        }
+        return nullptr;
     }
 
     // Plays the run to its end screen, tapping each note whose index `hit` picks
@@ -204,7 +201,7 @@ protected:
     std::shared_ptr<GuitarMinigameModel> model;
 
 private:
-    std::unique_ptr<ViewServices> _services;
+    std::unique_ptr<Tests::AudioViewServices> _services;
     std::shared_ptr<Engine::Template> _template;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/UrlOpener.h"
 #include "tests/CaseNames.h"
+#include "tests/support/AudioDoubles.h"
 #include "ui/startup/InitTermsOfUseTask.h"
 #include "ui/viewmodels/FadeScreenModel.h"
 #include "ui/viewmodels/LoadingScreenModel.h"
@@ -57,30 +58,11 @@ private:
 };
 
 // An audio controller that notes its switches.
-class Audio final : public Stories::Audio::IAudioController {
+class Audio final : public Tests::SilentAudio {
 public:
-    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
-    Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId&, bool, float,
-                                       float) override {
-        return nullptr;
-    }
-    bool Has(const Stories::Audio::AudioId&) const override { return true; }
-    void Mute(Stories::Audio::AudioType, bool) override {}
-    void SetAudioVol(Stories::Audio::AudioType type, bool vol) override {
+    void SetAudioVol(AudioType type, bool vol) override {
         switches.push_back(Stories::Audio::ToString(type) + (vol ? " on" : " off"));
     }
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    void Stop(const Stories::Audio::AudioId&, float) override {}
-    bool IsMuted(Stories::Audio::AudioType) override { return false; }
-    float GetDeviceVolume() override { return -1; }
-    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
-                        bool) override {}
-    bool IsSavedVolumeOn() override { return true; }
     std::vector<std::string> switches;
 };
 

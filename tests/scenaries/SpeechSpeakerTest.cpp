@@ -8,6 +8,7 @@
 #include "audio/AudioSpeaker.h"
 #include "gameplay/scenaries/SpeechSpeaker.h"
 #include "platform/audio/AudioClip.h"
+#include "tests/support/AudioDoubles.h"
 
 namespace ScenariesTest {
 namespace {
@@ -44,7 +45,7 @@ public:
 };
 
 // Notes what the voice-acting speaker asks of the audio.
-class FakeAudio final : public Stories::Audio::IAudioController {
+class FakeAudio final : public Tests::SilentAudio {
 public:
     explicit FakeAudio(Engine::Component& host) : speaker(host, 1) {}
     Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId& id, bool,
@@ -85,16 +86,6 @@ public:
     void Stop(const Stories::Audio::AudioId& id, float fadeTime) override {
         calls.push_back("Stop " + id.ToString() + " " + std::to_string(fadeTime).substr(0, 4));
     }
-    void Mute(Stories::Audio::AudioType, bool) override {}
-    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    bool IsMuted(Stories::Audio::AudioType) override { return false; }
-    float GetDeviceVolume() override { return -1; }
-    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
-                        bool) override {}
-    bool IsSavedVolumeOn() override { return true; }
 
     Stories::Audio::AudioSpeaker speaker;
     std::vector<std::string> calls;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "audio/AudioController.h"
-#include "audio/IAudioController.h"
 #include "framework/execution/Executor.h"
 #include "gameplay/scenaries/WindowScenarios.h"
 #include "input/IBackButtonHandler.h"
 #include "platform/core/UrlOpener.h"
 #include "statistics/IStatistics.h"
 #include "tests/bubbles/BubblesTestSupport.h"
+#include "tests/support/AudioDoubles.h"
 #include "ui/viewmodels/GameFlow.h"
 #include "ui/viewmodels/MainScreenModel.h"
 #include "ui/views/MainScreen.h"
@@ -30,34 +30,21 @@ using UI::ViewModels::MainScreenModel;
 using UI::ViewModels::MainScreenState;
 
 // Music and sound switches as the controller keeps them.
-class Audio final : public Stories::Audio::IAudioController {
+class Audio final : public Tests::SilentAudio {
 public:
-    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
     Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId& id, bool, float,
                                        float) override {
         played.push_back(id.ToString());
         return nullptr;
     }
-    bool Has(const Stories::Audio::AudioId&) const override { return true; }
     void Mute(Stories::Audio::AudioType type, bool mute) override {
         (type == Stories::Audio::AudioType::Music ? musicMuted : soundMuted) = mute;
         calls.push_back(std::string(type == Stories::Audio::AudioType::Music ? "Music" : "Sound") +
                         (mute ? " muted" : " on"));
     }
-    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    void Stop(const Stories::Audio::AudioId&, float) override {}
     bool IsMuted(Stories::Audio::AudioType type) override {
         return type == Stories::Audio::AudioType::Music ? musicMuted : soundMuted;
     }
-    float GetDeviceVolume() override { return -1; }
-    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
-                        bool) override {}
     bool IsSavedVolumeOn() override { return savedVolumeOn; }
 
     bool savedVolumeOn = true;

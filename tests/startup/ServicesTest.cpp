@@ -18,6 +18,7 @@
 #include "framework/startup/Services.h"
 #include "logic/SaveFile.h"
 #include "scheme/StoryScheme.h"
+#include "tests/support/AudioDoubles.h"
 
 namespace {
 
@@ -56,31 +57,10 @@ private:
     std::string _name;
 };
 
-class FakeAudio final : public Stories::Audio::IAudioController {
+class FakeAudio final : public Tests::SilentAudio {
 public:
     explicit FakeAudio(Freed& freed) : _freed(freed) {}
     ~FakeAudio() override { _freed.names.push_back("audio"); }
-
-    using AudioId = Stories::Audio::AudioId;
-    using AudioType = Stories::Audio::AudioType;
-    Stories::Audio::AudioSpeaker* Load(const AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
-    Stories::Audio::AudioSpeaker* Play(const AudioId&, bool, float, float) override {
-        return nullptr;
-    }
-    bool Has(const Stories::Audio::AudioId&) const override { return true; }
-    void Mute(AudioType, bool) override {}
-    void SetAudioVol(AudioType, bool) override {}
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    void Stop(const AudioId&, float) override {}
-    bool IsMuted(AudioType) override { return false; }
-    float GetDeviceVolume() override { return -1; }
-    void PlayCollection(const std::vector<AudioId>&, bool, float, float, bool) override {}
-    bool IsSavedVolumeOn() override { return true; }
 
 private:
     Freed& _freed;

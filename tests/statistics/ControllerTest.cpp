@@ -7,10 +7,10 @@
 
 #include "../CaseNames.h"
 #include "StatisticsTestSupport.h"
-#include "audio/IAudioController.h"
 #include "framework/common/FrameEventProvider.h"
 #include "statistics/GameTimer.h"
 #include "statistics/StatisticsController.h"
+#include "tests/support/AudioDoubles.h"
 
 namespace {
 
@@ -22,30 +22,10 @@ using Stories::Statistics::GameTimer;
 using Stories::Statistics::StatisticsController;
 
 // The audio controller as the events read it: the device's volume and the music's mute.
-class Audio final : public Stories::Audio::IAudioController {
+class Audio final : public Tests::SilentAudio {
 public:
-    Stories::Audio::AudioSpeaker* Load(const Stories::Audio::AudioId&, bool,
-                                       Stories::Audio::SpeakerCallback) override {
-        return nullptr;
-    }
-    Stories::Audio::AudioSpeaker* Play(const Stories::Audio::AudioId&, bool, float,
-                                       float) override {
-        return nullptr;
-    }
-    bool Has(const Stories::Audio::AudioId&) const override { return true; }
-    void Mute(Stories::Audio::AudioType, bool) override {}
-    void SetAudioVol(Stories::Audio::AudioType, bool) override {}
-    void StopAllSoundEffect(float) override {}
-    void StopAllMusic() override {}
-    void StopMusicCollection() override {}
-    void Stop(const Stories::Audio::AudioId&, float) override {}
-    bool IsMuted(Stories::Audio::AudioType type) override {
-        return type == Stories::Audio::AudioType::Music && musicMuted;
-    }
+    bool IsMuted(AudioType type) override { return type == AudioType::Music && musicMuted; }
     float GetDeviceVolume() override { return 0.5f; }
-    void PlayCollection(const std::vector<Stories::Audio::AudioId>&, bool, float, float,
-                        bool) override {}
-    bool IsSavedVolumeOn() override { return true; }
     bool musicMuted = false;
 };
 
