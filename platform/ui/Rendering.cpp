@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <typeinfo>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ComponentLists.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/Text.h"
 
 namespace Engine {
 
@@ -28,6 +30,7 @@ struct WalkNode {
     std::uint32_t parent;  // index of the parent node; the root is its own
     std::uint32_t firstGraphic;
     std::uint32_t graphicCount;
+    std::uint32_t end;  // one past the last node of its subtree
 };
 
 // Where each node is this frame.
@@ -72,13 +75,32 @@ public:
         return _cameras;
     }
     // Stage sprites in drawing order: ascending sorting order, ties in hierarchy order.
+    // Sorted when first asked after a change: a world that only casts rays never
+    // sorts its sprites, nor one that only draws its colliders.
     const std::vector<SpriteRenderer*>& Sprites() {
         Refresh();
+        if (!_spritesValid) {
+            _spritesValid = true;
+            _sprites = StageComponents<SpriteRenderer>();
+            std::stable_sort(_sprites.begin(), _sprites.end(),
+                             [](SpriteRenderer* a, SpriteRenderer* b) {
+                                 return a->SortingOrder() < b->SortingOrder();
+                             });
+        }
         return _sprites;
     }
     // Stage colliders front to back.
     const std::vector<Collider2D*>& Colliders() {
         Refresh();
+        if (!_collidersValid) {
+            _collidersValid = true;
+            _colliders = StageComponents<Collider2D>();
+            std::reverse(_colliders.begin(), _colliders.end());  // later in hierarchy: in front
+            std::stable_sort(
+                _colliders.begin(), _colliders.end(), [](Collider2D* a, Collider2D* b) {
+                    return SortingOrderOf(a->GetGameObject()) > SortingOrderOf(b->GetGameObject());
+                });
+        }
         return _colliders;
     }
     CanvasWalk& Walk(Canvas& canvas) {
@@ -110,16 +132,8 @@ private:
             return a->SortingOrder() < b->SortingOrder();
         });
         _cameras = Camera::All(_world);
-        _sprites = StageComponents<SpriteRenderer>();
-        std::stable_sort(_sprites.begin(), _sprites.end(),
-                         [](SpriteRenderer* a, SpriteRenderer* b) {
-                             return a->SortingOrder() < b->SortingOrder();
-                         });
-        _colliders = StageComponents<Collider2D>();
-        std::reverse(_colliders.begin(), _colliders.end());  // later in hierarchy: in front
-        std::stable_sort(_colliders.begin(), _colliders.end(), [](Collider2D* a, Collider2D* b) {
-            return SortingOrderOf(a->GetGameObject()) > SortingOrderOf(b->GetGameObject());
-        });
+        _spritesValid = false;
+        _collidersValid = false;
     }
 
     static int SortingOrderOf(const GameObject& o) {
@@ -192,10 +206,27 @@ private:
                           nullptr,
                           index == 0 ? 0 : p.parent,
                           static_cast<std::uint32_t>(walk.graphics.size()),
-                          0};
+                          0,
+                          index + 1};
             for (const auto& c : o.Components()) {
                 Component* component = c.get();
                 if (component->IsDestroyed()) {
+                    continue;
+                }
+                // Most components of a window are rectangles, pictures and labels:
+                // their exact kind is told apart without a cast through the
+                // class tree.
+                const std::type_info& kind = typeid(*component);
+                if (kind == typeid(RectTransform)) {
+                    node.rect = node.rect ? node.rect : static_cast<RectTransform*>(component);
+                    continue;
+                }
+                if (kind == typeid(Image) || kind == typeid(Text)) {
+                    auto* g = static_cast<Graphic*>(component);
+                    if (g->Enabled()) {
+                        walk.graphics.push_back(g);
+                        ++node.graphicCount;
+                    }
                     continue;
                 }
                 if (auto* g = dynamic_cast<Graphic*>(component)) {
@@ -224,6 +255,11 @@ private:
                 stack.push_back({it->get(), index});
             }
         }
+        // Each subtree is a run of nodes: it ends where the last of its own ends.
+        for (std::size_t i = walk.nodes.size(); i-- > 1;) {
+            WalkNode& parent = walk.nodes[walk.nodes[i].parent];
+            parent.end = std::max(parent.end, walk.nodes[i].end);
+        }
         walk.states.resize(walk.nodes.size());
         return walk;
     }
@@ -236,6 +272,8 @@ private:
     std::vector<Camera*> _cameras;
     std::vector<SpriteRenderer*> _sprites;
     std::vector<Collider2D*> _colliders;
+    bool _spritesValid = false;
+    bool _collidersValid = false;
     std::vector<std::pair<Canvas*, CanvasWalk>> _walks;
 };
 
@@ -245,7 +283,8 @@ RenderLists& ListsOf(World& world) {
 
 // Visits the canvas tree in drawing order with each object's screen map, its
 // rectangle, the group alpha, whether raycasts are blocked by a group above, and
-// the clip rectangle in screen pixels.
+// the clip rectangle in screen pixels. A visit that returns false skips the
+// object's children and everything below them.
 template <class Visit>
 void WalkCanvas(Canvas& canvas, Visit&& visit) {
     CanvasWalk& walk = ListsOf(canvas.GetWorld()).Walk(canvas);
@@ -288,8 +327,10 @@ void WalkCanvas(Canvas& canvas, Visit&& visit) {
                 state.childRound = static_cast<std::uint32_t>(walk.rounds.size());
             }
         }
-        visit(state, std::span<Graphic* const>(walk.graphics.data() + node.firstGraphic,
-                                               node.graphicCount));
+        if (!visit(state, std::span<Graphic* const>(walk.graphics.data() + node.firstGraphic,
+                                                    node.graphicCount))) {
+            i = node.end - 1;
+        }
     }
 }
 
@@ -317,7 +358,7 @@ void DrawCanvas(Canvas& canvas, Painter& painter) {
     std::vector<Painter::RoundClip> rounds;  // the clips of `round`, outermost first
     WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
         if (s.alpha <= 0 || graphics.empty()) {
-            return;
+            return true;
         }
         painter.SetClip(s.clip);
         if (s.round != round) {
@@ -332,6 +373,7 @@ void DrawCanvas(Canvas& canvas, Painter& painter) {
             DrawContext ctx{painter, s.toScreen, s.rect, s.alpha};
             g->Draw(ctx);
         }
+        return true;
     });
     painter.SetClip(std::nullopt);
     painter.SetRoundClips({});
@@ -403,16 +445,21 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
         std::size_t first = out.size();  // hits of this canvas, in drawing order
         const CanvasWalk& walk = lists.Walk(canvas);
         WalkCanvas(canvas, [&](NodeState& s, std::span<Graphic* const> graphics) {
+            // What a group makes unhittable, or a clip keeps the point out of,
+            // stays so for everything below: children inherit both.
             if (!s.raycastable || (s.clip && !s.clip->Contains(screen)) ||
                 (s.round && !InsideRounds(walk, s.round, screen))) {
-                return;
+                return false;
             }
+            if (graphics.empty()) {
+                return true;
+            }
+            const bool inside = s.toScreen.Apply(s.rect).Contains(screen);
             for (Graphic* g : graphics) {
                 if (!g->RaycastTarget()) {
                     continue;
                 }
-                Rect r = s.toScreen.Apply(s.rect);
-                if (r.Contains(screen) && g->HitTest(s.toScreen.Inverse(screen))) {
+                if (inside && g->HitTest(s.toScreen.Inverse(screen))) {
                     RaycastResult hit;
                     hit.gameObject = s.object;
                     hit.canvas = &canvas;
@@ -424,6 +471,7 @@ std::vector<RaycastResult> RaycastAll(World& world, Vector2 screen) {
                     break;
                 }
             }
+            return true;
         });
         std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     };
