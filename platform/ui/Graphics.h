@@ -51,7 +51,9 @@ struct DrawContext {
     }
 };
 
-// Supplies sizes to layout groups and size fitters.
+// Supplies sizes to layout groups and size fitters. The layout pass asks an
+// object's first label, picture and layout group, when enabled (SourceSizes in
+// Layout.cpp): a new kind of source is added there too.
 class ILayoutSource {
 public:
     virtual ~ILayoutSource() = default;

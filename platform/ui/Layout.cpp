@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Text.h"
+
 namespace Engine {
 
 namespace {
@@ -12,20 +14,30 @@ float AlignFactor(ChildAlignment a, int axis) {
     return (axis == 0 ? col : row) * 0.5f;  // 0 start (left/top), 0.5 middle, 1 end
 }
 
-// Sizes from the object's own sources: the largest of each value.
+// Sizes from the object's own sources: the largest of each value. The sources are
+// the three kinds that say what they need (a label, a picture, a layout group),
+// found through the object's kept lookups rather than by casting every component.
+void AddSource(LayoutSizes& out, const Component* component, ILayoutSource* source, int axis) {
+    if (!component || !component->Enabled()) {
+        return;
+    }
+    if (auto s = source->GetLayoutSizes(axis)) {
+        out.min = std::max(out.min, s->min);
+        out.preferred = std::max(out.preferred, s->preferred);
+        out.flexible = std::max(out.flexible, s->flexible);
+    }
+}
+
 LayoutSizes SourceSizes(GameObject& object, int axis) {
     LayoutSizes out;
-    for (const auto& c : object.Components()) {
-        if (!c->Enabled() || c->IsDestroyed()) {
-            continue;
-        }
-        if (auto* source = dynamic_cast<ILayoutSource*>(c.get())) {
-            if (auto s = source->GetLayoutSizes(axis)) {
-                out.min = std::max(out.min, s->min);
-                out.preferred = std::max(out.preferred, s->preferred);
-                out.flexible = std::max(out.flexible, s->flexible);
-            }
-        }
+    if (auto* text = object.GetComponent<Text>()) {
+        AddSource(out, text, text, axis);
+    }
+    if (auto* image = object.GetComponent<Image>()) {
+        AddSource(out, image, image, axis);
+    }
+    if (auto* group = object.GetComponent<LayoutGroup>()) {
+        AddSource(out, group, group, axis);
     }
     return out;
 }
@@ -99,8 +111,9 @@ LayoutSizes GetLayoutSizes(GameObject& object, int axis) {
     return s;
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() {
+    auto& out = _scratchChildren;
+    out.clear();
     for (const auto& child : GetGameObject().Children()) {
         if (!child->ActiveSelf() || Ignored(*child)) {
             continue;
@@ -116,7 +129,7 @@ void LayoutGroup::CalculateAxis(int axis) {
     bool along = (axis == 1) == _vertical;
     float pad = axis == 0 ? _padding.left + _padding.right : _padding.top + _padding.bottom;
     LayoutSizes total;
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     for (std::size_t i = 0; i < children.size(); ++i) {
         LayoutSizes s = children[i]->Sizes(axis);
         if (!_controlSize[axis]) {
@@ -154,7 +167,7 @@ void LayoutGroup::PlaceChildren(int axis) {
     float pad = axis == 0 ? _padding.left + _padding.right : _padding.top + _padding.bottom;
     float inner = full - pad;
     float align = AlignFactor(_alignment, axis);
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
 
     // Places a child at `pos` from the start edge (left, or top going down).
     auto place = [&](RectTransform* child, float pos, float size) {
@@ -194,7 +207,8 @@ void LayoutGroup::PlaceChildren(int axis) {
     }
     float gaps = children.size() > 1 ? _spacing * static_cast<float>(children.size() - 1) : 0;
     float totalMin = gaps, totalPref = gaps, totalFlex = 0;
-    std::vector<LayoutSizes> sizes;
+    auto& sizes = _scratchSizes;
+    sizes.clear();
     for (RectTransform* child : children) {
         sizes.push_back(sizesOf(child));
         totalMin += sizes.back().min;

@@ -108,7 +108,8 @@ protected:
 
 private:
     void Dirty() { MarkLayoutDirty(GetGameObject()); }
-    std::vector<RectTransform*> LayoutChildren() const;
+    // The active children a pass places, into a list kept between passes.
+    const std::vector<RectTransform*>& LayoutChildren();
 
     bool _vertical;
     Padding _padding;
@@ -117,6 +118,9 @@ private:
     bool _controlSize[2] = {true, true};
     bool _forceExpand[2] = {true, true};
     LayoutSizes _own[2];
+    // Reused by every pass, so that a pass allocates nothing once warm.
+    std::vector<RectTransform*> _scratchChildren;
+    std::vector<LayoutSizes> _scratchSizes;
 };
 
 class VerticalLayoutGroup final : public LayoutGroup {
