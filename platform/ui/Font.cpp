@@ -89,10 +89,17 @@ const GlyphMetrics& Fonts::Glyph(FontStyle style, int size, char32_t codepoint) 
 }
 
 float Fonts::Kerning(FontStyle style, int size, char32_t left, char32_t right) {
-    if (TTF_Font* font = Get(style, size)) {
-        return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, left, right));
+    // Every neighbouring pair of every label asks: the font is asked once a pair.
+    std::pair<Key, char32_t> key{{static_cast<int>(style), size, left}, right};
+    if (auto it = _kerning.find(key); it != _kerning.end()) {
+        return it->second;
     }
-    return 0;
+    float kerning = 0;
+    if (TTF_Font* font = Get(style, size)) {
+        kerning = static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, left, right));
+    }
+    _kerning.emplace(key, kerning);
+    return kerning;
 }
 
 float Fonts::LineSkip(FontStyle style, int size) {
@@ -111,6 +118,7 @@ float Fonts::Ascent(FontStyle style, int size) {
 
 void Fonts::ClearGlyphCache() {
     _glyphs.clear();
+    _kerning.clear();
 }
 
 // ---- UTF-8 ------------------------------------------------------------------
@@ -323,13 +331,26 @@ std::vector<TextRun> ParseRichText(std::string_view text, int baseSize, FontStyl
 
 // ---- layout -------------------------------------------------------------------
 
-TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& settings,
-                      float maxWidth) {
-    TextLayout out;
-    auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+namespace {
 
-    // Flatten into characters with their run; then break into lines greedily at
-    // spaces, or inside a word that alone is wider than the line.
+// A line of `out` already begun, that the characters from `from` on continue: its
+// glyphs before them are placed (a line without wrap, growing at its end).
+struct BegunLine {
+    std::size_t firstGlyph = 0;
+    float top = 0;
+    float x = 0;                 // where the next glyph goes
+    float skip = 0, ascent = 0;  // the largest of its characters so far
+    TextLineStart start;
+};
+
+// Lays out the characters of `runs` from the `from`-th on, starting a line there at
+// `top` (or continuing `begun`), appending to `out`. Lines are broken greedily at
+// spaces, or inside a word that alone is wider than the line. Returns where the
+// last line begins.
+TextLineStart LayOutFrom(Fonts& fonts, const std::vector<TextRun>& runs, std::size_t from,
+                         float top, const TextSettings& settings, float maxWidth, TextLayout& out,
+                         const BegunLine* begun = nullptr,
+                         TextLineStart::Before* beforeLast = nullptr) {
     struct Char {
         char32_t cp;
         const TextRun* run;
@@ -338,14 +359,20 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
         float ascent;  // and its ascent
     };
     std::vector<Char> chars;
-    chars.reserve(text.size());
+    std::size_t index = 0;
     for (const auto& run : runs) {
+        if (index + run.text.size() <= from) {
+            index += run.text.size();
+            continue;
+        }
         float skip = fonts.LineSkip(run.style, run.size),
               ascent = fonts.Ascent(run.style, run.size);
-        for (char32_t cp : run.text) {
+        for (std::size_t k = from > index ? from - index : 0; k < run.text.size(); ++k) {
+            char32_t cp = run.text[k];
             float adv = cp == U'\n' ? 0 : fonts.Glyph(run.style, run.size, cp).advance;
             chars.push_back({cp, &run, adv, skip, ascent});
         }
+        index += run.text.size();
     }
     // Kerning between neighbours of the same run.
     for (std::size_t i = 1; i < chars.size(); ++i) {
@@ -356,6 +383,10 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
     }
     // Each run's link is looked up once, not once per glyph against every link.
     std::unordered_map<std::string_view, int> linkIndex;
+    for (std::size_t l = 0; l < out.links.size(); ++l) {
+        linkIndex.emplace(out.links[l], static_cast<int>(l));
+    }
+    std::vector<std::string> added;  // links met here, moved into `out` at the end
     const TextRun* lastRun = nullptr;
     int lastLink = -1;
     auto LinkIndex = [&](const TextRun& run) {
@@ -363,10 +394,10 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
             lastRun = &run;
             lastLink = -1;
             if (!run.link.empty()) {
-                auto [found, added] =
-                    linkIndex.try_emplace(run.link, static_cast<int>(out.links.size()));
-                if (added) {
-                    out.links.push_back(run.link);
+                auto [found, isNew] = linkIndex.try_emplace(
+                    run.link, static_cast<int>(out.links.size() + added.size()));
+                if (isNew) {
+                    added.push_back(run.link);
                 }
                 lastLink = found->second;
             }
@@ -374,17 +405,28 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
         return lastLink;
     };
     bool wrap = settings.wrap && maxWidth > 0;
-    float top = 0;
-    std::size_t i = 0;
+    TextLineStart last{from, out.links.size()};
     const float baseSkip = fonts.LineSkip(settings.style, settings.fontSize);
-    auto emitLine = [&](std::size_t from, std::size_t to) {  // [from, to), trailing spaces trimmed
-        std::size_t end = to;
+    const std::size_t begunEnd = out.glyphs.size();            // past the begun line's glyphs
+    auto emitLine = [&](std::size_t begin, std::size_t end) {  // [begin, end)
+        const bool continues = begun && begin == 0;
+        last =
+            continues ? begun->start : TextLineStart{from + begin, out.links.size() + added.size()};
         TextLine line;
-        line.top = top;
-        line.firstGlyph = out.glyphs.size();
+        line.top = continues ? begun->top : top;
+        line.firstGlyph = continues ? begun->firstGlyph : out.glyphs.size();
         float x = 0, skip = 0, ascent = 0;
-        for (std::size_t k = from; k < end; ++k) {
+        if (continues) {
+            top = begun->top;
+            x = begun->x;
+            skip = begun->skip;
+            ascent = begun->ascent;
+        }
+        for (std::size_t k = begin; k < end; ++k) {
             const Char& c = chars[k];
+            if (beforeLast && k + 1 == end) {
+                *beforeLast = {skip, ascent};
+            }
             skip = std::max(skip, c.skip);
             ascent = std::max(ascent, c.ascent);
             if (c.cp == U'\n') {
@@ -397,9 +439,15 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
         }
         // The width leaves out trailing spaces, as alignment expects.
         float width = x;
-        for (std::size_t k = end; k > from && (chars[k - 1].cp == U' ' || chars[k - 1].cp == U'\n');
-             --k) {
+        std::size_t k = end;
+        for (; k > begin && (chars[k - 1].cp == U' ' || chars[k - 1].cp == U'\n'); --k) {
             width -= chars[k - 1].advance;
+        }
+        if (continues && k == begin) {  // trailing spaces placed before
+            for (std::size_t g = begunEnd;
+                 g > begun->firstGlyph && out.glyphs[g - 1].codepoint == U' '; --g) {
+                width -= out.glyphs[g - 1].advance;
+            }
         }
         line.width = std::max(0.0f, width);
         line.height = (skip > 0 ? skip : baseSkip) * settings.lineSpacing;
@@ -410,10 +458,8 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
         out.width = std::max(out.width, line.width);
         out.lines.push_back(line);
     };
-    while (i < chars.size() || (i == 0 && chars.empty())) {
-        if (chars.empty()) {
-            break;
-        }
+    std::size_t i = 0;
+    while (i < chars.size()) {
         std::size_t start = i;
         float x = 0;
         std::size_t lastBreak = std::string::npos;  // index after the last space
@@ -448,12 +494,132 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
         emitLine(start, end);
         i = end;
     }
-    if (out.lines.empty()) {
-        out.height = 0;
-    } else {
-        out.height = top;
+    for (auto& link : added) {
+        out.links.push_back(std::move(link));
     }
+    out.height = out.lines.empty() ? 0 : top;
+    return last;
+}
+
+std::size_t CharCount(const std::vector<TextRun>& runs) {
+    std::size_t n = 0;
+    for (const auto& run : runs) {
+        n += run.text.size();
+    }
+    return n;
+}
+
+// Whether what follows `text` cannot change how `text` itself reads: it ends
+// with a space (a word is complete, and no line break before it depends on what
+// comes next), and with rich text every '<' in it has its '>' in it too.
+bool EndsAtAWord(std::string_view text, bool rich) {
+    if (text.empty() || text.back() != ' ') {
+        return false;
+    }
+    if (!rich) {
+        return true;
+    }
+    std::size_t open = text.rfind('<');
+    return open == std::string_view::npos || text.find('>', open) != std::string_view::npos;
+}
+
+bool SameSettings(const TextSettings& a, const TextSettings& b) {
+    return a.fontSize == b.fontSize && a.style == b.style && a.wrap == b.wrap && a.rich == b.rich &&
+           a.lineSpacing == b.lineSpacing;
+}
+
+}  // namespace
+
+TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& settings,
+                      float maxWidth) {
+    TextLayout out;
+    auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+    LayOutFrom(fonts, runs, 0, 0, settings, maxWidth, out);
     return out;
+}
+
+const TextLayout& GrowingTextLayout::Layout(Fonts& fonts, std::string_view text,
+                                            const TextSettings& settings, float maxWidth) {
+    const bool same =
+        _valid && &fonts == _fonts && SameSettings(settings, _settings) && maxWidth == _maxWidth;
+    if (same && text == _text) {
+        return _layout;
+    }
+    auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+    // A text that only adds to the one laid out last, after a whole word: the lines
+    // before the last one stay as they are, and the last one is laid out again
+    // with what follows it.
+    const bool grows = same && !_layout.lines.empty() && text.size() > _text.size() &&
+                       text.substr(0, _text.size()) == _text && EndsAtAWord(_text, settings.rich) &&
+                       CharCount(runs) >= _lastLine.character;
+    const bool unwrapped = !(settings.wrap && maxWidth > 0);
+    if (grows && unwrapped && ContinueLine(fonts, runs, settings, maxWidth)) {
+        ++_continued;
+    } else if (grows) {
+        const TextLine& lastLine = _layout.lines.back();
+        float top = lastLine.top;
+        _layout.glyphs.resize(lastLine.firstGlyph);
+        _layout.lines.pop_back();
+        _layout.links.resize(_lastLine.links);
+        _layout.width = 0;
+        for (const TextLine& line : _layout.lines) {
+            _layout.width = std::max(_layout.width, line.width);
+        }
+        _lastLine = LayOutFrom(fonts, runs, _lastLine.character, top, settings, maxWidth, _layout,
+                               nullptr, &_beforeLast);
+        ++_continued;
+    } else {
+        _layout = TextLayout{};
+        _lastLine =
+            LayOutFrom(fonts, runs, 0, 0, settings, maxWidth, _layout, nullptr, &_beforeLast);
+        ++_whole;
+    }
+    _text.assign(text);
+    _settings = settings;
+    _maxWidth = maxWidth;
+    _fonts = &fonts;
+    _valid = true;
+    return _layout;
+}
+
+// A line without wrap holds every word up to the next newline: it is continued
+// from its trailing space (whose kerning now has a right neighbour) rather than
+// laid out again from its first character. Not when that space starts a link:
+// the link would have to be forgotten with it.
+bool GrowingTextLayout::ContinueLine(Fonts& fonts, const std::vector<TextRun>& runs,
+                                     const TextSettings& settings, float maxWidth) {
+    const TextLine& line = _layout.lines.back();
+    if (line.glyphCount == 0 || line.firstGlyph + line.glyphCount != _layout.glyphs.size()) {
+        return false;
+    }
+    const PlacedGlyph& space = _layout.glyphs.back();
+    if (space.codepoint != U' ' || space.link >= 0) {
+        return false;
+    }
+    const std::size_t from = _lastLine.character + line.glyphCount - 1;  // the space
+    if (CharCount(runs) <= from) {
+        return false;
+    }
+    BegunLine begun;
+    begun.firstGlyph = line.firstGlyph;
+    begun.top = line.top;
+    begun.x = space.x;
+    begun.skip = _beforeLast.skip;
+    begun.ascent = _beforeLast.ascent;
+    begun.start = _lastLine;
+    _layout.glyphs.pop_back();
+    _layout.lines.pop_back();
+    _layout.width = 0;
+    for (const TextLine& l : _layout.lines) {
+        _layout.width = std::max(_layout.width, l.width);
+    }
+    _lastLine =
+        LayOutFrom(fonts, runs, from, begun.top, settings, maxWidth, _layout, &begun, &_beforeLast);
+    return true;
+}
+
+void GrowingTextLayout::Forget() {
+    _valid = false;
 }
 
 }  // namespace Engine

@@ -163,4 +163,46 @@ struct TextLayout {
 TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& settings,
                       float maxWidth);
 
+// Where a line begins: its first character (after rich-text tags are read) and the
+// number of links met before it.
+struct TextLineStart {
+    std::size_t character = 0;
+    std::size_t links = 0;
+    // The tallest line height and ascent among a line's characters but its last.
+    struct Before {
+        float skip = 0;
+        float ascent = 0;
+    };
+};
+
+// The layout of a label's text, kept for the next one: a phrase typed word by
+// word (each text the last one and more, after a space) is laid out again from
+// the start of its last line only, not from its first word. What it gives is what
+// LayoutText gives for the same text.
+class GrowingTextLayout {
+public:
+    const TextLayout& Layout(Fonts& fonts, std::string_view text, const TextSettings& settings,
+                             float maxWidth);
+    // The next Layout starts from the first word.
+    void Forget();
+    // Layouts made from the first word, and continued from a last line.
+    std::uint64_t WholeLayouts() const { return _whole; }
+    std::uint64_t ContinuedLayouts() const { return _continued; }
+
+private:
+    std::string _text;
+    TextSettings _settings;
+    float _maxWidth = 0;
+    const Fonts* _fonts = nullptr;
+    bool _valid = false;
+    TextLayout _layout;
+    bool ContinueLine(Fonts& fonts, const std::vector<TextRun>& runs, const TextSettings& settings,
+                      float maxWidth);
+
+    TextLineStart _lastLine;
+    TextLineStart::Before _beforeLast;
+    std::uint64_t _whole = 0;
+    std::uint64_t _continued = 0;
+};
+
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Painter.h"
@@ -63,24 +64,42 @@ float Text::InnerWidth() const {
     return std::max(0.0f, w - _margins.left - _margins.right);
 }
 
+const TextLayout& Text::OneLine() {
+    TextSettings oneLine = _settings;
+    oneLine.wrap = false;
+    return _oneLine.Layout(Fonts::Of(GetWorld()), _text, oneLine, 0);
+}
+
+// Whether `layout`, the text on one line, is also what wrapping it at `width`
+// gives: it is no wider, and no advance is negative, so that no character on the
+// way reaches past the line's end. Most labels (names, buttons, short phrases)
+// fit: they are laid out once for both questions.
+static bool WrapsAsOneLine(const TextLayout& layout, float width) {
+    if (layout.width > width) {
+        return false;
+    }
+    return std::none_of(layout.glyphs.begin(), layout.glyphs.end(),
+                        [](const PlacedGlyph& g) { return g.advance < 0; });
+}
+
 const TextLayout& Text::GetLayout() {
     float width = InnerWidth();
     // Widths that differ by less than a hundredth of a unit wrap the same way.
     if (!_layoutValid || std::abs(width - _layoutWidth) > 0.01f) {
-        _layout = LayoutText(Fonts::Of(GetWorld()), _text, _settings, width);
+        const TextLayout& one = OneLine();
+        _layout = !_settings.wrap || width <= 0 || WrapsAsOneLine(one, width)
+                      ? &one
+                      : &_wrapped.Layout(Fonts::Of(GetWorld()), _text, _settings, width);
         _layoutWidth = width;
         _layoutValid = true;
         ++_layoutCount;
     }
-    return _layout;
+    return *_layout;
 }
 
 float Text::PreferredWidth() {
     if (_preferredWidth < 0) {
-        TextSettings oneLine = _settings;
-        oneLine.wrap = false;
-        _preferredWidth = LayoutText(Fonts::Of(GetWorld()), _text, oneLine, 0).width +
-                          _margins.left + _margins.right;
+        _preferredWidth = OneLine().width + _margins.left + _margins.right;
     }
     return _preferredWidth;
 }

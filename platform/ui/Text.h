@@ -69,13 +69,18 @@ private:
     };
     Placement Place(const Rect& rect, const TextLayout& layout) const;
     float InnerWidth() const;
+    // The text on one line, as no wrap lays it out.
+    const TextLayout& OneLine();
 
     std::string _text;
     TextSettings _settings;
     TextAlign _align = TextAlign::UpperLeft;
     Margins _margins;
 
-    TextLayout _layout;
+    // The wrapped layout at the current width, and the one line a fitter asks for.
+    GrowingTextLayout _wrapped;
+    GrowingTextLayout _oneLine;
+    const TextLayout* _layout = nullptr;
     float _layoutWidth = -1;
     bool _layoutValid = false;
     float _preferredWidth = -1;
