@@ -8,7 +8,12 @@
 //     portrait unclipped (BM_PortraitFrame, the baseline), both drawn whole;
 //   - the layout of a 200-word paragraph with its glyph metrics cached, against the
 //     same layout from a cold glyph cache, and a label asked again for the layout of
-//     that unchanged paragraph.
+//     that unchanged paragraph;
+//   - with nothing drawn (no display), against a bare frame of the same undrawn
+//     screen (BM_UndrawnBareFrame, the baseline): a frame of the bundled dialog
+//     window after its phrase changed (the relayout), a ray cast over the open
+//     dialog, choice and narration windows (as it is, and after a window changed),
+//     and a phrase typed word by word into the dialog (a frame a word).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/Rendering.h"
 #include "platform/ui/Template.h"
 #include "platform/ui/Text.h"
 
@@ -210,6 +216,116 @@ void BM_RoundMaskedPortraitFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RoundMaskedPortraitFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- nothing drawn -------------------------------------------------------------------
+
+// The bundled windows of a story's node on a screen without a display: laid out,
+// hit by the pointer, never drawn.
+struct UndrawnWindows {
+    Engine::World world;
+    Engine::UIRoot root = Engine::CreateUIRoot(world);
+    std::vector<std::shared_ptr<Engine::Template>> sources;
+    Engine::Text* phrase = nullptr;  // the dialog's phrase
+    Engine::GameObject* dialog = nullptr;
+    explicit UndrawnWindows(std::initializer_list<const char*> windows) {
+        for (const char* path : windows) {
+            sources.push_back(Engine::Resources::Load<Engine::Template>(world, path));
+            auto& window = Engine::ShowTemplate(world, *sources.back(), root);
+            if (!dialog) {
+                dialog = &window;
+            }
+        }
+        if (auto* label = dialog ? dialog->Find("Bubble/Text") : nullptr) {
+            phrase = label->GetComponent<Engine::Text>();
+        }
+        world.RunFrames(3);
+    }
+};
+
+const char* const kPhrases[2] = {
+    "The last train leaves at midnight, and nobody on the platform seems to know where it goes.",
+    "Анна смотрит на часы: поезд опаздывает, а музыка на площади всё играет и играет."};
+
+void BM_UndrawnBareFrame(benchmark::State& state) {
+    UseBundledData();
+    UndrawnWindows screen({});
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_UndrawnBareFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the dialog window after its phrase changed: the part of the tree the
+// change reaches is laid out again.
+void BM_DialogRelayoutAfterText(benchmark::State& state) {
+    UseBundledData();
+    UndrawnWindows screen({"UI/Speech/DialogView"});
+    int i = 0;
+    for (auto _ : state) {
+        screen.phrase->SetText(kPhrases[i++ % 2]);
+        screen.world.Frame();
+    }
+    state.counters["layoutPasses"] = static_cast<double>(screen.root.canvas->LayoutPasses());
+}
+BENCHMARK(BM_DialogRelayoutAfterText)->Unit(benchmark::kMicrosecond);
+
+// A tap's ray cast over the dialog, the answers and the narration panel, at the
+// dialog's centre and at a corner.
+void RaycastOpenWindows(benchmark::State& state, bool changed) {
+    UseBundledData();
+    UndrawnWindows screen(
+        {"UI/Speech/DialogView", "UI/Choice/ChoiceBubblesContainer", "UI/Narration/Narration"});
+    const Engine::Vector2 points[2] = {{540, 960}, {40, 1880}};
+    auto* toggled =
+        screen.dialog->Children().empty() ? nullptr : screen.dialog->Children()[0].get();
+    std::size_t hits = 0;
+    int i = 0;
+    for (auto _ : state) {
+        if (changed && toggled) {
+            toggled->SetActive(!toggled->ActiveSelf());  // a window changed since the last tap
+        }
+        hits += Engine::RaycastAll(screen.world, points[i++ % 2]).size();
+    }
+    state.counters["hitsPerCast"] =
+        static_cast<double>(hits) /
+        static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+void BM_RaycastOpenWindows(benchmark::State& state) {
+    RaycastOpenWindows(state, false);
+}
+BENCHMARK(BM_RaycastOpenWindows)->Unit(benchmark::kMicrosecond);
+void BM_RaycastOpenWindowsAfterAChange(benchmark::State& state) {
+    RaycastOpenWindows(state, true);
+}
+BENCHMARK(BM_RaycastOpenWindowsAfterAChange)->Unit(benchmark::kMicrosecond);
+
+// The dialog's phrase typed word by word, a frame a word, as the bubble types it:
+// the time of one word.
+void BM_TypedPhraseWord(benchmark::State& state) {
+    UseBundledData();
+    UndrawnWindows screen({"UI/Speech/DialogView"});
+    std::vector<std::string> steps;
+    for (const char* phrase : kPhrases) {
+        std::string text = phrase, shown;
+        for (int repeat = 0; repeat < 3; ++repeat) {  // a long phrase, over many lines
+            std::size_t from = 0;
+            while (from < text.size()) {
+                std::size_t space = text.find(' ', from);
+                shown += text.substr(from, space - from) + ' ';
+                steps.push_back(shown);
+                from = space == std::string::npos ? text.size() : space + 1;
+            }
+        }
+        steps.push_back(std::string());  // the next phrase starts empty
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        screen.phrase->SetText(steps[i++ % steps.size()]);
+        screen.world.Frame();
+    }
+    state.counters["words"] = static_cast<double>(steps.size());
+}
+BENCHMARK(BM_TypedPhraseWord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
