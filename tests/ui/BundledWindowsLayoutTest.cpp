@@ -341,4 +341,56 @@ INSTANTIATE_TEST_SUITE_P(Windows, BundledRaycast,
                                                         (info.param.withChanges ? " changed" : ""));
                          });
 
+// The shapes a cast may skip wrongly: a child reaching out of its parent, a child
+// under a group that lets rays through while its parent takes them, children
+// clipped by a rectangle and by a round mask, a hidden object over everything.
+class RaycastShapes : public BundledWindow {
+protected:
+    GameObject& Box(const char* name, Rect r, GameObject& parent) {
+        GameObject& o = world.CreateObject(name, &parent);
+        auto& rt = RectTransform::Of(o);
+        Rect p = parent.GetComponent<RectTransform>()->RootRect();
+        rt.SetAnchors({0, 0}, {0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta(r.Size());
+        rt.SetAnchoredPosition({r.x - p.x, r.y - p.y});
+        o.AddComponent<Engine::Image>();
+        return o;
+    }
+};
+
+TEST_F(RaycastShapes, FindWhatAPlainLookFinds) {
+    GameObject& panel = Box("panel", {100, 100, 400, 400}, *root.object);
+    Box("reaching out", {450, 450, 300, 300}, panel);
+    GameObject& passing = Box("passing", {600, 100, 300, 300}, *root.object);
+    passing.AddComponent<Engine::CanvasGroup>().SetBlocksRaycasts(false);
+    Box("under passing", {650, 150, 100, 100}, passing);
+    GameObject& clipped = Box("clipped", {100, 900, 300, 300}, *root.object);
+    clipped.AddComponent<Engine::RectMask2D>();
+    Box("cut", {300, 1000, 300, 100}, clipped);
+    GameObject& round = Box("round", {600, 900, 300, 300}, *root.object);
+    round.AddComponent<Engine::EllipseMask2D>();
+    Box("in the circle", {600, 900, 300, 300}, round);
+    GameObject& hidden = Box("hidden", {0, 0, 1080, 1920}, *root.object);
+    hidden.SetActive(false);
+    GameObject& empty = world.CreateObject("no graphic", root.object);
+    RectTransform::Of(empty).SetSizeDelta({10, 10});
+    Box("far child", {50, 1500, 200, 200}, empty);
+    world.RunFrames(2);
+    int hits = 0;
+    for (int x = 0; x <= 1080; x += 20) {
+        for (int y = 0; y <= 1920; y += 20) {
+            Engine::Vector2 p{static_cast<float>(x), static_cast<float>(y)};
+            GameObject* expected = PlainHit(*root.canvas, p);
+            auto results = Engine::RaycastAll(world, p);
+            GameObject* found = results.empty() ? nullptr : results.front().gameObject;
+            EXPECT_EQ(found, expected)
+                << "at " << x << ", " << y << ": " << (found ? found->Name() : "nothing")
+                << " instead of " << (expected ? expected->Name() : "nothing");
+            hits += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(hits, 0);
+}
+
 }  // namespace
