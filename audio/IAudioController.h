@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/AudioTypes.h"
+#include "platform/core/Log.h"
 #include "scheme/Ids.h"
 
 namespace Stories::Audio {
@@ -52,5 +55,17 @@ public:
     // False only when the stored sound volume is below -25 dB.
     virtual bool IsSavedVolumeOn() = 0;
 };
+
+// A voice line the story names but the manifest lacks: a story without its
+// voice files still plays, shown silent. Said once per clip in a run: a story
+// recorded in part would otherwise repeat it at every line (`stories lint`
+// lists them all). `shown` names what goes silent ("the phrase").
+inline void WarnNoVoiceClip(const AudioId& id, std::string_view shown) {
+    if (Engine::Log::FirstTime("no voice clip " + id.Value())) {
+        Engine::Log::Warning("No voice clip \"" + id.Value() +
+                             "\" in the audio manifest: " + std::string(shown) +
+                             " is shown without its voice (said once for each clip)");
+    }
+}
 
 }  // namespace Stories::Audio

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "framework/common/PlayHooks.h"
 #include "logic/GameState.h"
 #include "logic/SaveFile.h"
 #include "platform/core/Log.h"
@@ -71,6 +72,7 @@ private:
             std::exception_ptr failure;
             try {
                 WriteStateText(job.text, job.file);
+                Play::Hooks::Get().SaveWritten();
             } catch (...) {
                 failure = std::current_exception();
             }

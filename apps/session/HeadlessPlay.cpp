@@ -403,18 +403,11 @@ private:
                     json.EndObject();
                     _transcript.Emit("balance", {Raw("resources", json.Take())});
                 });
-            _saveFile = logic.Saver().File();
-            _saveStamp = SaveStamp();
+            // The saver's writer counts the writes that land; the ones before
+            // now are not this run's news.
+            _savesSeen = Play::Hooks::Get().SavesWritten();
+            _watchingSaves = true;
         }
-    }
-
-    std::optional<std::filesystem::file_time_type> SaveStamp() const {
-        std::error_code ec;
-        auto stamp = std::filesystem::last_write_time(_saveFile, ec);
-        if (ec) {
-            return std::nullopt;
-        }
-        return stamp;
     }
 
     void AfterFrame() {
@@ -422,10 +415,12 @@ private:
             ++_errorCount;
             _transcript.Emit("error", {Str("message", message)});
         }
-        if (!_saveFile.empty()) {
-            auto stamp = SaveStamp();
-            if (stamp && stamp != _saveStamp) {
-                _saveStamp = stamp;
+        if (_watchingSaves) {
+            // One line for what landed since the last frame's end, as a look at
+            // the file's time would see it.
+            const std::uint64_t saves = Play::Hooks::Get().SavesWritten();
+            if (saves != _savesSeen) {
+                _savesSeen = saves;
                 _transcript.Emit("save", {});
             }
         }
@@ -1074,8 +1069,8 @@ private:
     std::unique_ptr<WindowWatch> _windows;
     std::set<std::string> _windowsShown;
     Engine::Subscription _balance;
-    std::filesystem::path _saveFile;
-    std::optional<std::filesystem::file_time_type> _saveStamp;
+    bool _watchingSaves = false;
+    std::uint64_t _savesSeen = 0;
 
     int _errorCount = 0;
     double _lastChange = 0;

@@ -187,6 +187,7 @@ int RunPlay(const PlayCommandOptions& o) {
         return Usage(e.what());
     }
     out->flush();
+    Engine::Log::Flush();
     if (transcriptFile.is_open() && !transcriptFile) {
         std::cerr << "stories play: cannot write the transcript " << o.transcript << "\n";
         return kExitUsage;

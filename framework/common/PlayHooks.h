@@ -11,6 +11,8 @@
 //   Stories::Play::Hooks::Get().Phrase("mia", "Mia", "Hello");
 //   auto offered = Stories::Play::Hooks::Get().OfferChoice(*this);  // while shown
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -243,6 +245,13 @@ public:
         Each([&](IObserver& o) { o.Minigame(hits, notes, result); });
     }
 
+    // The save file's writer counts each write that has landed on disk, from its
+    // own thread: a headless player compares the count at the end of a frame
+    // instead of looking at the file. In the shipped game it is one increment a
+    // save that nobody reads.
+    void SaveWritten() { _savesWritten.fetch_add(1, std::memory_order_release); }
+    std::uint64_t SavesWritten() const { return _savesWritten.load(std::memory_order_acquire); }
+
 private:
     Hooks() = default;
 
@@ -273,6 +282,7 @@ private:
     bool _fastForward = false;
     std::vector<ICustomizationInput*> _customizations;
     std::vector<IRhythmInput*> _rhythms;
+    std::atomic<std::uint64_t> _savesWritten{0};
 };
 
 }  // namespace Stories::Play

@@ -27,9 +27,7 @@ void NarrationSpeaker::OnNarration(const UI::ViewModels::PhrasePtr& text) {
         return;
     }
     if (!_audioController->Has(_audioId)) {
-        // A story without its voice files still plays: the text is shown silent.
-        Engine::Log::Warning("No voice clip \"" + _audioId.Value() +
-                             "\" in the audio manifest: the narration is shown without its voice");
+        Audio::WarnNoVoiceClip(_audioId, "the narration");
         _audioId = Audio::AudioId();
         return;
     }

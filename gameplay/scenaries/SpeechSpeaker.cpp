@@ -93,10 +93,8 @@ void VoiceActingSpeechController::StartSpeech(const Audio::AudioId& audioId) {
     }
     const std::uint64_t speech = ++_state->speech;
     if (!_audioController->Has(audioId)) {
-        // A story without its voice files still plays: the phrase is shown
-        // silent, and the portrait stops talking as for a clip that cannot load.
-        Engine::Log::Warning("No voice clip \"" + audioId.Value() +
-                             "\" in the audio manifest: the phrase is shown without its voice");
+        // The portrait stops talking as for a clip that cannot load.
+        Audio::WarnNoVoiceClip(audioId, "the phrase");
         _state->audioLngth = 0;
         _state->StartBreak(0);
         return;

@@ -343,11 +343,12 @@ TEST_F(NodeHandlerTest, WithVoiceActingANarrationWhoseClipTheManifestLacksIsShow
             "speechAsound": true})",
         "test config"));
     audio->missing = {"n.one"};
+    Engine::Log::ForgetFirstTimes();
     Load(Node("a1", Link("a1", kClick), Narration()));
     PlayFrom("a1");
     EXPECT_TRUE(
         Logged("warning: No voice clip \"n.one\" in the audio manifest: the narration is "
-               "shown without its voice"));
+               "shown without its voice (said once for each clip)"));
     EXPECT_FALSE(LoggedContaining("Undefined audio id")) << "a story without its voices plays on";
     ASSERT_TRUE(gameUI->IsViewShown<NarrationModel>()) << "the text is shown all the same";
     Activator<NarrationModel>()->GetNextNarration();

@@ -60,6 +60,56 @@ TEST(LogTest, FileGetsEveryLineIncludingThoseBelowTheConsoleLevel) {
     EXPECT_EQ(text->find("after closing"), std::string::npos) << *text;
 }
 
+// The file is buffered: what matters most is on disk while the game still runs.
+TEST(LogTest, AnErrorReachesTheFileAtOnceWithTheLinesBeforeIt) {
+    TempDir dir;
+    auto file = dir / "stories.log";
+    ASSERT_TRUE(Log::OpenFile(file));
+    Log::Debug("the step before");
+    Log::Error("the failure");
+    auto text = Engine::ReadFile(file);
+    Log::CloseFile();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("the step before"), std::string::npos) << *text;
+    EXPECT_NE(text->find("the failure"), std::string::npos) << *text;
+}
+
+TEST(LogTest, FlushWritesOutTheLinesTheFileHeldBack) {
+    TempDir dir;
+    auto file = dir / "stories.log";
+    ASSERT_TRUE(Log::OpenFile(file));
+    Log::Warning("held back");
+    Log::Flush();
+    auto text = Engine::ReadFile(file);
+    Log::CloseFile();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("held back"), std::string::npos) << *text;
+}
+
+TEST(LogTest, FirstTimeIsTrueOnceForEachKeyUntilForgotten) {
+    Log::ForgetFirstTimes();
+    EXPECT_TRUE(Log::FirstTime("clip a"));
+    EXPECT_FALSE(Log::FirstTime("clip a"));
+    EXPECT_TRUE(Log::FirstTime("clip b"));
+    EXPECT_FALSE(Log::FirstTime("clip a"));
+    Log::ForgetFirstTimes();
+    EXPECT_TRUE(Log::FirstTime("clip a")) << "a new run names it again";
+}
+
+// A flood of distinct keys (a story naming a million missing clips) neither
+// grows without end nor keeps the log busy.
+TEST(LogTest, FirstTimeStopsAnsweringTrueAfterThousandsOfKeys) {
+    Log::ForgetFirstTimes();
+    int firsts = 0;
+    for (int i = 0; i < 100000; ++i) {
+        firsts += Log::FirstTime("clip " + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_GT(firsts, 1000);
+    EXPECT_LT(firsts, 100000);
+    EXPECT_FALSE(Log::FirstTime("clip 0"));
+    Log::ForgetFirstTimes();
+}
+
 TEST(LogTest, FileThatCannotBeOpenedIsRefused) {
     TempDir dir;
     EXPECT_FALSE(Log::OpenFile(dir.Path()));  // a folder

@@ -1,6 +1,7 @@
 // The speaker of a dialog: how long the portrait talks per phrase, with and
 // without voice acting, and that it goes with the dialog's last phrase.
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -191,6 +192,7 @@ TEST_F(SpeechSpeakerTest, AClipThatCannotLoadStopsTheTalkingAtOnce) {
 }
 
 TEST_F(SpeechSpeakerTest, AClipTheManifestLacksIsNamedInAWarningAndTheNextPhraseIsVoiced) {
+    Engine::Log::ForgetFirstTimes();
     FakeAudio audio(*hub);
     audio.missing = {"conductor_tickets"};
     audio.ClipOf(0.5);
@@ -198,7 +200,7 @@ TEST_F(SpeechSpeakerTest, AClipTheManifestLacksIsNamedInAWarningAndTheNextPhrase
     MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
     EXPECT_TRUE(
         Logged("warning: No voice clip \"conductor_tickets\" in the audio manifest: the "
-               "phrase is shown without its voice"));
+               "phrase is shown without its voice (said once for each clip)"));
     EXPECT_TRUE(audio.calls.empty()) << "neither played nor loaded";
     world.RunFrames(2);
     EXPECT_EQ(dialog->stops, 1) << "the portrait stops talking at once";
@@ -209,6 +211,27 @@ TEST_F(SpeechSpeakerTest, AClipTheManifestLacksIsNamedInAWarningAndTheNextPhrase
         << "the next phrase's clip plays";
     RunUntilStops(2);
     EXPECT_FALSE(LoggedContaining("error:"));
+}
+
+// A story recorded in part would name the same missing clip at every phrase
+// that reuses it: each clip is named once, every other one still gets its own.
+TEST_F(SpeechSpeakerTest, AMissingClipIsNamedOnceHoweverManyPhrasesUseIt) {
+    Engine::Log::ForgetFirstTimes();
+    FakeAudio audio(*hub);
+    audio.missing = {"sigh", "cough"};
+    dialog->Say("Hm.", "sigh");
+    MakeSpeaker(std::make_unique<VoiceActingSpeechController>(*hub, audio));
+    for (const char* clip : {"sigh", "cough", "sigh", "cough", "sigh"}) {
+        dialog->Say("...", clip);
+        world.RunFrames(2);
+    }
+    const auto named = [&](const std::string& clip) {
+        return std::count_if(logged.begin(), logged.end(), [&](const std::string& line) {
+            return line.find("No voice clip \"" + clip + "\"") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(named("sigh"), 1);
+    EXPECT_EQ(named("cough"), 1);
 }
 
 TEST_F(SpeechSpeakerTest, APhraseWithoutAClipIsNeitherPlayedNorStopped) {
