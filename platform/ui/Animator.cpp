@@ -1,9 +1,12 @@
 #include "platform/ui/Animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/core/JsonReader.h"
 #include "platform/core/Log.h"
@@ -175,30 +178,57 @@ AnimationStateDef ParseState(const JsonCursor& at, Keep& keep) {
     return state;
 }
 
-std::vector<float> Evaluate(const AnimationTrack& t, float time) {
+// The values of a track at `time` (as many as the property has, at most four).
+using TrackValues = std::array<float, 4>;
+
+TrackValues Copy(const std::vector<float>& values) {
+    TrackValues out{};
+    std::copy_n(values.begin(), std::min(values.size(), out.size()), out.begin());
+    return out;
+}
+
+TrackValues Evaluate(const AnimationTrack& t, float time) {
     const auto& keys = t.keys;
     if (time <= keys.front().first || keys.size() == 1) {
-        return keys.front().second;
+        return Copy(keys.front().second);
     }
     if (time >= keys.back().first) {
-        return keys.back().second;
+        return Copy(keys.back().second);
     }
     for (std::size_t i = 1; i < keys.size(); ++i) {
         if (time <= keys[i].first) {
             const auto& [t0, v0] = keys[i - 1];
             const auto& [t1, v1] = keys[i];
             if (t.property == AnimationTrack::Property::Active) {
-                return time < t1 ? v0 : v1;
+                return Copy(time < t1 ? v0 : v1);
             }
             float f = t1 > t0 ? (time - t0) / (t1 - t0) : 1;
-            std::vector<float> out(v0.size());
-            for (std::size_t k = 0; k < v0.size(); ++k) {
+            TrackValues out{};
+            for (std::size_t k = 0; k < v0.size() && k < out.size(); ++k) {
                 out[k] = Lerp(v0[k], v1[k], f);
             }
             return out;
         }
     }
-    return keys.back().second;
+    return Copy(keys.back().second);
+}
+
+// The names along a path below an object, split as GameObject::Find splits them.
+std::vector<std::string> NamesOf(std::string_view path) {
+    std::vector<std::string> names;
+    while (true) {
+        auto slash = path.find('/');
+        if (slash == std::string_view::npos) {
+            names.emplace_back(path);
+            break;
+        }
+        names.emplace_back(path.substr(0, slash));
+        path = path.substr(slash + 1);
+        if (path.empty()) {
+            break;
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -220,6 +250,15 @@ const AnimatorController::Parameter* AnimatorController::FindParameter(
         }
     }
     return nullptr;
+}
+
+std::optional<std::size_t> AnimatorController::ParameterIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < _parameters.size(); ++i) {
+        if (_parameters[i].name == name) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
@@ -396,7 +435,68 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(
         });
         c->_layers.push_back(std::move(layer));
     });
+    c->Link();
     return c;
+}
+
+// What playing needs at every frame, found once: the states of the transitions
+// and the parameters of their conditions by index, the distinct target paths,
+// which states hold still, and whether layers animate the same values.
+void AnimatorController::Link() {
+    std::map<std::string, std::size_t, std::less<>> bindings;
+    std::set<std::tuple<std::size_t, AnimationTrack::Property, std::string>> claimed;
+    for (auto& layer : _layers) {
+        std::set<std::tuple<std::size_t, AnimationTrack::Property, std::string>> animated;
+        for (auto& state : layer.states) {
+            for (auto& track : state.tracks) {
+                auto [it, added] = bindings.try_emplace(track.path, _bindings.size());
+                if (added) {
+                    _bindings.push_back({track.path, track.path.empty() ? std::vector<std::string>{}
+                                                                        : NamesOf(track.path)});
+                }
+                track.binding = it->second;
+                for (const auto& key : track.keys) {
+                    state.still = state.still && key.second == track.keys.front().second;
+                }
+                animated.emplace(track.binding, track.property, track.parameter);
+            }
+        }
+        for (const auto& a : animated) {
+            _layersShareTargets = _layersShareTargets || !claimed.insert(a).second;
+        }
+        for (auto& t : layer.transitions) {
+            if (t.from != "Any") {
+                t.fromState = static_cast<std::size_t>(layer.Find(t.from) - layer.states.data());
+            }
+            t.toState = static_cast<std::size_t>(layer.Find(t.to) - layer.states.data());
+            for (auto& c : t.conditions) {
+                c.index = *ParameterIndex(c.param);
+            }
+        }
+    }
+}
+
+// ---- AnimatorControllerCache ----------------------------------------------------
+
+std::shared_ptr<const AnimatorController> AnimatorControllerCache::Within(
+    const JsonDocument* document, std::string_view origin, const JsonValue& json) {
+    for (const auto& e : _entries) {
+        if (e.place == &json && e.document == document && e.origin == origin && e.json == json) {
+            return e.controller;
+        }
+    }
+    std::shared_ptr<const AnimatorController> controller =
+        document ? AnimatorController::ParseWithin(document->root, {origin, document->text}, json)
+                 : AnimatorController::ParseValue(json, std::string(origin));
+    // Entries of templates that are gone are held by nobody else; they go once
+    // the list has grown well past what is in use.
+    if (_entries.size() >= _pruneAt) {
+        std::erase_if(_entries, [](const Entry& e) { return e.controller.use_count() == 1; });
+        _pruneAt = std::max<std::size_t>(64, 2 * _entries.size());
+    }
+    std::erase_if(_entries, [&](const Entry& e) { return e.place == &json; });
+    _entries.push_back({document, &json, std::string(origin), json, controller});
+    return controller;
 }
 
 // ---- Animator -----------------------------------------------------------------
@@ -405,17 +505,17 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     _controller = std::move(controller);
     _values.clear();
     _triggers.clear();
-    if (_controller) {
-        for (const auto& p : _controller->Parameters()) {
-            if (p.type != AnimatorController::ParamType::Trigger) {
-                _values[p.name] = p.defaultValue;
-            }
-        }
-    }
+    _otherValues.clear();
+    _targets.clear();
     _layers.clear();
     if (!_controller) {
         return;
     }
+    for (const auto& p : _controller->Parameters()) {
+        _values.push_back(p.type != AnimatorController::ParamType::Trigger ? p.defaultValue : 0);
+    }
+    _triggers.assign(_values.size(), 0);
+    _targets.resize(_controller->Bindings().size());
     _layers.resize(_controller->Layers().size());
     InstanceContext context{&GetGameObject(), _controller->Origin(), &GetWorld(),
                             _controller->Document()};
@@ -471,14 +571,15 @@ AnimatorStateInfo Animator::Info(const LayerState& l) const {
 }
 
 void Animator::Notify(int layer, const AnimationStateDef* state, int which) {
-    if (!state) {
+    if (!state || _layers[layer].behaviours.empty()) {
         return;
     }
     AnimatorStateInfo info = Info(_layers[layer]);
     auto handle = GetHandle();
+    static const std::string kLayerKey;
     // The state's own behaviours first, then the layer's.
-    for (const std::string& key : {state->name, std::string()}) {
-        auto it = _layers[layer].behaviours.find(key);
+    for (const std::string* key : {&state->name, &kLayerKey}) {
+        auto it = _layers[layer].behaviours.find(*key);
         if (it == _layers[layer].behaviours.end()) {
             continue;
         }
@@ -607,27 +708,38 @@ bool Animator::IsFrozen(int layer) const {
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    _values[name] = value ? 1.0f : 0.0f;
+    SetFloat(name, value ? 1.0f : 0.0f);
 }
 bool Animator::GetBool(const std::string& name) const {
-    auto it = _values.find(name);
-    return it != _values.end() && it->second != 0;
+    return GetFloat(name) != 0;
 }
 void Animator::SetTrigger(const std::string& name) {
-    _triggers[name] = true;
+    // Only conditions read triggers, and they name declared parameters.
+    if (auto i = _controller ? _controller->ParameterIndex(name) : std::nullopt) {
+        _triggers[*i] = 1;
+    }
 }
 void Animator::ResetTrigger(const std::string& name) {
-    _triggers.erase(name);
+    if (auto i = _controller ? _controller->ParameterIndex(name) : std::nullopt) {
+        _triggers[*i] = 0;
+    }
 }
 void Animator::SetFloat(const std::string& name, float value) {
-    _values[name] = value;
+    if (auto i = _controller ? _controller->ParameterIndex(name) : std::nullopt) {
+        _values[*i] = value;
+    } else {
+        _otherValues[name] = value;
+    }
 }
 float Animator::GetFloat(const std::string& name) const {
-    auto it = _values.find(name);
-    return it == _values.end() ? 0 : it->second;
+    if (auto i = _controller ? _controller->ParameterIndex(name) : std::nullopt) {
+        return _values[*i];
+    }
+    auto it = _otherValues.find(name);
+    return it == _otherValues.end() ? 0 : it->second;
 }
 void Animator::SetInteger(const std::string& name, int value) {
-    _values[name] = static_cast<float>(value);
+    SetFloat(name, static_cast<float>(value));
 }
 int Animator::GetInteger(const std::string& name) const {
     return static_cast<int>(GetFloat(name));
@@ -641,12 +753,11 @@ std::optional<AnimatorStateInfo> Animator::CurrentState(int layer) const {
     return Info(_layers[layer]);
 }
 
-bool Animator::Holds(const AnimatorTransition& t, const LayerState& l) const {
-    if (t.from != "Any" && t.from != l.state->name) {
-        return false;
-    }
-    if (t.from == "Any" && t.to == l.state->name) {
-        return false;  // "Any" never restarts the state it is in
+bool Animator::Holds(const AnimatorTransition& t, std::size_t layer) const {
+    const LayerState& l = _layers[layer];
+    auto current = static_cast<std::size_t>(l.state - _controller->Layers()[layer].states.data());
+    if (t.fromState ? *t.fromState != current : t.toState == current) {
+        return false;  // from another state; or from "Any", which never restarts the state it is in
     }
     if (t.exitTime) {
         float n = l.state->length > 0 ? l.time / l.state->length : 1;
@@ -655,7 +766,7 @@ bool Animator::Holds(const AnimatorTransition& t, const LayerState& l) const {
         }
     }
     for (const auto& c : t.conditions) {
-        float v = GetFloat(c.param);
+        float v = _values[c.index];
         switch (c.mode) {
             case AnimatorCondition::Mode::If:
                 if (v == 0)
@@ -666,7 +777,7 @@ bool Animator::Holds(const AnimatorTransition& t, const LayerState& l) const {
                     return false;
                 break;
             case AnimatorCondition::Mode::Trigger:
-                if (!_triggers.count(c.param))
+                if (!_triggers[c.index])
                     return false;
                 break;
             case AnimatorCondition::Mode::Greater:
@@ -714,6 +825,7 @@ void Animator::Advance(float seconds) {
         return;
     }
     auto handle = GetHandle();
+    RefreshTargets();
     for (int i = 0; i < LayerCount() && handle; ++i) {
         LayerState& l = _layers[i];
         if (!l.state) {
@@ -726,14 +838,15 @@ void Animator::Advance(float seconds) {
             if (!handle) {
                 return;
             }
-            for (const auto& t : _controller->Layers()[i].transitions) {
-                if (Holds(t, l)) {
+            const AnimatorLayerDef& def = _controller->Layers()[i];
+            for (const auto& t : def.transitions) {
+                if (Holds(t, static_cast<std::size_t>(i))) {
                     for (const auto& c : t.conditions) {
                         if (c.mode == AnimatorCondition::Mode::Trigger) {
-                            _triggers.erase(c.param);
+                            _triggers[c.index] = 0;
                         }
                     }
-                    Enter(i, _controller->Layers()[i].Find(t.to), t.offset);
+                    Enter(i, &def.states[t.toState], t.offset);
                     break;
                 }
             }
@@ -741,16 +854,15 @@ void Animator::Advance(float seconds) {
         if (!handle) {
             return;
         }
-        Sample(i);
+        // A pose that cannot have changed is not applied again.
+        if (NeedsSample(l)) {
+            Sample(i);
+        }
         Notify(i, l.state, 1);
     }
 }
 
-void Animator::Sample(int layer) {
-    const LayerState& l = _layers[layer];
-    if (!l.state) {
-        return;
-    }
+float Animator::SampleTime(const LayerState& l) const {
     float time = l.time;
     if (l.state->loop && l.state->length > 0) {
         time = std::fmod(time, l.state->length);
@@ -760,13 +872,104 @@ void Animator::Sample(int layer) {
     } else {
         time = std::clamp(time, 0.0f, l.state->length);
     }
+    return time;
+}
+
+bool Animator::NeedsSample(const LayerState& l) const {
+    if (l.sampledState != l.state || l.sampledEpoch != _targetsEpoch ||
+        _controller->LayersShareTargets()) {
+        return true;
+    }
+    return !l.state->still && SampleTime(l) != l.sampledTime;
+}
+
+// The target last found for a binding, if it is still where its path says.
+GameObject* Animator::Lookup(std::size_t binding) const {
+    const Target& t = _targets[binding];
+    GameObject* o = t.object.Get();
+    if (!o) {
+        return nullptr;
+    }
+    // Renaming an object does not count as a change of the tree: the names are
+    // compared on the way up (a few short comparisons, where the search was a walk).
+    const GameObject* at = o;
+    const auto& names = _controller->Bindings()[binding].names;
+    for (std::size_t k = names.size(); k-- > 0;) {
+        if (!at || at->Name() != names[k]) {
+            return nullptr;
+        }
+        at = at->Parent();
+    }
+    return at == &GetGameObject() ? o : nullptr;
+}
+
+// Any change of the tree below the animator (an object made, destroyed, moved,
+// (de)activated, put in another order) may change what a path finds: the
+// targets looked for are looked for again, and a pose whose target changed is
+// applied again.
+void Animator::RefreshTargets() {
+    std::uint64_t version = GetGameObject().StructureVersion();
+    if (version == _targetsVersion) {
+        return;
+    }
+    _targetsVersion = version;
+    const auto& bindings = _controller->Bindings();
+    for (std::size_t i = 0; i < _targets.size(); ++i) {
+        Target& t = _targets[i];
+        if (!t.tried) {
+            continue;
+        }
+        GameObject* before = t.found ? t.object.Get() : nullptr;
+        GameObject* now =
+            bindings[i].path.empty() ? &GetGameObject() : GetGameObject().Find(bindings[i].path);
+        if (now != before || (t.found && !before)) {
+            ++_targetsEpoch;
+        }
+        t.object = now ? now->GetHandle() : Handle<GameObject>();
+        t.found = now != nullptr;
+    }
+}
+
+GameObject* Animator::Resolve(std::size_t binding, const AnimationStateDef& state) {
+    RefreshTargets();
+    Target& t = _targets[binding];
+    if (GameObject* o = Lookup(binding)) {
+        return o;
+    }
+    // Not there (or no longer): looked for again, as a rename may bring it back.
+    const auto& path = _controller->Bindings()[binding].path;
+    GameObject* now = path.empty() ? &GetGameObject() : GetGameObject().Find(path);
+    if (t.tried && now != t.object.Get()) {
+        ++_targetsEpoch;  // renamed or gone: whatever holds the pose now gets it
+    }
+    t.tried = true;
+    t.object = now ? now->GetHandle() : Handle<GameObject>();
+    t.found = now != nullptr;
+    if (!now && !t.warned) {
+        t.warned = true;
+        Log::Warning("Animator on '" + Name() + "': state '" + state.name + "' animates '" + path +
+                     "', which is not below it");
+    }
+    return now;
+}
+
+void Animator::Sample(int layer) {
+    LayerState& l = _layers[layer];
+    if (!l.state) {
+        return;
+    }
+    float time = SampleTime(l);
+    l.sampledState = l.state;
+    l.sampledTime = time;
+    // Taken before: a target that changes while the pose is applied (a callback
+    // of an object switched on or off) has the pose applied again next time.
+    l.sampledEpoch = _targetsEpoch;
     for (const auto& track : l.state->tracks) {
-        GameObject* target =
-            track.path.empty() ? &GetGameObject() : GetGameObject().Find(track.path);
+        GameObject* target = Resolve(track.binding, *l.state);
         if (!target) {
             continue;
         }
-        std::vector<float> v = Evaluate(track, time);
+        TrackValues v = Evaluate(track, time);
         using P = AnimationTrack::Property;
         switch (track.property) {
             case P::Position:

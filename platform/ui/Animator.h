@@ -97,6 +97,7 @@ struct AnimationTrack {
     Property property = Property::Position;
     std::string parameter;                                   // material parameter of "float:<name>"
     std::vector<std::pair<float, std::vector<float>>> keys;  // time, values
+    std::size_t binding = 0;  // the index of `path` in the controller's Bindings()
 };
 
 struct AnimationStateDef {
@@ -107,10 +108,13 @@ struct AnimationStateDef {
     std::vector<AnimationTrack> tracks;
     std::vector<std::pair<float, std::string>> events;
     std::vector<const JsonValue*> behaviours;  // settings kept by the controller; made per animator
+    // Every track holds one value all along: the pose does not change with time.
+    bool still = true;
 };
 
 struct AnimatorCondition {
     std::string param;
+    std::size_t index = 0;  // of `param` in the controller's Parameters()
     enum class Mode : std::uint8_t { If, IfNot, Trigger, Greater, Less, Equals } mode = Mode::If;
     float threshold = 0;
 };
@@ -121,6 +125,9 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> conditions;
     std::optional<float> exitTime;
     float offset = 0;  // normalized start time in the target
+    // Indices of the states in the layer's list (`fromState` none for "Any").
+    std::optional<std::size_t> fromState;
+    std::size_t toState = 0;
 };
 
 struct AnimatorLayerDef {
@@ -166,6 +173,18 @@ public:
     const std::vector<Parameter>& Parameters() const { return _parameters; }
     const std::vector<AnimatorLayerDef>& Layers() const { return _layers; }
     const Parameter* FindParameter(const std::string& name) const;
+    std::optional<std::size_t> ParameterIndex(std::string_view name) const;
+
+    // The distinct paths of the tracks (AnimationTrack::binding indexes them),
+    // each with its names from the animator's object down.
+    struct Binding {
+        std::string path;
+        std::vector<std::string> names;
+    };
+    const std::vector<Binding>& Bindings() const { return _bindings; }
+    // Whether two layers animate the same property of the same path: the later
+    // layer's value wins, so every layer is then applied whenever one is.
+    bool LayersShareTargets() const { return _layersShareTargets; }
 
 private:
     static std::shared_ptr<AnimatorController> Read(const JsonCursor& at,
@@ -176,6 +195,39 @@ private:
     std::deque<JsonValue> _copies;  // behaviour settings from a document it does not own
     std::vector<Parameter> _parameters;
     std::vector<AnimatorLayerDef> _layers;
+    std::vector<Binding> _bindings;
+    bool _layersShareTargets = false;
+    void Link();
+};
+
+// Controllers written inside templates, read once and shared by every animator
+// made from the same template (a window made again for each story node would
+// otherwise read its controllers again each time). Each world has its own.
+class AnimatorControllerCache {
+public:
+    static AnimatorControllerCache& Of(World& world) {
+        return world.Service<AnimatorControllerCache>();
+    }
+    // The controller written at `json` within `document` (read as ParseWithin
+    // does), or, without a document, the value alone named by `origin`.
+    std::shared_ptr<const AnimatorController> Within(const JsonDocument* document,
+                                                     std::string_view origin,
+                                                     const JsonValue& json);
+    std::size_t Count() const { return _entries.size(); }
+
+private:
+    // An entry is used again only when its place holds the same value under the
+    // same name: a document freed and another read at the same address gets a
+    // controller of its own.
+    struct Entry {
+        const JsonDocument* document;
+        const JsonValue* place;
+        std::string origin;
+        JsonValue json;
+        std::shared_ptr<const AnimatorController> controller;
+    };
+    std::vector<Entry> _entries;
+    std::size_t _pruneAt = 64;
 };
 
 class Animator final : public Component, public IAnimatorState {
@@ -239,20 +291,44 @@ private:
         float time = 0;  // seconds in the state
         bool frozen = false;
         bool entered = false;
+        // The pose last applied: of which state, at which time of it, and with
+        // the targets of which binding epoch.
+        const AnimationStateDef* sampledState = nullptr;
+        float sampledTime = 0;
+        std::uint64_t sampledEpoch = 0;
         std::map<std::string, std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;
+    };
+    // The object a binding of the controller names, found once and kept while
+    // the tree below the animator stays as it was.
+    struct Target {
+        Handle<GameObject> object;
+        bool tried = false;  // looked for since the tree last changed
+        bool found = false;
+        bool warned = false;  // its absence was logged
     };
     void Reset();
     void Enter(int layer, const AnimationStateDef* state, float normalizedTime);
     void Sample(int layer);
+    bool NeedsSample(const LayerState& layer) const;
+    float SampleTime(const LayerState& layer) const;
+    GameObject* Resolve(std::size_t binding, const AnimationStateDef& state);
+    GameObject* Lookup(std::size_t binding) const;
+    void RefreshTargets();
     void FireEvents(const AnimationStateDef& state, float from, float to);
-    bool Holds(const AnimatorTransition& t, const LayerState& layer) const;
+    bool Holds(const AnimatorTransition& t, std::size_t layer) const;
     AnimatorStateInfo Info(const LayerState& layer) const;
     void Notify(int layer, const AnimationStateDef* state, int which);
 
     std::shared_ptr<const AnimatorController> _controller;
     std::vector<LayerState> _layers;
-    std::map<std::string, float> _values;  // bools and ints as 0/1 and numbers
-    std::map<std::string, bool> _triggers;
+    // Parameters of the controller by their index; values set under other names
+    // are kept aside (they can be read back, no condition reads them).
+    std::vector<float> _values;  // bools and ints as 0/1 and numbers
+    std::vector<char> _triggers;
+    std::map<std::string, float, std::less<>> _otherValues;
+    std::vector<Target> _targets;       // by the controller's binding index
+    std::uint64_t _targetsVersion = 0;  // the object's structure version they were found in
+    std::uint64_t _targetsEpoch = 0;    // bumps when a target found differs from the one before
     float _speed = 1;
     bool _started = false;
     std::vector<std::tuple<std::string, int, std::optional<float>>> _pendingPlays;

@@ -54,17 +54,14 @@ void ReadSelectable(Selectable& sel, const TemplateSettings& s) {
     }
 }
 
-std::shared_ptr<AnimatorController> ReadController(const TemplateSettings& s) {
+std::shared_ptr<const AnimatorController> ReadController(const TemplateSettings& s) {
     const JsonValue* v = s.Json().Find("controller");
     if (!v || v->IsNull()) {
         return nullptr;
     }
     if (v->IsObject()) {
-        if (const JsonDocument* document = s.Context().document) {
-            return AnimatorController::ParseWithin(document->root,
-                                                   {s.Context().origin, document->text}, *v);
-        }
-        return AnimatorController::ParseValue(*v, std::string(s.Context().origin));
+        return AnimatorControllerCache::Of(s.GetWorld())
+            .Within(s.Context().document, s.Context().origin, *v);
     }
     std::string path = s.String("controller");
     auto& cache = ResourceCache::Of(s.GetWorld());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Log.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Graphics.h"
@@ -235,6 +237,236 @@ TEST_F(AnimatorTest, EventsReachReceiversOnTheObject) {
     animator->SetBool("open", true);
     world.RunFrames(4);
     EXPECT_EQ(sink->events, (std::vector<std::string>{"Half"}));
+}
+
+// A change of the tree below the animator, and the object the track's path
+// "Panel" names after it (none: nothing is animated any more).
+struct TreeChange {
+    const char* name;
+    std::function<Engine::GameObject*(Engine::World&, Engine::GameObject& root,
+                                      Engine::GameObject& panel, Engine::GameObject& badge)>
+        change;
+};
+
+class AnimatorTargets : public AnimatorTest, public ::testing::WithParamInterface<TreeChange> {};
+
+// The animator keeps the objects its paths found; whatever changes what a path
+// names, the animation follows: the object named now moves on, the one named
+// before stays where it was left.
+TEST_P(AnimatorTargets, FollowWhatThePathNames) {
+    world.RunFrames(2);  // Idle at 0.25: the panel at x 25
+    ASSERT_FLOAT_EQ(PanelPosition().x, 25);
+    auto before = panel->GetHandle();
+    Engine::GameObject* now = GetParam().change(world, *root, *panel, *badge);
+    if (now) {
+        Engine::RectTransform::Of(*now);
+    }
+    world.RunFrames(2);  // Idle at 0.5: x 50
+    if (now) {
+        EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*now).AnchoredPosition().x, 50);
+    }
+    if (before && before.Get() != now) {
+        EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*before).AnchoredPosition().x, 25);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Animator, AnimatorTargets,
+    ::testing::Values(
+        TreeChange{"TargetRenamedAway",
+                   [](auto&, auto&, auto& panel, auto&) -> Engine::GameObject* {
+                       panel.SetName("Old");
+                       return nullptr;
+                   }},
+        TreeChange{"AnotherObjectRenamedToThePath",
+                   [](auto&, auto&, auto& panel, auto& badge) -> Engine::GameObject* {
+                       panel.SetName("Old");
+                       badge.SetName("Panel");
+                       return &badge;
+                   }},
+        TreeChange{"TargetDestroyedAndMadeAgain",
+                   [](auto& world, auto& root, auto& panel, auto&) -> Engine::GameObject* {
+                       panel.Destroy();
+                       return &world.CreateObject("Panel", &root);
+                   }},
+        TreeChange{"TargetMovedOut",
+                   [](auto&, auto&, auto& panel, auto&) -> Engine::GameObject* {
+                       panel.SetParent(nullptr);
+                       return nullptr;
+                   }},
+        TreeChange{"TargetMovedUnderAnotherChild",
+                   [](auto&, auto&, auto& panel, auto& badge) -> Engine::GameObject* {
+                       panel.SetParent(&badge);
+                       return nullptr;
+                   }},
+        TreeChange{"ATwinPutBeforeIt",
+                   [](auto& world, auto& root, auto&, auto&) -> Engine::GameObject* {
+                       auto& twin = world.CreateObject("Panel", &root);
+                       twin.SetAsFirstSibling();
+                       return &twin;
+                   }},
+        TreeChange{"TargetSwitchedOff",
+                   [](auto&, auto&, auto& panel, auto&) -> Engine::GameObject* {
+                       panel.SetActive(false);
+                       return &panel;
+                   }},
+        TreeChange{"AnimatorMovedWithItsTree",
+                   [](auto& world, auto& root, auto& panel, auto&) -> Engine::GameObject* {
+                       root.SetParent(&world.CreateObject("Elsewhere"));
+                       return &panel;
+                   }}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
+
+TEST(AnimatorTargets, AnObjectOnTheWayRenamedLosesTheTarget) {
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(0.125)};
+    auto& root = world.CreateObject("root");
+    auto& box = world.CreateObject("Box", &root);
+    auto& dot = world.CreateObject("Dot", &box);
+    auto& a = root.AddComponent<Animator>();
+    a.SetController(AnimatorController::Parse(R"({"layers": [{"states": [{"name": "S",
+        "loop": true, "tracks": [{"path": "Box/Dot", "property": "position",
+                                  "keys": [[0, 0, 0], [1, 100, 0]]}]}]}]})",
+                                              "c.json"));
+    world.RunFrames(2);
+    ASSERT_FLOAT_EQ(Engine::RectTransform::Of(dot).AnchoredPosition().x, 25);
+    box.SetName("Crate");
+    world.RunFrames(2);
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(dot).AnchoredPosition().x, 25);
+    box.SetName("Box");
+    world.RunFrames(2);
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(dot).AnchoredPosition().x, 75);
+}
+
+// A path that names nothing is logged once, not at every frame, and an object
+// made there later is animated.
+TEST(AnimatorTargets, AMissingTargetIsLoggedOnceAndFoundWhenMade) {
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(0.125)};
+    auto& root = world.CreateObject("root");
+    std::vector<std::string> lines;
+    auto sub =
+        Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { lines.push_back(l); });
+    auto& a = root.AddComponent<Animator>();
+    a.SetController(AnimatorController::Parse(R"({"layers": [{"states": [{"name": "S",
+        "loop": true, "tracks": [{"path": "Later", "property": "position",
+                                  "keys": [[0, 0, 0], [1, 100, 0]]}]}]}]})",
+                                              "c.json"));
+    world.RunFrames(10);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Animator on 'root': state 'S' animates 'Later', which is not below it"}));
+    auto& later = world.CreateObject("Later", &root);
+    world.RunFrames(2);  // 12 frames: at 0.5 of the loop
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(later).AnchoredPosition().x, 50);
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(AnimatorTest, ANewControllerFindsItsOwnTargets) {
+    world.RunFrames(2);
+    animator->SetController(AnimatorController::Parse(R"({"layers": [{"states": [{"name": "S",
+        "loop": true, "tracks": [{"path": "Badge", "property": "position",
+                                  "keys": [[0, 0, 0], [1, 0, 80]]}]}]}]})",
+                                                      "other.json"));
+    world.RunFrames(2);
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*badge).AnchoredPosition().y, 20);
+    EXPECT_FLOAT_EQ(PanelPosition().x, 25);
+}
+
+// A state played through holds its last pose without writing it again at every
+// frame (something else may move the object meanwhile), and a state change
+// applies its pose at once.
+TEST_F(AnimatorTest, AHeldPoseIsNotWrittenAgainUntilTheStateChanges) {
+    animator->SetBool("open", true);
+    world.RunFrames(8);  // Open (0.5 s) played through
+    ASSERT_EQ(State(), "Open");
+    auto& rt = Engine::RectTransform::Of(*panel);
+    ASSERT_FLOAT_EQ(rt.LocalScale().x, 2);
+    rt.SetLocalScale({7, 7});
+    world.RunFrames(3);
+    EXPECT_FLOAT_EQ(rt.LocalScale().x, 7);
+    animator->Play("Open", 0, 0.5f);
+    EXPECT_FLOAT_EQ(rt.LocalScale().x, 1.5f);
+    world.RunFrames(4);
+    EXPECT_FLOAT_EQ(rt.LocalScale().x, 2);
+    animator->SetBool("open", false);  // back to Idle, which moves the panel again
+    world.Frame();
+    EXPECT_EQ(State(), "Idle");
+    world.RunFrames(2);
+    EXPECT_FLOAT_EQ(PanelPosition().x, 25);
+}
+
+// The held pose reaches an object that takes the place of its target.
+TEST_F(AnimatorTest, AHeldPoseReachesTheObjectThatTakesItsTargetsPlace) {
+    animator->SetBool("open", true);
+    world.RunFrames(8);
+    panel->Destroy();
+    auto& again = world.CreateObject("Panel", root);
+    auto& image = again.AddComponent<Engine::Image>();
+    world.Frame();
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(again).LocalScale().x, 2);
+    EXPECT_FLOAT_EQ(image.Alpha(), 0);
+}
+
+// Two layers animating the same value: the later layer's wins, also while it
+// holds the last pose of a state played through and the earlier one moves on.
+TEST(AnimatorLayers, ALaterLayerHoldingItsPoseStillWins) {
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(0.125)};
+    auto& root = world.CreateObject("root");
+    auto& a = root.AddComponent<Animator>();
+    a.SetController(AnimatorController::Parse(R"({"layers": [
+        {"states": [{"name": "Move", "loop": true,
+                     "tracks": [{"property": "position", "keys": [[0, 0, 0], [1, 100, 0]]}]}]},
+        {"states": [{"name": "Hold", "length": 0.25,
+                     "tracks": [{"property": "position", "keys": [[0, 5, 5]]}]}]}]})",
+                                              "c.json"));
+    for (int frame = 0; frame < 6; ++frame) {
+        world.Frame();
+        EXPECT_FLOAT_EQ(Engine::RectTransform::Of(root).AnchoredPosition().x, 5) << frame;
+    }
+}
+
+// Values under names the controller does not declare are kept and read back;
+// they change no condition.
+TEST_F(AnimatorTest, UndeclaredParametersAreKeptAside) {
+    animator->SetFloat("elsewhere", 3);
+    animator->SetInteger("count", 2);
+    animator->SetTrigger("nothing");
+    EXPECT_FLOAT_EQ(animator->GetFloat("elsewhere"), 3);
+    EXPECT_EQ(animator->GetInteger("count"), 2);
+    EXPECT_FALSE(animator->GetBool("open"));
+    animator->SetBool("open", true);
+    EXPECT_TRUE(animator->GetBool("open"));
+    world.Frame();
+    EXPECT_EQ(State(), "Open");
+}
+
+TEST(AnimatorControllerCache, CopiesOfATemplateShareOneControllerAndPlayApart) {
+    Engine::World world;
+    auto t = Engine::Template::Parse(R"({"name": "o", "components": [
+  {"type": "Animator", "controller": {"layers": [{"states": [{"name": "A"}, {"name": "B"}]}]}}]})",
+                                     "UI/Shared.json");
+    auto* first = Engine::Instantiate(world, *t).GetComponent<Animator>();
+    auto* second = Engine::Instantiate(world, *t).GetComponent<Animator>();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Controller(), second->Controller());
+    EXPECT_EQ(Engine::AnimatorControllerCache::Of(world).Count(), 1u);
+    first->Play("B");
+    EXPECT_EQ(first->CurrentState(0)->name, "B");
+    EXPECT_EQ(second->CurrentState(0)->name, "A");
+}
+
+// A value read again at the place of one read before (a template freed and
+// another read at the same address) gets its own controller.
+TEST(AnimatorControllerCache, AnotherValueAtTheSamePlaceIsReadAgain) {
+    Engine::AnimatorControllerCache cache;
+    JsonValue value = Engine::ParseJson(R"({"layers": [{"states": [{"name": "A"}]}]})", "t");
+    auto first = cache.Within(nullptr, "UI/A.json", value);
+    EXPECT_EQ(cache.Within(nullptr, "UI/A.json", value), first);
+    value = Engine::ParseJson(R"({"layers": [{"states": [{"name": "B"}]}]})", "t");
+    auto second = cache.Within(nullptr, "UI/A.json", value);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->Layers()[0].states[0].name, "B");
+    auto named = cache.Within(nullptr, "UI/B.json", value);  // its faults name another file
+    EXPECT_EQ(named->Origin(), "UI/B.json");
+    EXPECT_EQ(first->Layers()[0].states[0].name, "A");  // still whole for who holds it
 }
 
 TEST(AnimatorController, NamedBehavioursAreMadeFromTheirSettings) {
