@@ -5,7 +5,12 @@
 //     window's back buffer needs it), against a bare frame of an empty screen,
 //     and against the gallery frame forced to lay the tree out again;
 //   - a frame of a speaker's portrait clipped by its round mask against the same
-//     portrait unclipped (BM_PortraitFrame, the baseline), both drawn whole;
+//     portrait unclipped (BM_PortraitFrame, the baseline), both drawn whole, and
+//     the masked frame drawn by the renderer's triangles instead of the painter's
+//     own spans and soft edge;
+//   - a tinted picture blended over the image by the painter itself, against the
+//     same copy through the renderer and against the copy untinted (counter
+//     "perPixel": the time a pixel);
 //   - the layout of a 200-word paragraph with its glyph metrics cached, against the
 //     same layout from a cold glyph cache, and a label asked again for the layout of
 //     that unchanged paragraph;
@@ -177,8 +182,11 @@ struct PortraitScreen {
     Engine::World world;
     Engine::HeadlessDisplay display{world, 1080, 1920};
     Engine::UIRoot root = Engine::CreateUIRoot(world);
-    explicit PortraitScreen(bool masked) {
+    explicit PortraitScreen(bool masked, bool asTriangles = false) {
         display.GetDisplay().GetPainter().SetKeepsPicture(false);
+        if (asTriangles) {
+            display.GetDisplay().GetPainter().SetSoftwareTarget(nullptr);
+        }
         auto& portrait = world.CreateObject("Portrait", root.object);
         Engine::RectTransform::Of(portrait).SetSizeDelta({516, 516});
         if (masked) {
@@ -216,6 +224,57 @@ void BM_RoundMaskedPortraitFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RoundMaskedPortraitFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundMaskedPortraitFrameAsTriangles(benchmark::State& state) {
+    UseBundledData();
+    PortraitScreen screen(true, true);
+    for (auto _ : state) {
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_RoundMaskedPortraitFrameAsTriangles)->Unit(benchmark::kMicrosecond);
+
+// One 560 x 900 picture of a character copied at its own size over the image,
+// 100 times a frame, tinted (or not) as the customization screen tints its items.
+void MeasureCopies(benchmark::State& state, Engine::Color color, bool throughTheRenderer) {
+    UseBundledData();
+    GalleryScreen screen(false);
+    auto& painter = screen.display.GetDisplay().GetPainter();
+    painter.SetKeepsPicture(false);
+    if (throughTheRenderer) {
+        painter.SetSoftwareTarget(nullptr);
+    }
+    auto sprite =
+        Engine::Resources::Load<Engine::Sprite>(screen.world, "Sprites/Characters/Mia/Hair");
+    const Engine::Rect source = sprite->PixelRect();
+    constexpr int kCopies = 100;
+    for (auto _ : state) {
+        for (int i = 0; i < kCopies; ++i) {
+            painter.DrawSprite(*sprite, source, {100 + static_cast<float>(i % 4), 400, 560, 900},
+                               color);
+        }
+    }
+    state.counters["perPixel"] = benchmark::Counter(
+        static_cast<double>(source.width * source.height) * kCopies,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+const Engine::Color kItemTint{0.85f, 0.6f, 0.95f, 0.9f};
+
+void BM_UntintedCopy(benchmark::State& state) {
+    MeasureCopies(state, Engine::Color::White(), false);
+}
+BENCHMARK(BM_UntintedCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_TintedCopy(benchmark::State& state) {
+    MeasureCopies(state, kItemTint, false);
+}
+BENCHMARK(BM_TintedCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_TintedCopyThroughTheRenderer(benchmark::State& state) {
+    MeasureCopies(state, kItemTint, true);
+}
+BENCHMARK(BM_TintedCopyThroughTheRenderer)->Unit(benchmark::kMicrosecond);
 
 // ---- nothing drawn -------------------------------------------------------------------
 

@@ -55,6 +55,7 @@ HeadlessDisplay::HeadlessDisplay(World& world, int width, int height) {
                                  SDL_GetError());
     }
     _display = std::make_unique<Display>(world, _renderer, width, height);
+    _display->GetPainter().SetSoftwareTarget(_surface);
     // The image keeps its pixels between frames: a frame draws again only what changed.
     _display->GetPainter().SetKeepsPicture(true);
 }

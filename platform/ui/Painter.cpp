@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/TintedBlend.h"
 
 namespace Engine {
 
 // One call to the renderer, with everything that decides its pixels.
 struct Painter::Op {
-    enum class Kind : std::uint8_t { Clear, Fill, Copy, Geometry };
+    // RoundCopy: a copy at its own size under round clips, blended here into a
+    // software target pixel by pixel.
+    enum class Kind : std::uint8_t { Clear, Fill, Copy, Geometry, RoundCopy };
     Kind kind = Kind::Fill;
     bool blend = true;   // fills: blended, or set
     bool smooth = true;  // copies: filtered when scaled
@@ -21,11 +24,16 @@ struct Painter::Op {
     int flip = SDL_FLIP_NONE;
     SDL_Color color{0, 0, 0, 0};  // the draw colour, or the texture's colour and alpha
     SDL_Texture* texture = nullptr;
+    // Copies: the pixels the texture was made from, while the frame is drawn
+    // (none where the texture holds other pixels).
+    SDL_Surface* pixels = nullptr;
     SDL_Rect source{0, 0, 0, 0};
     SDL_FRect dest{0, 0, 0, 0};
     SDL_Rect clip{0, 0, 0, 0};
     std::uint32_t firstVertex = 0;  // geometry: its vertices in the recording
     std::uint32_t vertexCount = 0;
+    std::uint32_t firstRound = 0;  // round copies: their clips in the recording
+    std::uint32_t roundCount = 0;
     // The pixels it may touch, and whether drawing it under a smaller clip only
     // leaves pixels out (fills, and copies at their own size). A stretched copy
     // samples its picture from the clipped rectangle, so a clip shifts its pixels.
@@ -33,13 +41,23 @@ struct Painter::Op {
     bool exact = true;
 };
 
+// A round clip's ellipse in renderer pixels (rows from the top) and its soft edge.
+struct Painter::RoundEdge {
+    float cx = 0, cy = 0;  // the centre
+    float ax = 0, ay = 0;  // the radii
+    float soft = 0;        // the width of the edge over which drawing fades out
+    bool operator==(const RoundEdge&) const = default;
+};
+
 // The calls of one frame.
 struct Painter::Recording {
     std::vector<Op> ops;
     std::vector<SDL_Vertex> vertices;
+    std::vector<RoundEdge> rounds;
     void Clear() {
         ops.clear();
         vertices.clear();
+        rounds.clear();
     }
 };
 
@@ -453,8 +471,14 @@ void Painter::Redraw() {
             if (a.kind != b.kind || a.blend != b.blend || a.smooth != b.smooth ||
                 a.clipped != b.clipped || a.flip != b.flip || a.texture != b.texture ||
                 !Same(a.color, b.color) || !Same(a.source, b.source) || !Same(a.dest, b.dest) ||
-                (a.clipped && !Same(a.clip, b.clip)) || a.vertexCount != b.vertexCount) {
+                (a.clipped && !Same(a.clip, b.clip)) || a.vertexCount != b.vertexCount ||
+                a.roundCount != b.roundCount) {
                 return false;
+            }
+            for (std::uint32_t i = 0; i < a.roundCount; ++i) {
+                if (!(before.rounds[a.firstRound + i] == now.rounds[b.firstRound + i])) {
+                    return false;
+                }
             }
             for (std::uint32_t i = 0; i < a.vertexCount; ++i) {
                 if (!Same(before.vertices[a.firstVertex + i], now.vertices[b.firstVertex + i])) {
@@ -565,6 +589,14 @@ void Painter::Submit(Op& op) {
             op.exact = op.flip == SDL_FLIP_NONE && static_cast<int>(op.dest.w) == op.source.w &&
                        static_cast<int>(op.dest.h) == op.source.h;
             break;
+        case Op::Kind::RoundCopy:
+            op.bounds = Around(op.dest.x, op.dest.y, op.dest.w, op.dest.h, 0);
+            for (std::uint32_t i = 0; i < op.roundCount; ++i) {
+                const RoundEdge& e = _current->rounds[op.firstRound + i];
+                op.bounds =
+                    Intersect(op.bounds, Around(e.cx - e.ax, e.cy - e.ay, 2 * e.ax, 2 * e.ay, 1));
+            }
+            break;
         case Op::Kind::Geometry: {
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             for (std::uint32_t i = 0; i < op.vertexCount; ++i) {
@@ -649,6 +681,9 @@ void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
             SDL_RenderFillRectF(_renderer, &op.dest);
             break;
         case Op::Kind::Copy:
+            if (BlendTinted(op, extraClip)) {
+                break;
+            }
             ApplyClip(op, extraClip);
             SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
             SDL_SetTextureAlphaMod(op.texture, op.color.a);
@@ -660,6 +695,9 @@ void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
                 SDL_RenderCopyExF(_renderer, op.texture, &op.source, &op.dest, 0, nullptr,
                                   static_cast<SDL_RendererFlip>(op.flip));
             }
+            break;
+        case Op::Kind::RoundCopy:
+            BlendRound(op, frame, extraClip);
             break;
         case Op::Kind::Geometry:
             ApplyClip(op, extraClip);
@@ -675,6 +713,205 @@ void Painter::Run(const Op& op, const Recording& frame, const void* extraClip) {
             SDL_RenderGeometry(_renderer, op.texture, frame.vertices.data() + op.firstVertex,
                                static_cast<int>(op.vertexCount), nullptr, 0);
             break;
+    }
+}
+
+namespace {
+
+bool KnownOrder(Uint32 format) {
+    return format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_BGRA32;
+}
+PixelOrder OrderOf(Uint32 format) {
+    return format == SDL_PIXELFORMAT_RGBA32 ? PixelOrder::Rgba : PixelOrder::Bgra;
+}
+
+// How strongly a round clip lets a pixel centre through: 1 inside, falling to 0
+// across the soft edge by the distance to the ellipse (exact for a circle, to
+// first order for an ellipse), 0 outside.
+float Strength(float cx, float cy, float ax, float ay, float soft, float px, float py) {
+    const float u = (px - cx) / ax, v = (py - cy) / ay;
+    const float q = std::sqrt(u * u + v * v);  // 1 on the ellipse
+    if (q >= 1) {
+        return 0;
+    }
+    const float g = std::sqrt(u * u / (ax * ax) + v * v / (ay * ay));
+    if (soft <= 0 || g <= 0) {
+        return 1;
+    }
+    return Clamp01((1 - q) * q / g / soft);
+}
+
+// The pixels of a row whose centres lie inside an ellipse of radii rx, ry, as
+// [x0, x1); empty when none.
+std::pair<int, int> Chord(float cx, float cy, float rx, float ry, float py) {
+    if (rx <= 0 || ry <= 0) {
+        return {0, 0};
+    }
+    const float v = (py - cy) / ry;
+    if (v <= -1 || v >= 1) {
+        return {0, 0};
+    }
+    const float half = rx * std::sqrt(1 - v * v);
+    return {static_cast<int>(std::ceil(cx - half - 0.5f)),
+            static_cast<int>(std::floor(cx + half - 0.5f)) + 1};
+}
+
+}  // namespace
+
+bool Painter::OwnSizeOnTarget(const Op& op) const {
+    const SDL_FRect& d = op.dest;
+    return _target && _target->format->format == SDL_PIXELFORMAT_BGRA32 && !SDL_MUSTLOCK(_target) &&
+           op.flip == SDL_FLIP_NONE && d.w == static_cast<float>(op.source.w) &&
+           d.h == static_cast<float>(op.source.h) && d.x == std::floor(d.x) &&
+           d.y == std::floor(d.y);
+}
+
+SDL_Rect Painter::DrawnArea(const Op& op, const void* extraClip) const {
+    SDL_Rect area = Intersect(
+        {static_cast<int>(op.dest.x), static_cast<int>(op.dest.y), op.source.w, op.source.h},
+        {0, 0, _target->w, _target->h});
+    if (op.clipped) {
+        area = Intersect(area, op.clip);
+    }
+    if (const auto* extra = static_cast<const SDL_Rect*>(extraClip)) {
+        area = Intersect(area, *extra);
+    }
+    return area;
+}
+
+bool Painter::BlendTinted(const Op& op, const void* extraClip) {
+    const SDL_Color& c = op.color;
+    if ((c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) || !OwnSizeOnTarget(op)) {
+        return false;
+    }
+    const std::uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    Uint32 format = 0;
+    bool locked = false;
+    if (op.pixels) {
+        if (SDL_MUSTLOCK(op.pixels)) {
+            return false;
+        }
+        pixels = static_cast<const std::uint8_t*>(op.pixels->pixels);
+        pitch = op.pixels->pitch;
+        width = op.pixels->w;
+        height = op.pixels->h;
+        format = op.pixels->format->format;
+    } else {
+        // A texture of pixels of its own (a picture stretched once) can be read
+        // only when it was made to be written.
+        int access = 0;
+        void* lockedPixels = nullptr;
+        if (SDL_QueryTexture(op.texture, &format, &access, &width, &height) != 0 ||
+            access != SDL_TEXTUREACCESS_STREAMING ||
+            SDL_LockTexture(op.texture, nullptr, &lockedPixels, &pitch) != 0) {
+            return false;
+        }
+        pixels = static_cast<const std::uint8_t*>(lockedPixels);
+        locked = true;
+    }
+    const SDL_Rect whole{0, 0, width, height};
+    if (!KnownOrder(format) || !pixels || !Contains(whole, op.source)) {
+        if (locked) {
+            SDL_UnlockTexture(op.texture);
+        }
+        return false;
+    }
+    const SDL_Rect area = DrawnArea(op, extraClip);
+    if (!Empty(area)) {
+        // What the renderer was asked to draw before lands first.
+        SDL_RenderFlush(_renderer);
+        const int dx = static_cast<int>(op.dest.x), dy = static_cast<int>(op.dest.y);
+        const Tint tint{c.r, c.g, c.b, c.a};
+        auto* target = static_cast<std::uint8_t*>(_target->pixels);
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const std::uint8_t* from = pixels +
+                                       static_cast<std::ptrdiff_t>(op.source.y + y - dy) * pitch +
+                                       static_cast<std::ptrdiff_t>(op.source.x + area.x - dx) * 4;
+            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(y) * _target->pitch +
+                               static_cast<std::ptrdiff_t>(area.x) * 4;
+            BlendTintedRow(from, OrderOf(format), to, area.w, tint);
+        }
+    }
+    if (locked) {
+        SDL_UnlockTexture(op.texture);
+    }
+    return true;
+}
+
+bool Painter::CanBlendRound(const Op& op) const {
+    if (!OwnSizeOnTarget(op) || !op.pixels || SDL_MUSTLOCK(op.pixels) ||
+        !KnownOrder(op.pixels->format->format) ||
+        !Contains({0, 0, op.pixels->w, op.pixels->h}, op.source)) {
+        return false;
+    }
+    return std::none_of(_roundMeshes.begin(), _roundMeshes.end(),
+                        [](const RoundMesh& m) { return m.empty; });
+}
+
+void Painter::BlendRound(const Op& op, const Recording& frame, const void* extraClip) {
+    const SDL_Rect area = Intersect(DrawnArea(op, extraClip), op.bounds);
+    if (Empty(area)) {
+        return;
+    }
+    SDL_RenderFlush(_renderer);
+    const RoundEdge* rounds = frame.rounds.data() + op.firstRound;
+    const std::uint32_t count = op.roundCount;
+    const SDL_Surface* source = op.pixels;
+    const PixelOrder order = OrderOf(source->format->format);
+    const SDL_Color& c = op.color;
+    const Tint tint{c.r, c.g, c.b, c.a};
+    const int dx = static_cast<int>(op.dest.x), dy = static_cast<int>(op.dest.y);
+    const int left = area.x, right = area.x + area.w;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        // The pixels any clip lets through at all, and those all of them let
+        // through whole: a pixel's width inside each inner edge.
+        int x0 = left, x1 = right, full0 = left, full1 = right;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const RoundEdge& e = rounds[i];
+            auto [o0, o1] = Chord(e.cx, e.cy, e.ax, e.ay, py);
+            auto [f0, f1] = Chord(e.cx, e.cy, e.ax - e.soft - 1, e.ay - e.soft - 1, py);
+            x0 = std::max(x0, o0);
+            x1 = std::min(x1, o1);
+            full0 = std::max(full0, f0);
+            full1 = std::min(full1, f1);
+        }
+        if (x1 <= x0) {
+            continue;
+        }
+        full0 = std::clamp(full0, x0, x1);
+        full1 = std::clamp(full1, full0, x1);
+        const std::uint8_t* from =
+            static_cast<const std::uint8_t*>(source->pixels) +
+            static_cast<std::ptrdiff_t>(op.source.y + y - dy) * source->pitch +
+            static_cast<std::ptrdiff_t>(op.source.x - dx) * 4;
+        std::uint8_t* to = static_cast<std::uint8_t*>(_target->pixels) +
+                           static_cast<std::ptrdiff_t>(y) * _target->pitch;
+        // The soft edge, pixel by pixel: the copy's alpha scaled by every clip.
+        auto edge = [&](int from_x, int to_x) {
+            for (int x = from_x; x < to_x; ++x) {
+                float strength = 1;
+                for (std::uint32_t i = 0; i < count && strength > 0; ++i) {
+                    const RoundEdge& e = rounds[i];
+                    strength *=
+                        Strength(e.cx, e.cy, e.ax, e.ay, e.soft, static_cast<float>(x) + 0.5f, py);
+                }
+                const auto alpha =
+                    static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * strength));
+                if (alpha > 0) {
+                    BlendTintedRow(from + static_cast<std::ptrdiff_t>(x) * 4, order,
+                                   to + static_cast<std::ptrdiff_t>(x) * 4, 1,
+                                   Tint{c.r, c.g, c.b, alpha});
+                }
+            }
+        };
+        edge(x0, full0);
+        if (full1 > full0) {
+            BlendTintedRow(from + static_cast<std::ptrdiff_t>(full0) * 4, order,
+                           to + static_cast<std::ptrdiff_t>(full0) * 4, full1 - full0, tint);
+        }
+        edge(full1, x1);
     }
 }
 
@@ -935,6 +1172,22 @@ void Painter::Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& pic
     }
     if (!_roundMeshes.empty() &&
         !InsideRoundClips(op.dest.x, op.dest.y, op.dest.x + op.dest.w, op.dest.y + op.dest.h)) {
+        op.pixels = pixels;
+        if (CanBlendRound(op)) {
+            // Drawn here pixel by pixel: whole spans inside, coverage on the edge.
+            op.kind = Op::Kind::RoundCopy;
+            op.firstRound = static_cast<std::uint32_t>(_current->rounds.size());
+            op.roundCount = static_cast<std::uint32_t>(_roundMeshes.size());
+            for (const RoundMesh& m : _roundMeshes) {
+                _current->rounds.push_back({m.cx, m.cy, m.ax, m.ay, m.ax - m.bx});
+            }
+            if (_clip) {
+                op.clipped = true;
+                op.clip = ClipPixels(*_clip, _height);
+            }
+            Submit(op);
+            return;
+        }
         float pw = static_cast<float>(picture.Width()), ph = static_cast<float>(picture.Height());
         float u0 = static_cast<float>(op.source.x) / pw;
         float u1 = static_cast<float>(op.source.x + op.source.w) / pw;
@@ -970,6 +1223,7 @@ void Painter::Copy(SDL_Texture* texture, SDL_Surface* pixels, const Picture& pic
         op.clipped = true;
         op.clip = ClipPixels(*_clip, _height);
     }
+    op.pixels = pixels;
     if (_recording && smooth && op.flip == SDL_FLIP_NONE) {
         Prescale(op, pixels);
     }
@@ -1032,6 +1286,7 @@ void Painter::Prescale(Op& op, SDL_Surface* pixels) {
     }
     it->second.frame = _frames;
     op.texture = it->second.texture;
+    op.pixels = nullptr;
     op.source = {0, 0, w, h};
     op.dest = {std::trunc(op.dest.x), std::trunc(op.dest.y), static_cast<float>(w),
                static_cast<float>(h)};

@@ -21,6 +21,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace Engine {
 
@@ -36,6 +37,9 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     SDL_Renderer* Renderer() const { return _renderer; }
+    // The surface a software renderer draws into (ARGB8888), or none: tinted
+    // copies at their own size are then blended here, with the renderer's pixels.
+    void SetSoftwareTarget(SDL_Surface* target) { _target = target; }
     int Width() const { return _width; }
     int Height() const { return _height; }
     // A new size draws the next frame whole.
@@ -115,11 +119,20 @@ private:
     static void CutToRound(const RoundMesh& mesh, const std::vector<SDL_Vertex>& in,
                            std::vector<SDL_Vertex>& out);
     void Run(const Op& op, const Recording& frame, const void* extraClip);
+    // Whether a copy is at its own size, on whole pixels, onto a software target.
+    bool OwnSizeOnTarget(const Op& op) const;
+    SDL_Rect DrawnArea(const Op& op, const void* extraClip) const;
+    bool BlendTinted(const Op& op, const void* extraClip);
+    struct RoundEdge;
+    // Where a copy at its own size under the round clips may be blended here.
+    bool CanBlendRound(const Op& op) const;
+    void BlendRound(const Op& op, const Recording& frame, const void* extraClip);
     void ApplyClip(const Op& op, const void* extraClip);
     void Redraw();
     bool Covers(const Op& op) const;
 
     SDL_Renderer* _renderer;
+    SDL_Surface* _target = nullptr;
     Fonts* _fonts;
     int _width;
     int _height;

@@ -5,6 +5,7 @@
 // step clock, its mix captured.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,10 @@ protected:
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        _root = fs::temp_directory_path() / ("stories-audio-" + name);
+        // The process in the name: the same test run at once from two build trees
+        // must not share (and remove) one folder.
+        _root = fs::temp_directory_path() /
+                ("stories-audio-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(_root);
         fs::create_directories(_root / "Audio");
         fs::copy_file(fs::path(STORIES_DATA_DIR) / "Audio" / "AudioController.json",

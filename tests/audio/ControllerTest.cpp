@@ -147,7 +147,9 @@ protected:
         _settings =
             Stories::Logic::Settings::ParseGameSettings(Engine::ReadFile(file).value_or(""), file);
         _world = std::make_unique<Engine::World>(std::make_unique<Engine::FixedStepClock>(kStep));
-        _world->SetPreferencesFile(fs::temp_directory_path() / "stories-audio-story-prefs.json");
+        _world->SetPreferencesFile(
+            fs::temp_directory_path() /
+            ("stories-audio-story-prefs-" + std::to_string(::getpid()) + ".json"));
         auto& hub =
             _world->CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
         _resources = std::make_unique<Stories::Resources::ResourceService>(
@@ -221,7 +223,9 @@ TEST(BundledAudio, EveryClipOfTheManifestLoadsInBothLanguages) {
         Vesk::Localization::Localization::SetCurrentLanguage(language);
         std::unique_ptr<Stories::Resources::ResourceService> resources;
         Engine::World world(std::make_unique<Engine::FixedStepClock>(kStep));
-        world.SetPreferencesFile(fs::temp_directory_path() / "stories-audio-bundled-prefs.json");
+        world.SetPreferencesFile(
+            fs::temp_directory_path() /
+            ("stories-audio-bundled-prefs-" + std::to_string(::getpid()) + ".json"));
         auto& hub =
             world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
         resources = std::make_unique<Stories::Resources::ResourceService>(
