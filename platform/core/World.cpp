@@ -57,6 +57,11 @@ GameObject* FindActive(const std::vector<std::unique_ptr<GameObject>>& objects,
 
 // ---- Component ------------------------------------------------------------
 
+std::size_t detail::NewCastTarget() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Component::~Component() {
     if (_owner) {
         _owner->_world->Unregister(*this);

@@ -19,7 +19,7 @@ LayoutSizes SourceSizes(GameObject& object, int axis) {
         if (!c->Enabled() || c->IsDestroyed()) {
             continue;
         }
-        if (auto* source = dynamic_cast<ILayoutSource*>(c.get())) {
+        if (auto* source = ComponentCast<ILayoutSource>(c.get())) {
             if (auto s = source->GetLayoutSizes(axis)) {
                 out.min = std::max(out.min, s->min);
                 out.preferred = std::max(out.preferred, s->preferred);
