@@ -176,6 +176,9 @@ public:
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     void DestroyComponent(Component& component);
+    // Makes room for this many children and components in all, before a copy of a
+    // template adds them.
+    void Reserve(std::size_t children, std::size_t components);
 
     void Destroy();
     Handle<GameObject> GetHandle() { return MakeHandle<GameObject>(this); }
@@ -194,6 +197,8 @@ private:
     template <class T>
     void CollectComponents(std::vector<T*>& found, bool includeInactive) const;
     void UpdateActiveInHierarchy(bool parentActive);
+    void SetSceneOfSubtree(Scene* scene);
+    void MarkSubtreeDestroying();
     void DestroyImpl();
     void Touch();
     std::unique_ptr<GameObject> DetachFromParent();
@@ -267,6 +272,10 @@ public:
     // Scene objects. A new object is a root of the active scene, or the last
     // child of `parent`.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // The same, inactive from the start when `active` is false (as SetActive(false)
+    // at once would leave it, with one change told instead of two): what copies
+    // of a template make their objects with.
+    GameObject& CreateObject(std::string name, GameObject* parent, bool active);
     // The first active root object of any loaded scene with this name, or a path "a/b".
     GameObject* Find(std::string_view path) const;
     // Keeps a root object (and its subtree) across single scene loads.
@@ -402,6 +411,13 @@ private:
     std::size_t _liveHoles = 0;
     std::vector<Component*> _unstarted;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
+    // What an activation walks: the components and children of each object on
+    // the way down, taken before its callbacks run (they may add, move or destroy
+    // some), one buffer for the whole walk instead of lists made per object.
+    std::vector<void*> _activationWalk;
+    // Activations under way: nothing destroyed is freed meanwhile, so the
+    // pointers they hold stay valid.
+    int _activations = 0;
     std::vector<std::unique_ptr<Component>> _componentGraveyard;
     std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
     Event<> _hooks[4];
@@ -474,6 +490,9 @@ T* GameObject::GetComponent() const {
                 break;
             }
         }
+    }
+    if (_found.empty()) {
+        _found.reserve(4);  // the kinds an object is asked for are few
     }
     _found.push_back({kind, const_cast<std::remove_cv_t<T>*>(first)});
     return first;
