@@ -395,12 +395,24 @@ void GameObject::DestroyComponent(Component& component) {
 void GameObject::DestroyImpl() {
     // OnDestroy may destroy a sibling component, which leaves the list at once;
     // the component itself stays in memory until the end of the frame.
-    std::vector<Component*> components;
-    components.reserve(_components.size());
+    World& world = *_world;
+    auto& walk = world._activationWalk;
+    std::size_t base = walk.size();
+    ++world._activations;
+    struct Unwind {
+        World& world;
+        std::size_t base;
+        ~Unwind() {
+            world._activationWalk.resize(base);
+            --world._activations;
+        }
+    } unwind{world, base};
     for (auto& c : _components) {
-        components.push_back(c.get());
+        walk.push_back(c.get());
     }
-    for (Component* c : components) {
+    std::size_t end = walk.size();
+    for (std::size_t i = base; i < end; ++i) {
+        auto* c = static_cast<Component*>(walk[i]);
         if (c->_destroyed) {
             continue;
         }

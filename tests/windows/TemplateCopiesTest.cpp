@@ -1,8 +1,10 @@
 // Copies of the bundled window templates: each copy is the authored tree (names,
-// activity, layers, tags, the authored component kinds in order) whatever was
-// copied before it, and two copies, in one world or in two, are alike in every
-// rectangle, colour, picture and text.
+// layers, tags, the authored component kinds in order) whatever was copied
+// before it; it is the tree a plain copy makes, object by object and setting by
+// setting, in every activity, rectangle, colour, picture and text; and two
+// copies, in one world or in two, are alike.
 
+#include <functional>
 #include <sstream>
 #include <typeinfo>
 
@@ -101,8 +103,6 @@ protected:
         SCOPED_TRACE(path);
         const JsonValue* name = json.Find("name");
         EXPECT_EQ(o.Name(), name ? name->AsString() : "GameObject");
-        const JsonValue* active = json.Find("active");
-        EXPECT_EQ(o.ActiveSelf(), active ? active->AsBool() : true);
         int layer = parentLayer;
         if (const JsonValue* l = json.Find("layer")) {
             layer = l->IsString() ? Engine::LayerFromName(l->AsString())
@@ -141,6 +141,59 @@ protected:
     std::map<std::string, std::string> classes;
 };
 
+// The plain way to copy a template, as written before copies were made faster:
+// each object made and then deactivated when authored inactive, each kind
+// looked up by name, nothing reserved.
+GameObject& PlainCopy(Engine::World& world, const Engine::Template& source) {
+    const Engine::TemplateNode& rootNode = source.Root();
+    GameObject& root = world.CreateObject(rootNode.name);
+    root.SetActive(false);
+    std::vector<std::pair<const Engine::TemplateNode*, GameObject*>> nodes;
+    std::function<void(const Engine::TemplateNode&, GameObject&)> make =
+        [&](const Engine::TemplateNode& node, GameObject& object) {
+            object.SetTag(node.tag);
+            object.SetLayer(node.layer);
+            nodes.emplace_back(&node, &object);
+            for (const auto& child : node.children) {
+                GameObject& c = world.CreateObject(child.name, &object);
+                if (!child.active) {
+                    c.SetActive(false);
+                }
+                make(child, c);
+            }
+        };
+    make(rootNode, root);
+    Engine::InstanceContext context{&root, source.Origin(), &world, &source.Document()};
+    auto& registry = Engine::ComponentRegistry::Of(world);
+    struct Made {
+        const Engine::TemplateNode* node;
+        const Engine::TemplateComponent* source;
+        Engine::Component* component;
+        const Engine::ComponentRegistry::Entry* entry;
+    };
+    std::vector<Made> made;
+    for (auto [node, object] : nodes) {
+        Engine::RectTransform::Of(*object);
+        for (const auto& c : node->components) {
+            const auto* entry = registry.Find(std::string_view(c.type));
+            if (!entry) {
+                continue;
+            }
+            Engine::Component* component = c.type == "RectTransform"
+                                               ? &Engine::RectTransform::Of(*object)
+                                               : &entry->create(*object);
+            made.push_back({node, &c, component, entry});
+        }
+    }
+    for (const Made& m : made) {
+        if (m.entry->configure) {
+            m.entry->configure(*m.component, Engine::TemplateSettings(*m.source->settings, context,
+                                                                      *m.node, *m.source));
+        }
+    }
+    return root;
+}
+
 TEST_P(TemplateCopies, EveryCopyIsTheAuthoredTree) {
     auto source = Source();
     ASSERT_TRUE(source);
@@ -157,6 +210,19 @@ TEST_P(TemplateCopies, EveryCopyIsTheAuthoredTree) {
     GameObject& later = Copy(world, *source);
     ExpectAuthored(later, json, Engine::Layers::Default, later.Name());
     EXPECT_FALSE(LoggedContaining("unknown component kind"));
+}
+
+TEST_P(TemplateCopies, ACopyIsTheTreeAPlainCopyMakes) {
+    auto source = Source();
+    ASSERT_TRUE(source);
+    std::string plain = Dump(PlainCopy(world, *source));
+    EXPECT_EQ(Dump(Copy(world, *source)), plain);
+    // Woken, as the windows are when shown.
+    GameObject& plainAwake = PlainCopy(world, *source);
+    plainAwake.SetActive(true);
+    GameObject& awake = Copy(world, *source);
+    awake.SetActive(true);
+    EXPECT_EQ(Dump(awake), Dump(plainAwake));
 }
 
 TEST_P(TemplateCopies, CopiesAreAlikeInOneWorldAndInTwo) {
