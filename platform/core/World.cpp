@@ -57,6 +57,11 @@ GameObject* FindActive(const std::vector<std::unique_ptr<GameObject>>& objects,
 
 // ---- Component ------------------------------------------------------------
 
+std::size_t detail::NewCastTarget() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Component::~Component() {
     if (_owner) {
         _owner->_world->Unregister(*this);
@@ -155,15 +160,28 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
         return;
     }
     _activeInHierarchy = active;
-    // Callbacks may add or destroy components and children: walk snapshots.
-    std::vector<Handle<Component>> components;
-    components.reserve(_components.size());
+    // Callbacks may add, move or destroy components and children: walk what was
+    // there before them. Nothing destroyed is freed while an activation runs, so
+    // the pointers stay valid; what was destroyed or moved meanwhile is passed over.
+    World& world = *_world;
+    auto& walk = world._activationWalk;
+    std::size_t base = walk.size();
+    ++world._activations;
+    struct Unwind {
+        World& world;
+        std::size_t base;
+        ~Unwind() {
+            world._activationWalk.resize(base);
+            --world._activations;
+        }
+    } unwind{world, base};
     for (auto& c : _components) {
-        components.push_back(c->GetHandle());
+        walk.push_back(c.get());
     }
-    for (auto& handle : components) {
-        Component* c = handle.Get();
-        if (!c || c->_destroyed || _activeInHierarchy != active) {
+    std::size_t end = walk.size();
+    for (std::size_t i = base; i < end; ++i) {
+        auto* c = static_cast<Component*>(walk[i]);
+        if (c->_destroyed || _activeInHierarchy != active) {
             continue;
         }
         if (active) {
@@ -173,25 +191,26 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             }
             if (c->_enabled && !c->_live && !c->_destroyed && _activeInHierarchy) {
                 c->_live = true;
-                _world->Register(*c);
+                world.Register(*c);
                 Guarded([&] { c->OnEnable(); });
             }
         } else if (c->_live) {
             c->_live = false;
-            _world->Unregister(*c);
-            _world->Routines().StopAll(*c);
+            world.Unregister(*c);
+            world.Routines().StopAll(*c);
             Guarded([&] { c->OnDisable(); });
         } else {
-            _world->Routines().StopAll(*c);
+            world.Routines().StopAll(*c);
         }
     }
-    std::vector<Handle<GameObject>> children;
-    children.reserve(_children.size());
+    walk.resize(base);
     for (auto& child : _children) {
-        children.push_back(child->GetHandle());
+        walk.push_back(child.get());
     }
-    for (auto& handle : children) {
-        if (GameObject* child = handle.Get(); child && child->_parent == this) {
+    end = walk.size();
+    for (std::size_t i = base; i < end; ++i) {
+        auto* child = static_cast<GameObject*>(walk[i]);
+        if (child->_parent == this && !child->IsDestroyed()) {
             child->UpdateActiveInHierarchy(_activeInHierarchy);
         }
     }
@@ -290,13 +309,7 @@ void GameObject::SetParent(GameObject* parent) {
     auto self = DetachFromParent();
     Scene* scene = parent ? parent->_scene : _scene;
     _parent = parent;
-    std::function<void(GameObject&)> setScene = [&](GameObject& o) {
-        o._scene = scene;
-        for (auto& child : o._children) {
-            setScene(*child);
-        }
-    };
-    setScene(*this);
+    SetSceneOfSubtree(scene);
     if (parent) {
         parent->_children.push_back(std::move(self));
     } else {
@@ -304,6 +317,25 @@ void GameObject::SetParent(GameObject* parent) {
     }
     Touch();
     UpdateActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
+}
+
+void GameObject::SetSceneOfSubtree(Scene* scene) {
+    _scene = scene;
+    for (auto& child : _children) {
+        child->SetSceneOfSubtree(scene);
+    }
+}
+
+void GameObject::MarkSubtreeDestroying() {
+    _destroying = true;
+    for (auto& child : _children) {
+        child->MarkSubtreeDestroying();
+    }
+}
+
+void GameObject::Reserve(std::size_t children, std::size_t components) {
+    _children.reserve(children);
+    _components.reserve(components);
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -363,12 +395,24 @@ void GameObject::DestroyComponent(Component& component) {
 void GameObject::DestroyImpl() {
     // OnDestroy may destroy a sibling component, which leaves the list at once;
     // the component itself stays in memory until the end of the frame.
-    std::vector<Component*> components;
-    components.reserve(_components.size());
+    World& world = *_world;
+    auto& walk = world._activationWalk;
+    std::size_t base = walk.size();
+    ++world._activations;
+    struct Unwind {
+        World& world;
+        std::size_t base;
+        ~Unwind() {
+            world._activationWalk.resize(base);
+            --world._activations;
+        }
+    } unwind{world, base};
     for (auto& c : _components) {
-        components.push_back(c.get());
+        walk.push_back(c.get());
     }
-    for (Component* c : components) {
+    std::size_t end = walk.size();
+    for (std::size_t i = base; i < end; ++i) {
+        auto* c = static_cast<Component*>(walk[i]);
         if (c->_destroyed) {
             continue;
         }
@@ -393,14 +437,7 @@ void GameObject::Destroy() {
     }
     // Disable callbacks first, for the whole subtree, as a deactivation would.
     UpdateActiveInHierarchy(false);
-    _destroying = true;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        o._destroying = true;
-        for (auto& child : o._children) {
-            mark(*child);
-        }
-    };
-    mark(*this);
+    MarkSubtreeDestroying();
     DestroyImpl();
     if (auto self = DetachFromParent()) {
         _world->Bury(std::move(self));
@@ -511,6 +548,10 @@ void World::DestroyScene(Scene& scene) {
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    return CreateObject(std::move(name), parent, true);
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent, bool active) {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& ref = *object;
     if (parent) {
@@ -520,13 +561,15 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         }
         ref._parent = parent;
         ref._scene = parent->_scene;
+        ref._activeSelf = active;
         parent->_children.push_back(std::move(object));
         parent->Touch();
-        ref._activeInHierarchy = parent->_activeInHierarchy;
+        ref._activeInHierarchy = active && parent->_activeInHierarchy;
     } else {
         ref._scene = _active;
+        ref._activeSelf = active;
+        ref._activeInHierarchy = active;
         _active->_roots.push_back(std::move(object));
-        ref._activeInHierarchy = true;
         ++_structureVersion;
     }
     return ref;
@@ -550,13 +593,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
         return;
     }
     auto self = root->DetachFromParent();
-    std::function<void(GameObject&)> setScene = [&](GameObject& o) {
-        o._scene = _keep.get();
-        for (auto& child : o._children) {
-            setScene(*child);
-        }
-    };
-    setScene(*root);
+    root->SetSceneOfSubtree(_keep.get());
     _keep->_roots.push_back(std::move(self));
     ++_structureVersion;
 }
@@ -750,6 +787,9 @@ void World::Bury(std::unique_ptr<Component> component) {
 }
 
 void World::CollectDestroyed() {
+    if (_activations > 0) {
+        return;  // an activation walks objects that may be among them; the frame's end frees them
+    }
     // Freeing may run destructors that destroy more; loop until quiet. Scenes go
     // last: their objects may ask for their scene until they are freed.
     while (!_graveyard.empty() || !_componentGraveyard.empty() || !_sceneGraveyard.empty()) {

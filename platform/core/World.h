@@ -9,6 +9,8 @@
 // memory is released at the end of the frame, so that code still running inside a
 // destroyed component (a routine step, a callback) never runs on freed memory.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +41,34 @@ inline constexpr int Default = 0;
 inline constexpr int UI = 5;
 inline constexpr int Active = 8;
 }  // namespace Layers
+
+class Component;
+
+namespace detail {
+// A component class is cast to many kinds by the layout, the drawing, the events
+// and the views, frame after frame, and a dynamic_cast to an interface walks the
+// class's bases comparing type names each time. Where the kind sits inside an
+// object depends on its class alone, so each class remembers it per kind asked:
+// 0 not yet known, kNoCast not of that kind, else the offset plus one. Slots are
+// atomic so that worlds on other threads may share them (all store the same value).
+inline constexpr std::size_t kCastSlots = 256;
+inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+std::size_t NewCastTarget();
+template <class T>
+std::size_t CastTargetOf() {
+    static const std::size_t id = NewCastTarget();
+    return id;
+}
+template <class C>
+struct ClassCasts {
+    static inline std::atomic<std::ptrdiff_t> slots[kCastSlots] = {};
+};
+}  // namespace detail
+
+// dynamic_cast<T*>(component), remembered per component class: what every lookup
+// of a component by kind goes through.
+template <class T>
+T* ComponentCast(const Component* component);
 
 // Base of every behaviour attached to a scene object. Override the callbacks you need.
 class Component : public Object, public RoutineHost {
@@ -81,8 +111,12 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    template <class T>
+    friend T* ComponentCast(const Component* component);
 
     GameObject* _owner = nullptr;
+    // The casts of this component's class (set when it is added to an object).
+    std::atomic<std::ptrdiff_t>* _casts = nullptr;
     bool _enabled = true;
     bool _awake = false;
     bool _started = false;
@@ -142,6 +176,9 @@ public:
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     void DestroyComponent(Component& component);
+    // Makes room for this many children and components in all, before a copy of a
+    // template adds them.
+    void Reserve(std::size_t children, std::size_t components);
 
     void Destroy();
     Handle<GameObject> GetHandle() { return MakeHandle<GameObject>(this); }
@@ -157,7 +194,11 @@ private:
     GameObject(World& world, std::string name);
 
     Component& Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectComponents(std::vector<T*>& found, bool includeInactive) const;
     void UpdateActiveInHierarchy(bool parentActive);
+    void SetSceneOfSubtree(Scene* scene);
+    void MarkSubtreeDestroying();
     void DestroyImpl();
     void Touch();
     std::unique_ptr<GameObject> DetachFromParent();
@@ -231,6 +272,10 @@ public:
     // Scene objects. A new object is a root of the active scene, or the last
     // child of `parent`.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // The same, inactive from the start when `active` is false (as SetActive(false)
+    // at once would leave it, with one change told instead of two): what copies
+    // of a template make their objects with.
+    GameObject& CreateObject(std::string name, GameObject* parent, bool active);
     // The first active root object of any loaded scene with this name, or a path "a/b".
     GameObject* Find(std::string_view path) const;
     // Keeps a root object (and its subtree) across single scene loads.
@@ -366,6 +411,13 @@ private:
     std::size_t _liveHoles = 0;
     std::vector<Component*> _unstarted;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
+    // What an activation walks: the components and children of each object on
+    // the way down, taken before its callbacks run (they may add, move or destroy
+    // some), one buffer for the whole walk instead of lists made per object.
+    std::vector<void*> _activationWalk;
+    // Activations under way: nothing destroyed is freed meanwhile, so the
+    // pointers they hold stay valid.
+    int _activations = 0;
     std::vector<std::unique_ptr<Component>> _componentGraveyard;
     std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
     Event<> _hooks[4];
@@ -390,8 +442,36 @@ T& GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Engine::Component");
     auto component = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
     T& ref = *component;
+    static_cast<Component&>(ref)._casts = detail::ClassCasts<T>::slots;
     Attach(std::move(component));
     return ref;
+}
+
+template <class T>
+T* ComponentCast(const Component* component) {
+    using Kind = std::remove_cv_t<T>;
+    if (!component) {
+        return nullptr;
+    }
+    auto* mutableComponent = const_cast<Component*>(component);
+    std::size_t target = detail::CastTargetOf<Kind>();
+    if (!component->_casts || target >= detail::kCastSlots) {
+        return dynamic_cast<Kind*>(mutableComponent);
+    }
+    auto& slot = component->_casts[target];
+    std::ptrdiff_t known = slot.load(std::memory_order_relaxed);
+    if (known == 0) {
+        Kind* cast = dynamic_cast<Kind*>(mutableComponent);
+        slot.store(
+            cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(mutableComponent) + 1
+                 : detail::kNoCast,
+            std::memory_order_relaxed);
+        return cast;
+    }
+    if (known == detail::kNoCast) {
+        return nullptr;
+    }
+    return reinterpret_cast<Kind*>(reinterpret_cast<char*>(mutableComponent) + (known - 1));
 }
 
 template <class T>
@@ -405,11 +485,14 @@ T* GameObject::GetComponent() const {
     T* first = nullptr;
     for (const auto& c : _components) {
         if (!c->_destroyed) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentCast<T>(c.get())) {
                 first = t;
                 break;
             }
         }
+    }
+    if (_found.empty()) {
+        _found.reserve(4);  // the kinds an object is asked for are few
     }
     _found.push_back({kind, const_cast<std::remove_cv_t<T>*>(first)});
     return first;
@@ -432,24 +515,26 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> found;
-    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
-        if (!includeInactive && !o._activeInHierarchy) {
-            return;
-        }
-        for (const auto& c : o._components) {
-            if (!c->_destroyed) {
-                if (auto* t = dynamic_cast<T*>(c.get())) {
-                    found.push_back(t);
-                }
+void GameObject::CollectComponents(std::vector<T*>& found, bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) {
+        return;
+    }
+    for (const auto& c : _components) {
+        if (!c->_destroyed) {
+            if (auto* t = ComponentCast<T>(c.get())) {
+                found.push_back(t);
             }
         }
-        for (const auto& child : o._children) {
-            walk(*child);
-        }
-    };
-    walk(*this);
+    }
+    for (const auto& child : _children) {
+        child->CollectComponents(found, includeInactive);
+    }
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> found;
+    CollectComponents(found, includeInactive);
     return found;
 }
 

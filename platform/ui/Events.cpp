@@ -65,7 +65,7 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 void EventSystem::Tick() {
     BaseInputModule* module = nullptr;
     for (const auto& c : GetGameObject().Components()) {
-        if (auto* m = dynamic_cast<BaseInputModule*>(c.get()); m && m->IsActiveAndEnabled()) {
+        if (auto* m = ComponentCast<BaseInputModule>(c.get()); m && m->IsActiveAndEnabled()) {
             module = m;
             break;
         }

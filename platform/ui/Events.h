@@ -148,7 +148,7 @@ std::vector<H*> Handlers(const GameObject& target) {
         if (c->IsDestroyed() || !c->Enabled()) {
             continue;
         }
-        if (auto* h = dynamic_cast<H*>(c.get())) {
+        if (auto* h = ComponentCast<H>(c.get())) {
             out.push_back(h);
         }
     }

@@ -229,20 +229,20 @@ private:
                     }
                     continue;
                 }
-                if (auto* g = dynamic_cast<Graphic*>(component)) {
+                if (auto* g = ComponentCast<Graphic>(component)) {
                     if (g->Enabled()) {
                         walk.graphics.push_back(g);
                         ++node.graphicCount;
                     }
-                } else if (auto* rt = dynamic_cast<RectTransform*>(component)) {
+                } else if (auto* rt = ComponentCast<RectTransform>(component)) {
                     node.rect = node.rect ? node.rect : rt;
-                } else if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+                } else if (auto* group = ComponentCast<CanvasGroup>(component)) {
                     if (!node.group && group->Enabled()) {
                         node.group = group;
                     }
-                } else if (auto* mask = dynamic_cast<RectMask2D*>(component)) {
+                } else if (auto* mask = ComponentCast<RectMask2D>(component)) {
                     node.masks = node.masks || mask->Enabled();
-                } else if (auto* round = dynamic_cast<EllipseMask2D*>(component)) {
+                } else if (auto* round = ComponentCast<EllipseMask2D>(component)) {
                     if (!node.round && round->Enabled()) {
                         node.round = round;
                     }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -95,7 +97,7 @@ TemplateNode ParseNode(const JsonCursor& at, const TemplateNode* parent, int par
             if (!c.IsObject() || !type || !type->IsString()) {
                 fail(list.Item(i), "component " + std::to_string(i) + " has no \"type\" text");
             }
-            node.components.push_back({type->AsString(), &c});
+            node.components.push_back({type->AsString(), &c, ComponentKindId(type->AsString())});
         }
     }
     if (children) {
@@ -111,11 +113,16 @@ TemplateNode ParseNode(const JsonCursor& at, const TemplateNode* parent, int par
     return node;
 }
 
-// The nodes moved while the tree was built: each learns its parent's final place.
+// The nodes moved while the tree was built: each learns its parent's final place,
+// and how much its subtree holds.
 void LinkParents(TemplateNode& node, const TemplateNode* parent) {
     node.parent = parent;
+    node.subtreeObjects = 1;
+    node.subtreeComponents = node.components.size();
     for (auto& child : node.children) {
         LinkParents(child, &node);
+        node.subtreeObjects += child.subtreeObjects;
+        node.subtreeComponents += child.subtreeComponents;
     }
 }
 
@@ -637,12 +644,32 @@ std::vector<TemplateSettings> TemplateSettings::List(std::string_view key) const
 
 // ---- registry -------------------------------------------------------------------
 
+std::size_t ComponentKindId(std::string_view kind) {
+    // Templates may be read on other threads (a stage loaded in the background).
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::size_t> ids;
+    std::lock_guard lock(mutex);
+    auto it = ids.find(std::string(kind));
+    if (it != ids.end()) {
+        return it->second;
+    }
+    std::size_t id = ids.size();
+    ids.emplace(std::string(kind), id);
+    return id;
+}
+
 ComponentRegistry::ComponentRegistry() {
     RegisterBuiltinKinds(*this);
 }
 
 void ComponentRegistry::Register(std::string kind, Create create, Configure configure) {
-    _kinds[std::move(kind)] = Entry{std::move(create), std::move(configure)};
+    std::size_t id = ComponentKindId(kind);
+    Entry& entry = _kinds[std::move(kind)];
+    entry = Entry{std::move(create), std::move(configure)};
+    if (id >= _byId.size()) {
+        _byId.resize(id + 1, nullptr);
+    }
+    _byId[id] = &entry;
 }
 
 bool ComponentRegistry::Has(std::string_view kind) const {
@@ -671,56 +698,58 @@ struct Pending {
     GameObject* object;
 };
 
+struct Made {
+    const TemplateComponent* source;
+    Component* component;
+    const ComponentRegistry::Entry* entry;
+    const TemplateNode* node;
+};
+
 void CreateTree(World& world, const TemplateNode& node, GameObject& object,
                 std::vector<Pending>& out) {
     object.SetTag(node.tag);
     object.SetLayer(node.layer);
+    // Its rectangle, then the authored components.
+    object.Reserve(node.children.size(), node.components.size() + 1);
     out.push_back({&node, &object});
     for (const auto& child : node.children) {
-        GameObject& c = world.CreateObject(child.name, &object);
-        if (!child.active) {
-            c.SetActive(false);
-        }
+        GameObject& c = world.CreateObject(child.name, &object, child.active);
         CreateTree(world, child, c, out);
     }
 }
 
 GameObject& InstantiateInto(World& world, const Template& source, const TemplateNode& rootNode,
                             GameObject* parent, InstantiateOptions options) {
-    GameObject& root = world.CreateObject(rootNode.name, parent);
-    root.SetActive(false);  // nothing wakes before every setting is in
+    // Nothing wakes before every setting is in.
+    GameObject& root = world.CreateObject(rootNode.name, parent, false);
     auto handle = root.GetHandle();
     try {
         std::vector<Pending> nodes;
+        nodes.reserve(rootNode.subtreeObjects);
         CreateTree(world, rootNode, root, nodes);
         InstanceContext context{&root, source.Origin(), &world, &source.Document()};
         auto& registry = ComponentRegistry::Of(world);
+        static const std::size_t rectKind = ComponentKindId("RectTransform");
         // Every object gets its rectangle first, so settings can rely on it.
-        std::vector<std::tuple<const TemplateComponent*, Component*,
-                               const ComponentRegistry::Entry*, GameObject*>>
-            made;
+        std::vector<Made> made;
+        made.reserve(rootNode.subtreeComponents);
         for (const Pending& p : nodes) {
-            RectTransform::Of(*p.object);
+            RectTransform& rect = RectTransform::Of(*p.object);
             for (const auto& c : p.node->components) {
-                const auto* entry = registry.Find(c.type);
+                const auto* entry = registry.Find(c.kind);
                 if (!entry) {
                     Log::Warning(source.Origin() + ": object '" + p.node->Path() +
                                  "': unknown component kind '" + c.type + "' skipped");
                     continue;
                 }
-                Component* component = c.type == "RectTransform" ? &RectTransform::Of(*p.object)
-                                                                 : &entry->create(*p.object);
-                made.emplace_back(&c, component, entry, p.object);
+                Component* component = c.kind == rectKind ? &rect : &entry->create(*p.object);
+                made.push_back({&c, component, entry, p.node});
             }
         }
-        std::size_t index = 0;
-        for (const Pending& p : nodes) {
-            for (; index < made.size() && std::get<3>(made[index]) == p.object; ++index) {
-                auto& [c, component, entry, object] = made[index];
-                TemplateSettings settings(*c->settings, context, *p.node, *c);
-                if (entry->configure) {
-                    entry->configure(*component, settings);
-                }
+        for (const Made& m : made) {
+            if (m.entry->configure) {
+                TemplateSettings settings(*m.source->settings, context, *m.node, *m.source);
+                m.entry->configure(*m.component, settings);
             }
         }
     } catch (...) {

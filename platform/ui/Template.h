@@ -37,9 +37,14 @@ namespace Engine {
 
 class Template;
 
+// A number for each component kind name, the same in every registry and
+// template of the process: copies find their kinds by it instead of by name.
+std::size_t ComponentKindId(std::string_view kind);
+
 struct TemplateComponent {
     std::string type;
     const JsonValue* settings = nullptr;  // the whole entry, in the template's document
+    std::size_t kind = 0;                 // ComponentKindId(type)
 };
 
 struct TemplateNode {
@@ -50,6 +55,10 @@ struct TemplateNode {
     const TemplateNode* parent = nullptr;  // null for a root
     std::vector<TemplateComponent> components;
     std::vector<TemplateNode> children;
+    // This object and all below it, and their authored components: what a copy
+    // makes room for at once.
+    std::size_t subtreeObjects = 1;
+    std::size_t subtreeComponents = 0;
 
     // "Root/Child" inside the template, for messages (put together when asked).
     std::string Path() const;
@@ -204,9 +213,14 @@ public:
         Configure configure;
     };
     const Entry* Find(std::string_view kind) const;
+    // By ComponentKindId: what instantiation asks, for every component of a copy.
+    const Entry* Find(std::size_t kind) const {
+        return kind < _byId.size() ? _byId[kind] : nullptr;
+    }
 
 private:
     std::map<std::string, Entry, std::less<>> _kinds;
+    std::vector<const Entry*> _byId;  // into _kinds, whose entries stay in place
 };
 
 struct InstantiateOptions {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -206,6 +207,105 @@ TEST_F(ComponentSearchTest, AnswersFollowTheComponentsAsTheyComeAndGo) {
     EXPECT_EQ(last.GetComponent<Other>(), nullptr) << "destroyed with its object";
     EXPECT_EQ(last.GetComponent<Plain>(), nullptr);
 }
+
+// Kinds that sit at different places inside their components: a lookup that
+// remembers where a class keeps a kind must land on that very part of each
+// object, for every class, however often it is asked.
+struct Speaks {
+    virtual ~Speaks() = default;
+    virtual std::string Say() const = 0;
+};
+struct Counts {
+    virtual ~Counts() = default;
+    virtual int Count() const = 0;
+};
+// The interface before the component base: it lies below the Component part.
+struct SpeaksFirst : Speaks, Engine::Component {
+    std::string Say() const override { return "first"; }
+};
+// After it, and beside a second interface.
+struct SpeaksAndCounts : Engine::Component, Counts, Speaks {
+    int Count() const override { return 2; }
+    std::string Say() const override { return "both"; }
+};
+// A subclass of a component class: the same kinds, one level further down.
+struct SpeaksLouder : SpeaksAndCounts {
+    std::string Say() const override { return "louder"; }
+};
+// Two Speaks parts: dynamic_cast finds none.
+struct SpeaksTwice : Engine::Component, Counts {
+    struct Left : Speaks {
+        std::string Say() const override { return "left"; }
+    } left;
+    int Count() const override { return 1; }
+};
+struct TwoVoices : Engine::Component {
+    struct A : Speaks {
+        std::string Say() const override { return "a"; }
+    };
+    struct B : Speaks {
+        std::string Say() const override { return "b"; }
+    };
+    struct Both : A, B {
+    } both;
+};
+struct AmbiguousSpeaker : Engine::Component, TwoVoices::A, TwoVoices::B {};
+
+struct CastCase {
+    std::string name;
+    std::function<Engine::Component&(GameObject&)> add;
+};
+
+class ComponentCastTest : public ::testing::TestWithParam<CastCase> {};
+
+template <class Kind>
+void ExpectSameAsDynamicCast(Engine::Component& c, const char* kind) {
+    Kind* expected = dynamic_cast<Kind*>(&c);
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_EQ(Engine::ComponentCast<Kind>(&c), expected) << kind << ", ask " << ask;
+    }
+}
+
+TEST_P(ComponentCastTest, LandsWhereDynamicCastLandsForEveryKindAndEveryAsk) {
+    World world;
+    // Two objects of the class: what was learnt from the first holds for the second.
+    for (int copy = 0; copy < 2; ++copy) {
+        GameObject& object = world.CreateObject("o" + std::to_string(copy));
+        Engine::Component& c = GetParam().add(object);
+        ExpectSameAsDynamicCast<Speaks>(c, "Speaks");
+        ExpectSameAsDynamicCast<Counts>(c, "Counts");
+        ExpectSameAsDynamicCast<SpeaksAndCounts>(c, "SpeaksAndCounts");
+        ExpectSameAsDynamicCast<Plain>(c, "Plain");
+        ExpectSameAsDynamicCast<Engine::Component>(c, "Component");
+        ExpectSameAsDynamicCast<const Speaks>(c, "const Speaks");
+        if (auto* speaks = dynamic_cast<Speaks*>(&c)) {
+            EXPECT_EQ(object.GetComponent<Speaks>()->Say(), speaks->Say());
+        } else {
+            EXPECT_EQ(object.GetComponent<Speaks>(), nullptr);
+        }
+        if (auto* counts = dynamic_cast<Counts*>(&c)) {
+            EXPECT_EQ(object.GetComponent<Counts>()->Count(), counts->Count());
+        }
+        EXPECT_EQ(object.GetComponentsInChildren<Speaks>().size(),
+                  dynamic_cast<Speaks*>(&c) ? 1u : 0u);
+    }
+}
+
+template <class T>
+CastCase Case(std::string name) {
+    return {std::move(name),
+            [](GameObject& o) -> Engine::Component& { return o.AddComponent<T>(); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ComponentCastTest,
+                         ::testing::Values(Case<SpeaksFirst>("InterfaceBeforeTheComponentBase"),
+                                           Case<SpeaksAndCounts>("InterfaceAfterASecondOne"),
+                                           Case<SpeaksLouder>("SubclassOfAComponentClass"),
+                                           Case<SpeaksTwice>("MemberNotABase"),
+                                           Case<TwoVoices>("OnlyInAMember"),
+                                           Case<AmbiguousSpeaker>("TwoCopiesOfTheInterface"),
+                                           Case<Plain>("NoInterface")),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- lifecycle ------------------------------------------------------------
 

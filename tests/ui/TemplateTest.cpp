@@ -384,6 +384,38 @@ TEST_F(OwnData, ResourcesLoadByPathWithoutExtension) {
     std::filesystem::remove(dir.parent_path() / (outside + ".txt"));
 }
 
+// A template read again after its file changed (the cache dropped, as a released
+// container or a reload drops it) is copied as it now reads, never as it was.
+TEST_F(OwnData, ATemplateReadAgainAfterItsFileChangedIsCopiedAsItNowReads) {
+    std::filesystem::create_directories(dir / "UI");
+    Write("UI/Card.json", R"({"name": "Card", "children": [
+        {"name": "Title", "components": [{"type": "Text", "text": "old", "fontSize": 20}]}]})");
+    auto first = Engine::Resources::Load<Template>(world, "UI/Card");
+    ASSERT_TRUE(first);
+    GameObject& before = Engine::Instantiate(world, *first);
+    ASSERT_NE(before.Find("Title"), nullptr);
+    EXPECT_EQ(before.Find("Title")->GetComponent<Engine::Text>()->GetText(), "old");
+
+    Write("UI/Card.json", R"({"name": "Card", "children": [
+        {"name": "Heading", "active": false, "components": [{"type": "Image"}]},
+        {"name": "Title", "components": [{"type": "Text", "text": "new", "fontSize": 30}]}]})");
+    first.reset();
+    Engine::Resources::UnloadUnused(world);
+    auto second = Engine::Resources::Load<Template>(world, "UI/Card");
+    ASSERT_TRUE(second);
+    GameObject& after = Engine::Instantiate(world, *second);
+    ASSERT_EQ(after.ChildCount(), 2u);
+    EXPECT_EQ(after.Child(0).Name(), "Heading");
+    EXPECT_FALSE(after.Child(0).ActiveSelf());
+    EXPECT_NE(after.Child(0).GetComponent<Engine::Image>(), nullptr);
+    Engine::Text* title = after.Find("Title")->GetComponent<Engine::Text>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetText(), "new");
+    EXPECT_EQ(title->FontSize(), 30);
+    // The first copy keeps what it was made with.
+    EXPECT_EQ(before.Find("Title")->GetComponent<Engine::Text>()->GetText(), "old");
+}
+
 TEST_F(OwnData, SpriteSidecarWithAByteOrderMarkReadsLikeOneWithout) {
     std::filesystem::create_directories(dir / "Sprites");
     std::filesystem::copy_file(std::filesystem::path(STORIES_DATA_DIR) / "Sprites/Panel.png",
