@@ -324,6 +324,70 @@ TEST_F(CarouselTest, APriceTagShowsOnlyForAnItemThatCostsAndIsNotBought) {
     EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
 }
 
+// With the strip's own step (330 units in 1080), a ring of any size comes to rest
+// with an item on either side of the centred one, and keeps them so after a swipe
+// each way: an item goes round only from beyond the end it leaves.
+struct RingCase {
+    int items;
+    int selected;  // from 0
+};
+
+class RingTest : public CarouselTest, public ::testing::WithParamInterface<RingCase> {
+protected:
+    void ExpectNeighbours(const char* when) {
+        const float centre = carousel->Selected()->PosX();
+        bool left = false, right = false;
+        for (auto* i : carousel->Items()) {
+            left = left || std::abs(i->PosX() - (centre - 330)) < 0.5f;
+            right = right || std::abs(i->PosX() - (centre + 330)) < 0.5f;
+        }
+        EXPECT_NEAR(centre, 540, 1.2f) << when;
+        EXPECT_TRUE(left) << "no item on the left " << when << ": " << Positions();
+        EXPECT_TRUE(right) << "no item on the right " << when << ": " << Positions();
+    }
+    std::string Positions() const {
+        std::string out;
+        for (auto* i : carousel->Items()) {
+            out += std::to_string(static_cast<int>(i->PosX())) + " ";
+        }
+        return out;
+    }
+    void Swipe(float dx) {
+        carousel->BeginDrag();
+        for (int i = 0; i < 11; ++i) {
+            carousel->Drag(dx / 11);
+            world.Frame();
+        }
+        carousel->EndDrag();
+        Settle();
+    }
+};
+
+TEST_P(RingTest, RestsWithAnItemOnEitherSideOfTheCentre) {
+    auto settings = carousel->GetSettings();
+    settings.stepX = 330;
+    carousel->SetSettings(settings);
+    std::vector<CustomizationData> entries;
+    for (int i = 0; i < GetParam().items; ++i) {
+        entries.push_back(Entry(std::string(1, static_cast<char>('a' + i))));
+    }
+    Start(entries, std::string(1, static_cast<char>('a' + GetParam().selected)));
+    Settle();
+    ExpectNeighbours("at rest");
+    Swipe(-330);
+    ExpectNeighbours("after a swipe to the left");
+    Swipe(330);
+    Swipe(330);
+    ExpectNeighbours("after two swipes to the right");
+}
+
+const RingCase kRings[] = {{3, 0}, {3, 2}, {4, 1}, {5, 0}, {6, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Rings, RingTest, ::testing::ValuesIn(kRings), [](const auto& info) {
+    return TestCases::Name(info.index, std::to_string(info.param.items) + " items from item " +
+                                           std::to_string(info.param.selected + 1));
+});
+
 // --- the view model -----------------------------------------------------------------------
 
 // The running scene as the model reaches it: the heroine on the stage, whose look the
