@@ -35,8 +35,11 @@ W, H = 1080, 1920
 OUT = os.path.join(t.DATA, "Sprites", "Stages", "Guitar")
 SPRITES = "Sprites/Stages/Guitar/"
 
-SPAWNER_Y = 760
-CLICK_Y = -560
+# The board stands below the game's top bar (220 units from the screen's top:
+# the buttons and the crystal counter), the song's progress between them.
+SPAWNER_Y = 560
+CLICK_Y = -760
+PROGRESS_TOP = 250  # from the screen's top
 HIT_WINDOW = 110
 LANES = (-200, 0, 200)
 NECK_W = 640
@@ -271,7 +274,7 @@ def screens():
                   + label("guitar_hint", "Tap each note as it crosses the glowing line.", 44, "#C9CFDC")),
             button("Start", "guitar_start", "Play", (0, -200)),
         ])], active=False)
-    bar = t.obj("Progress", [rect(anchor=(0.5, 1), pivot=(0.5, 1), size=(760, 26), position=(0, -210)),
+    bar = t.obj("Progress", [rect(anchor=(0.5, 1), pivot=(0.5, 1), size=(760, 26), position=(0, -PROGRESS_TOP)),
                              {"type": "Image", "color": "#00000080", "sprite": "Sprites/Windows/Pill",
                               "imageType": "Sliced", "raycastTarget": False},
                              {"type": "Animator", "controller": {"layers": [{"name": "Base", "defaultState": "Progress",

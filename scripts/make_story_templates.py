@@ -216,7 +216,9 @@ def avatar(name):
         components.append(combiner)
     children = [
         obj("Fill", [fill(), image(CHAR_SPRITES + "Avatar/circle_plain", color="#F3C6D8")]),
-        obj("FrameTop", [fill(), image(CHAR_SPRITES + "Avatar/frame_plain_top")]),
+        # The frame draws whole past a round mask that ends the figure at its ring
+        # (the speaking windows' portrait): its ornaments stand out of the circle.
+        obj("FrameTop", [fill(), image(CHAR_SPRITES + "Avatar/frame_plain_top", maskable=False)]),
         body_part(name, False),
     ]
     if CAST[name].get("rest"):
@@ -226,7 +228,7 @@ def avatar(name):
         eyes_part(name, False),
         obj("Emotions", [fill()], emotions),
         obj("Hair", [fill(), image(hair_path(name))]),
-        obj("FrameBottom", [fill(), image(CHAR_SPRITES + "Avatar/frame_plain_bottom")]),
+        obj("FrameBottom", [fill(), image(CHAR_SPRITES + "Avatar/frame_plain_bottom", maskable=False)]),
     ]
     return obj(name + "Avatar", components, children, layer="UI")
 
@@ -428,8 +430,8 @@ def carriage():
                                             {"object": ref("Interactives/LostTicket/Suitcase")},
                                             {"object": ref("Interactives/LostTicket/Ticket")}]},
                               {"type": "Animator", "controller": hint_controller}],
-               [clickable("Suitcase", -290, 730, 300, 220, st("Carriage/Suitcase"), 2.4, (130, 90)),
-                clickable("Ticket", 340, 69, 220, 130, st("Carriage/Ticket"), 1.6, (95, 50))])
+               [clickable("Suitcase", -70, 660, 300, 220, st("Carriage/Suitcase"), 2.4, (130, 90)),
+                clickable("Ticket", 340, 49, 220, 130, st("Carriage/Ticket"), 1.6, (95, 50))])
     seats = obj("Seats", [place(), sprite(st("Carriage/Seats"))])
     return stage("Stage_Carriage", "#1A1428", layers, [], controller, extra=[obj("Interactives", [place()], [lost])],
                  divider=seats)

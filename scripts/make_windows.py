@@ -687,6 +687,10 @@ def click_sound(o, sound="sfx_click"):
     return o
 
 
+# The height of the main screen's top bar (home, sound, the crystal counter) over
+# a scene and the customization screen: what a window shows at its top stands
+# below it.
+TOP_BAR = 220
 MAIN_STATES = ["Start", "Scene", "SceneStatic", "Customization", "Credits", "ThankForPlay", "ThankForPlayStatic"]
 
 
@@ -709,7 +713,7 @@ def main_screen():
         sprites[n.lower() + "_true"] = SPRITES + "IconSound"
         sprites[n.lower() + "_false"] = SPRITES + "IconSoundOff"
     w = window("GuiInterface", [animator(states, "Start")], [
-        obj("Bar", [band(220, edge="top"), {"type": "CanvasGroup"}], [
+        obj("Bar", [band(TOP_BAR, edge="top"), {"type": "CanvasGroup"}], [
             obj("Shade", [stretch(bottom=-80), quiet(image("GradientUp", "#000000A0"))]),
             obj("Buttons", [rect(40, -10, 600, 120, (0, 0.5), (0, 0.5)), horizontal(spacing=24, align="MiddleLeft")], [
                 click_sound(round_button("Home", "IconHome", 0, 0, ring=False)),
@@ -1059,10 +1063,15 @@ def customization_screen():
     w = window("CustomizationScreen", appearing([]), [
         obj("Background", [stretch(), image(None, NIGHT)]),
         obj("Sky", [band(1300, edge="top"), quiet(image("GradientUp", "#4A2E6E"))]),
-        obj("Pedestal", [rect(0, 640, 860, 260, (0.5, 0), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A55"))]),
-        obj("AvatarPlaceHolder", [rect(0, 640, 560, 900, (0.5, 0), (0.5, 0), scale=[0.82, 0.82])]),
-        obj("ModeLabel", [rect(0, -90, 960, 100, (0.5, 1)), text(None, 64, "#FFFFFF", sample="customization_hint_1", bold=True)]),
-        obj("ModeHint", [rect(0, -180, 960, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
+        obj("Pedestal", [rect(0, 600, 860, 260, (0.5, 0), (0.5, 0.5)), quiet(image("Glow", "#FF5C8A55"))]),
+        # the heroine from the hem of her jacket to the top of her frame, below the
+        # title and its hint
+        obj("AvatarPlaceHolder", [rect(0, 600, 560, 900, (0.5, 0), (0.5, 0), scale=[0.72, 0.72])]),
+        # the title and its hint below the top bar (220 high: its buttons and
+        # the crystal counter)
+        obj("ModeLabel", [rect(0, -TOP_BAR - 16, 960, 100, (0.5, 1)),
+                          text(None, 64, "#FFFFFF", sample="customization_hint_1", bold=True)]),
+        obj("ModeHint", [rect(0, -TOP_BAR - 116, 960, 60, (0.5, 1)), text(None, 36, "#C9B8E8", key="customization_swipe_hint")]),
         obj("Strip", [rect(0, 400, 1080, 300, (0.5, 0)), quiet(image("Gradient", "#FFFFFF0D"))]),
         carousel,
         obj("ArrowLeft", [rect(24, 550, 64, 64, (0, 0), (0, 0.5)), quiet(image("IconChevron", "#FFFFFF90"))]),

@@ -22,6 +22,7 @@ const std::vector<std::string_view> kAlignments = {"UpperLeft",  "UpperCenter", 
 void ReadGraphic(Graphic& g, const TemplateSettings& s) {
     g.SetColor(s.GetColor("color", g.GetColor()));
     g.SetRaycastTarget(s.Bool("raycastTarget", g.RaycastTarget()));
+    g.SetMaskable(s.Bool("maskable", g.Maskable()));
     if (s.Has("material")) {
         TemplateSettings m = s.Child("material");
         auto material = std::make_shared<Material>(m.String("name", "Default"));

@@ -77,6 +77,10 @@ public:
     Color DrawColor() const { return _color * _tint; }
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool v) { _raycastTarget = v; }
+    // False: drawn whole, past every mask above it (a frame's ornaments that stand
+    // out of the round portrait they frame). Pointer hits stay clipped.
+    bool Maskable() const { return _maskable; }
+    void SetMaskable(bool v) { _maskable = v; }
 
     // The material, made on first use (each graphic has its own).
     Material& GetMaterial();
@@ -93,6 +97,7 @@ protected:
     Color _color = Color::White();
     Color _tint = Color::White();
     bool _raycastTarget = true;
+    bool _maskable = true;
     std::shared_ptr<Material> _material;
 };
 

@@ -371,7 +371,15 @@ void DrawCanvas(Canvas& canvas, Painter& painter) {
         }
         for (Graphic* g : graphics) {
             DrawContext ctx{painter, s.toScreen, s.rect, s.alpha};
+            if (g->Maskable() || (!s.clip && s.round == 0)) {
+                g->Draw(ctx);
+                continue;
+            }
+            painter.SetClip(std::nullopt);
+            painter.SetRoundClips({});
             g->Draw(ctx);
+            painter.SetClip(s.clip);
+            painter.SetRoundClips(rounds);
         }
         return true;
     });

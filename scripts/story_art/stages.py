@@ -211,7 +211,10 @@ def train(width=2300, height=470):
 
 # --- the carriage at night ---------------------------------------------------------------
 
-WINDOWS = [(60, 440, 340, 930), (400, 440, 680, 930), (740, 440, 1020, 930)]
+# The windows and the luggage rack above them leave the picture's top 220 (the
+# game's top bar: home, sound, crystals) to the ceiling.
+WINDOWS = [(60, 480, 340, 950), (400, 480, 680, 950), (740, 480, 1020, 950)]
+RACK = 70  # how far below its first place the rack hangs
 
 
 def carriage_night(width=2160, height=620):
@@ -262,23 +265,24 @@ def carriage_interior():
         c.line([(k * W / 6, 0), (k * W / 6, 258)], 3, "#2E2220", alpha=0.35)
     c.poly([(0, 250), (W, 250), (W, 300), (0, 300)], "#5E463A")
     c.rect(0, 250, W, 256, "#B8987A", alpha=0.6)
-    for lx in (270, 810):
-        c.glow(lx, 90, 360, "#FFE0A8", alpha=0.45, sy=170)
-        c.rect(lx - 160, 64, lx + 160, 106, "#5A4438", r=20)
-        c.rect(lx - 150, 70, lx + 150, 100, c.linear([(0, "#FFFDF2"), (1, "#FFE6B0")], (0, 70), (0, 100)), r=15)
-        c.glow(lx, 86, 190, "#FFF3D6", alpha=0.5, sy=40)
+    # one long lamp between the top bar's buttons and its crystal counter
+    lx = W / 2
+    c.glow(lx, 90, 420, "#FFE0A8", alpha=0.5, sy=170)
+    c.rect(lx - 190, 64, lx + 190, 106, "#5A4438", r=20)
+    c.rect(lx - 180, 70, lx + 180, 100, c.linear([(0, "#FFFDF2"), (1, "#FFE6B0")], (0, 70), (0, 100)), r=15)
+    c.glow(lx, 86, 230, "#FFF3D6", alpha=0.5, sy=40)
     # the wall between and around the windows, warm in the lamps' light
     wall_mask = c.rect_mask(0, 300, W, 1100)
     for x0, y0, x1, y1 in WINDOWS:
         c.rect_mask(x0, y0, x1, y1, r=40, m=wall_mask, value=0)
     c.paint(wall_mask, c.linear([(0, "#F6EBD8"), (0.6, "#E6D4B8"), (1, "#CDB696")], (0, 300), (0, 1100)))
     wall_light = Canvas(W, H, SS)
-    for lx in (270, 810):
+    for lx in (380, 700):
         wall_light.glow(lx, 300, 460, "#FFE7B8", alpha=0.45)
     wall_light.clip(wall_mask)
     c.img.alpha_composite(wall_light.img)
     # the shadow the luggage rack throws, and a thin trim line along the wall
-    c.rect(0, 384, W, 420, "#5A4030", alpha=0.25, blur=12)
+    c.rect(0, 384 + RACK, W, 420 + RACK, "#5A4030", alpha=0.25, blur=12)
     c.rect(0, 980, W, 992, "#B8A58A")
     # window frames: a deep recess, a rounded frame and a ledge
     for x0, y0, x1, y1 in WINDOWS:
@@ -312,12 +316,13 @@ def carriage_interior():
             c.rect(min(xs, xs - side * 40) - 4, y0 + 250, max(xs, xs - side * 40) + 4, y0 + 264, "#E8B94A", r=5)
             c.rect(min(xs, xs - side * 40) - 4, y0 + 250, max(xs, xs - side * 40) + 4, y0 + 254, "#FFF1B8", r=3)
     # the luggage rack above the windows: chrome rails catching the light
-    c.rect(20, 330, W - 20, 342, c.linear([(0, "#E6E8F0"), (1, "#7A7F93")], (0, 330), (0, 342)), r=6)
-    c.rect(20, 370, W - 20, 380, c.linear([(0, "#C9CCD8"), (1, "#5E6378")], (0, 370), (0, 380)), r=5)
+    top, low = 330 + RACK, 370 + RACK
+    c.rect(20, top, W - 20, top + 12, c.linear([(0, "#E6E8F0"), (1, "#7A7F93")], (0, top), (0, top + 12)), r=6)
+    c.rect(20, low, W - 20, low + 10, c.linear([(0, "#C9CCD8"), (1, "#5E6378")], (0, low), (0, low + 10)), r=5)
     for x in range(40, W - 20, 60):
-        c.rect(x, 336, x + 4, 378, "#8A8FA3")
+        c.rect(x, top + 6, x + 4, low + 8, "#8A8FA3")
     for x in (30, W - 34):
-        c.rect(x, 330, x + 8, 410, "#6B7085", r=3)
+        c.rect(x, top, x + 8, top + 80, "#6B7085", r=3)
     # wood panelling below the windows, each panel bevelled and grained
     c.rect(0, 1000, W, 1720, c.linear([(0, "#94603F"), (1, "#5A3824")], (0, 1000), (0, 1720)))
     grain = Canvas(W, H, SS)
@@ -409,10 +414,15 @@ def ticket():
     c.rect(150, 10, 154, 120, "#C9A24A")
     for y in range(16, 118, 10):
         c.rect(150, y, 154, y + 5, "#FFF3C4")
-    c.text(84, 50, "TICKET", 24, "#8C2E4A")
+    # a little train instead of a word, so the ticket reads in every language
+    c.rect(44, 34, 128, 64, "#8C2E4A", r=10)
+    for wx in (54, 76, 98):
+        c.rect(wx, 40, wx + 14, 50, "#FFF3C4", r=3)
+    for wx in (60, 112):
+        c.ellipse(wx, 66, 6, 6, "#8C2E4A")
     c.rect(40, 74, 128, 80, "#C9A24A")
     c.rect(40, 88, 110, 94, "#C9A24A")
-    c.text(178, 66, "23:58", 15, "#8C2E4A")
+    c.text(181, 66, "23:58", 13, "#8C2E4A")
     return c.image()
 
 

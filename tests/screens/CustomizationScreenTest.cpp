@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -322,6 +323,70 @@ TEST_F(CarouselTest, APriceTagShowsOnlyForAnItemThatCostsAndIsNotBought) {
     }
     EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
 }
+
+// With the strip's own step (330 units in 1080), a ring of any size comes to rest
+// with an item on either side of the centred one, and keeps them so after a swipe
+// each way: an item goes round only from beyond the end it leaves.
+struct RingCase {
+    int items;
+    int selected;  // from 0
+};
+
+class RingTest : public CarouselTest, public ::testing::WithParamInterface<RingCase> {
+protected:
+    void ExpectNeighbours(const char* when) {
+        const float centre = carousel->Selected()->PosX();
+        bool left = false, right = false;
+        for (auto* i : carousel->Items()) {
+            left = left || std::abs(i->PosX() - (centre - 330)) < 0.5f;
+            right = right || std::abs(i->PosX() - (centre + 330)) < 0.5f;
+        }
+        EXPECT_NEAR(centre, 540, 1.2f) << when;
+        EXPECT_TRUE(left) << "no item on the left " << when << ": " << Positions();
+        EXPECT_TRUE(right) << "no item on the right " << when << ": " << Positions();
+    }
+    std::string Positions() const {
+        std::string out;
+        for (auto* i : carousel->Items()) {
+            out += std::to_string(static_cast<int>(i->PosX())) + " ";
+        }
+        return out;
+    }
+    void Swipe(float dx) {
+        carousel->BeginDrag();
+        for (int i = 0; i < 11; ++i) {
+            carousel->Drag(dx / 11);
+            world.Frame();
+        }
+        carousel->EndDrag();
+        Settle();
+    }
+};
+
+TEST_P(RingTest, RestsWithAnItemOnEitherSideOfTheCentre) {
+    auto settings = carousel->GetSettings();
+    settings.stepX = 330;
+    carousel->SetSettings(settings);
+    std::vector<CustomizationData> entries;
+    for (int i = 0; i < GetParam().items; ++i) {
+        entries.push_back(Entry(std::string(1, static_cast<char>('a' + i))));
+    }
+    Start(entries, std::string(1, static_cast<char>('a' + GetParam().selected)));
+    Settle();
+    ExpectNeighbours("at rest");
+    Swipe(-330);
+    ExpectNeighbours("after a swipe to the left");
+    Swipe(330);
+    Swipe(330);
+    ExpectNeighbours("after two swipes to the right");
+}
+
+const RingCase kRings[] = {{3, 0}, {3, 2}, {4, 1}, {5, 0}, {6, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Rings, RingTest, ::testing::ValuesIn(kRings), [](const auto& info) {
+    return TestCases::Name(info.index, std::to_string(info.param.items) + " items from item " +
+                                           std::to_string(info.param.selected + 1));
+});
 
 // --- the view model -----------------------------------------------------------------------
 
@@ -678,5 +743,94 @@ TEST_F(ScreenTest, TheWindowBuildsTheModesItemsAndChooseBuysTheCentredOne) {
     RunUntil([&] { return ShownView<UI::Views::CustomizationScreen>() == nullptr; });
     EXPECT_GE(portrait.detached, 1) << "the portrait leaves the screen before it goes";
 }
+
+// The screen's title and its hint stand below the top bar over it (its home and
+// sound buttons and the crystal counter), not under them.
+TEST_F(ScreenTest, TheTitleAndItsHintStandBelowTheTopBar) {
+    auto* main = ShowMain();
+    ASSERT_NE(main, nullptr);
+    auto* view = Show(Open(CustomizeMode::EmotionCircle));
+    ASSERT_NE(view, nullptr);
+    float barBottom = 1e9f;
+    for (const char* part :
+         {"Bar/Buttons", "Bar/Panels", "Bar/Buttons/Home", "Bar/Buttons/Sound"}) {
+        auto* object = main->GetGameObject().Find(part);
+        ASSERT_NE(object, nullptr) << part;
+        barBottom = std::min(barBottom, Engine::RectTransform::Of(*object).RootRect().y);
+    }
+    auto* hint = view->GetGameObject().Find("ModeHint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(view->GetParts().currentModeLabel, nullptr);
+    for (auto* object : {&view->GetParts().currentModeLabel->GetGameObject(), hint}) {
+        const Engine::Rect rect = Engine::RectTransform::Of(*object).RootRect();
+        EXPECT_LE(rect.y + rect.height, barBottom)
+            << object->Name() << " reaches under the top bar";
+    }
+}
+
+// The heroine stands in the screen of every mode, whether it opens on its own or
+// while the screen of the node before it still plays its way out (the story's
+// customization nodes follow each other).
+struct PreviewCase {
+    CustomizeMode mode;
+    bool afterAnother;
+};
+
+class PreviewTest : public ScreenTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewTest, ThePortraitShowsInTheScreenOfEveryMode) {
+    const PreviewCase c = GetParam();
+    auto& portrait = *stage.portraits["heroine"];
+    std::shared_ptr<CustomizationScreenModel> before;
+    if (c.afterAnother) {
+        before = Open(c.mode == CustomizeMode::BodyColor ? CustomizeMode::Frame
+                                                         : CustomizeMode::BodyColor);
+        auto* first = Show(before);
+        ASSERT_NE(first, nullptr);
+        RunUntil([&] { return first->Carousel()->Settled() && first->CanChoose(); });
+        ASSERT_TRUE(first->Choose());
+        // The node handler hides it as the next node opens its screen: it plays its
+        // way out meanwhile.
+        Run(std::make_shared<Scenaries::HideWindowScenario<CustomizationScreenModel>>(before));
+    }
+    auto model = Open(c.mode);
+    Run(std::make_shared<Scenaries::ShowWindowScenario<CustomizationScreenModel>>(model, false));
+    auto mine = [&]() -> UI::Views::CustomizationScreen* {
+        for (auto* view : Views<UI::Views::CustomizationScreen>()) {
+            if (view->ViewModel() == model) {
+                return view;
+            }
+        }
+        return nullptr;
+    };
+    RunUntil(
+        [&] { return mine() != nullptr && Views<UI::Views::CustomizationScreen>().size() == 1; });
+    auto* view = mine();
+    ASSERT_NE(view, nullptr);
+    RunUntil([] { return false; }, 1.5f);  // as long as a player looks before choosing
+    ASSERT_TRUE(portrait.object);
+    EXPECT_EQ(portrait.object->Parent(), view->GetParts().avatarPlaceHolder)
+        << "the heroine stands in the screen";
+    EXPECT_TRUE(portrait.object->ActiveInHierarchy()) << "and shows";
+}
+
+const PreviewCase kPreviews[] = {
+    {CustomizeMode::BodyColor, false},     {CustomizeMode::HairStyle, false},
+    {CustomizeMode::HairColor, false},     {CustomizeMode::EyesColor, false},
+    {CustomizeMode::EmotionCircle, false}, {CustomizeMode::Frame, false},
+    {CustomizeMode::BodyColor, true},      {CustomizeMode::HairStyle, true},
+    {CustomizeMode::HairColor, true},      {CustomizeMode::EyesColor, true},
+    {CustomizeMode::EmotionCircle, true},  {CustomizeMode::Frame, true},
+};
+
+std::string PreviewName(const ::testing::TestParamInfo<PreviewCase>& info) {
+    static const char* const kModes[] = {"body colour", "hair style",     "hair colour",
+                                         "eyes colour", "emotion circle", "frame"};
+    return TestCases::Name(info.index,
+                           std::string(kModes[static_cast<int>(info.param.mode)]) +
+                               (info.param.afterAnother ? " after another screen" : " on its own"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreviewTest, ::testing::ValuesIn(kPreviews), PreviewName);
 
 }  // namespace CustomizationTest

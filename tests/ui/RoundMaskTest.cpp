@@ -286,6 +286,63 @@ TEST_F(RoundMaskNesting, TextIsClippedToo) {
     EXPECT_GT(inside, 1000);
 }
 
+// A graphic that is not maskable (a frame's ornaments standing out of the round
+// portrait) draws whole past the masks above it, and the masked graphics drawn
+// after it are clipped again. Pointer hits stay clipped for both.
+TEST_F(RoundMaskNesting, AGraphicThatIsNotMaskableDrawsWhole) {
+    auto& rect = Make("Rect", *root.object, {1000, 1000});
+    rect.AddComponent<Engine::RectMask2D>();
+    auto& circle = Make("Circle", rect, {400, 400});
+    circle.AddComponent<Engine::EllipseMask2D>();
+    const Color white = Color::FromBytes(250, 250, 250);
+    // A square 600 units across (150 pixels from the centre), beyond the circle and
+    // beyond the rectangle's edge at 125 pixels.
+    auto& frame = Make("Frame", circle, {600, 600});
+    auto& frameImage = frame.AddComponent<Engine::Image>();
+    frameImage.SetColor(white);
+    frameImage.SetMaskable(false);
+    auto& after = Make("After", circle, {2000, 2000}, {0, -1050});  // below the middle
+    after.AddComponent<Engine::Image>().SetColor(kGreen);
+    world.Frame();
+    EXPECT_TRUE(UiTest::Near(Pixel(0, 90), white)) << Pixel(0, 90);
+    EXPECT_TRUE(UiTest::Near(Pixel(80, 80), white)) << Pixel(80, 80);    // out of the circle
+    EXPECT_TRUE(UiTest::Near(Pixel(0, 140), white)) << Pixel(0, 140);    // out of the rectangle
+    EXPECT_TRUE(UiTest::Near(Pixel(0, -40), kGreen)) << Pixel(0, -40);   // the later sibling
+    EXPECT_TRUE(UiTest::Near(Pixel(80, -80), white)) << Pixel(80, -80);  // clipped off it again
+    EXPECT_TRUE(UiTest::Near(Pixel(0, -140), white)) << Pixel(0, -140);
+    EXPECT_TRUE(UiTest::Near(Pixel(0, 160), kBackground)) << Pixel(0, 160);
+
+    // Pointer positions from the centre, y upwards as the screen's are.
+    auto hits = [&](Engine::GameObject& o, Engine::Vector2 fromCentre) {
+        for (const auto& hit :
+             Engine::RaycastAll(world, {270 + fromCentre.x, 480 + fromCentre.y})) {
+            if (hit.gameObject == &o) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(hits(frame, {80, 80}));
+    EXPECT_FALSE(hits(frame, {0, 140}));
+    EXPECT_TRUE(hits(frame, {0, 40}));
+    EXPECT_FALSE(hits(after, {80, -80}));
+    EXPECT_TRUE(hits(after, {0, -40}));
+}
+
+TEST_F(RoundMaskNesting, ATemplateNamesAGraphicNotMaskable) {
+    for (auto [json, maskable] : {std::pair{R"({"type": "Image"})", true},
+                                  {R"({"type": "Image", "maskable": false})", false},
+                                  {R"({"type": "Text", "maskable": false})", false}}) {
+        auto& o = Show(std::string(R"({"name": "Frame", "components": [
+            {"type": "RectTransform", "size": [400, 400]}, )") +
+                           json + "]}",
+                       "Frame.json");
+        auto* graphic = o.GetComponent<Engine::Graphic>();
+        ASSERT_NE(graphic, nullptr) << json;
+        EXPECT_EQ(graphic->Maskable(), maskable) << json;
+    }
+}
+
 // The picture kept between frames is the whole drawing's while a masked
 // portrait moves, changes and its mask turns on and off.
 TEST_F(RoundMaskNesting, AKeptPictureIsTheWholeDrawing) {

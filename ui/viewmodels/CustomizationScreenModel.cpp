@@ -464,20 +464,27 @@ void CustomizationScreenModel::PrepareAvatarForCustomization(Engine::GameObject&
     }
     avatar->Customize();
     avatar->PrepareForCustom();
-    _avatarInScreen = true;
+    _avatarPlaceholder = Engine::Object::HandleTo(placeholder);
 }
 
 void CustomizationScreenModel::BackToNormalAvatar() {
-    if (!_avatarInScreen) {
+    Engine::GameObject* placeholder = _avatarPlaceholder.Get();
+    _avatarPlaceholder.Reset();
+    if (!placeholder) {
         return;
     }
-    _avatarInScreen = false;
     if (auto* avatar = Avatar()) {
+        Engine::GameObject* portrait = avatar->ViewObject();
+        if (portrait && portrait->Parent() != placeholder) {
+            // The next node's screen, opened while this one played its way out,
+            // holds the portrait in its customization pose now: leave it there.
+            return;
+        }
         avatar->BackToNormalFromCustom();
         // Out of the screen, which goes away with its children: the portrait
         // waits apart from the stage for the next bubble that takes it.
         avatar->DetachCharacterFromView();
-        if (Engine::GameObject* portrait = avatar->ViewObject()) {
+        if ((portrait = avatar->ViewObject())) {
             portrait->SetActive(false);
         }
     }

@@ -9,6 +9,7 @@
 #include "framework/common/Observable.h"
 #include "framework/startup/ServiceViews.h"
 #include "gameplay/transitions/Activators.h"
+#include "platform/core/Handle.h"
 #include "scheme/NodePayloads.h"
 #include "ui/framework/WindowModels.h"
 #include "ui/viewmodels/CustomizationData.h"
@@ -188,7 +189,9 @@ private:
     std::optional<Logic::CostData> _costData;
     std::optional<CustomizationData> _selected;
     std::shared_ptr<MainScreenModel> _mainScreenModel;
-    bool _avatarInScreen = false;
+    // Where this screen put the portrait; a screen opened next takes it into its own
+    // before this one goes.
+    Engine::Handle<Engine::GameObject> _avatarPlaceholder;
     bool _offerless = false;
 };
 

@@ -341,16 +341,19 @@ void CustomizationCarousel::UpdatePositions(float delta) {
         const float move = item->Speed(shown) * delta;
         item->SetPosition(item->PosX() + move, size);
     }
-    // The selected item never goes round: in a ring of two it would be the one
-    // to go, and its glide to the centre would never end.
-    if (delta > 0 && _items.front()->PosX() >= _settings.swapPadding && !_items.back()->IsOn()) {
+    // An item goes round only from beyond the end it leaves, to the end that has
+    // room: a ring that fits the strip (three items) keeps one on either side of
+    // the centre. The selected item never goes round: in a ring of two it would be
+    // the one to go, and its glide to the centre would never end.
+    if (delta > 0 && _items.front()->PosX() >= _settings.swapPadding &&
+        _items.back()->PosX() > size - _settings.swapPadding && !_items.back()->IsOn()) {
         CustomizationItem* last = _items.back();
         _items.pop_back();
         last->SetPosition(_items.empty() ? 0 : _items.front()->PosX() - _settings.stepX, size);
         _items.insert(_items.begin(), last);
         PlaySwap();
     } else if (delta < 0 && _items.back()->PosX() <= size - _settings.swapPadding &&
-               !_items.front()->IsOn()) {
+               _items.front()->PosX() < _settings.swapPadding && !_items.front()->IsOn()) {
         CustomizationItem* first = _items.front();
         _items.erase(_items.begin());
         first->SetPosition(_items.empty() ? 0 : _items.back()->PosX() + _settings.stepX, size);
