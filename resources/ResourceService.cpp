@@ -61,7 +61,7 @@ void ResourceService::ReleaseSceneContainers() {
 }
 
 std::shared_ptr<void> ResourceService::GetErased(std::string_view path, const AssetType& type) {
-    return ReadBuiltInAsset(_dataPath, std::string(path), type);
+    return ReadBuiltInAsset(_dataPath, std::string(path), type, _picturesOnDemand);
 }
 
 std::shared_ptr<ResourceRequestBase> ResourceService::LoadAssetErased(std::string_view assetName,

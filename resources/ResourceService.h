@@ -43,9 +43,17 @@ public:
     Vesk::ResourceSystem::RuntimeResourceService& Runtime() { return _runtime; }
     const std::filesystem::path& DataPath() const { return _dataPath; }
 
+    // Pictures got from now on read only their header and decode their pixels
+    // when something reads them: for a run that draws nothing.
+    void SetPicturesOnDemand(bool onDemand) {
+        _picturesOnDemand = onDemand;
+        _runtime.SetPicturesOnDemand(onDemand);
+    }
+
 private:
     std::vector<Vesk::ResourceSystem::ResourceInfo> _entries;
     std::filesystem::path _dataPath;
+    bool _picturesOnDemand = false;
     Vesk::ResourceSystem::RuntimeResourceService _runtime;
 };
 

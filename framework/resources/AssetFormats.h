@@ -3,6 +3,7 @@
 // The asset types the resource system loads, and how their bytes are decoded,
 // whether they come from the bundled data or out of a container.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ struct AssetFormat<Engine::Sprite> {
         }
         return Engine::ResourceTraits<Engine::Sprite>::Decode(bytes, path,
                                                               sidecar ? &*sidecar : nullptr, path);
+    }
+    // The file's header and settings now, its pixels when something reads them.
+    static std::shared_ptr<Engine::Sprite> ReadOnDemand(const std::filesystem::path& file,
+                                                        const std::string& path) {
+        return Engine::ResourceTraits<Engine::Sprite>::Read(file, path, true);
     }
 };
 

@@ -111,18 +111,32 @@ struct AssetType {
     std::function<std::shared_ptr<void>(std::string_view, const std::string&, const SiblingReader&)>
         decode;
     std::function<std::shared_ptr<ResourceRequestBase>()> makeRequest;
+    // For a type whose decoding can wait until it is used (pictures): reads what
+    // it needs of the file now and the rest when asked; empty for other types.
+    std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& path)>
+        readOnDemand;
 
     template <class T>
     static AssetType Of() {
-        return AssetType{
-            typeid(T), AssetFormat<T>::Extensions(),
+        AssetType type{
+            typeid(T),
+            AssetFormat<T>::Extensions(),
             [](std::string_view bytes, const std::string& path, const SiblingReader& sibling) {
                 return std::static_pointer_cast<void>(AssetFormat<T>::Decode(bytes, path, sibling));
             },
             [] {
                 return std::static_pointer_cast<ResourceRequestBase>(
                     std::make_shared<IResourceRequest<T>>());
-            }};
+            },
+            {}};
+        if constexpr (requires(const std::filesystem::path& file, const std::string& path) {
+                          AssetFormat<T>::ReadOnDemand(file, path);
+                      }) {
+            type.readOnDemand = [](const std::filesystem::path& file, const std::string& path) {
+                return std::static_pointer_cast<void>(AssetFormat<T>::ReadOnDemand(file, path));
+            };
+        }
+        return type;
     }
 };
 

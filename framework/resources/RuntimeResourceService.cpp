@@ -98,12 +98,15 @@ std::shared_ptr<void> TakeOut(const Container& container, const std::string& nam
 }  // namespace
 
 std::shared_ptr<void> ReadBuiltInAsset(const fs::path& root, const std::string& path,
-                                       const AssetType& type) {
+                                       const AssetType& type, bool onDemand) {
     auto file = Engine::Resources::Resolve(root, path, type.extensions);
     if (!file) {
         return nullptr;
     }
     try {
+        if (onDemand && type.readOnDemand) {
+            return type.readOnDemand(*file, file->string());
+        }
         auto bytes = Engine::ReadFile(*file);
         if (!bytes) {
             throw std::runtime_error(file->string() + ": cannot be read");
@@ -191,16 +194,17 @@ public:
     std::shared_ptr<ResourceRequestBase> Load(const ResourceInfo& info,
                                               const AssetType& type) override {
         auto request = type.makeRequest();
-        _context.routines->StartRoutine(Run(
-            _context.builtIn, JoinPrefix(info.ContainerPath, info.ResourceName), type, request));
+        _context.routines->StartRoutine(Run(_context.builtIn,
+                                            JoinPrefix(info.ContainerPath, info.ResourceName), type,
+                                            request, _context.picturesOnDemand));
         return request;
     }
 
 private:
     static Engine::Routine Run(fs::path root, std::string path, AssetType type,
-                               std::shared_ptr<ResourceRequestBase> request) {
+                               std::shared_ptr<ResourceRequestBase> request, bool onDemand) {
         co_await Engine::NextFrame{};
-        auto asset = ReadBuiltInAsset(root, path, type);
+        auto asset = ReadBuiltInAsset(root, path, type, onDemand);
         if (!asset) {
             Engine::Log::Error("The bundled data has no asset \"" + path + "\" of the asked type");
         }
@@ -524,12 +528,14 @@ Engine::AsyncOperationPtr RuntimeSceneData::Load(Engine::World& world, Engine::L
         Engine::Resources::Resolve(_root, _templatePath, {".json"})) {
         std::string path = _templatePath;
         fs::path root = _root;
-        world.RegisterScene(_name, [path, root](Engine::World& w, Engine::Scene&) {
+        world.RegisterScene(_name, [path, root](Engine::World& w, Engine::Scene& scene) {
             auto source = std::static_pointer_cast<Engine::Template>(
                 ReadBuiltInAsset(root, path, AssetType::Of<Engine::Template>()));
             if (!source) {
                 throw std::runtime_error("The bundled data has no stage template \"" + path + "\"");
             }
+            // What the stage loads is let go with it.
+            auto noting = Engine::ResourceCache::Of(w).NoteAssetsOf(scene.Name());
             Engine::InstantiateAll(w, *source, nullptr);
         });
     }
@@ -537,7 +543,7 @@ Engine::AsyncOperationPtr RuntimeSceneData::Load(Engine::World& world, Engine::L
         if (auto entry = _container->FindScene(_name)) {
             std::weak_ptr<Container> weak = _container;
             std::string scene = *entry;
-            world.RegisterScene(_name, [weak, scene](Engine::World& w, Engine::Scene&) {
+            world.RegisterScene(_name, [weak, scene](Engine::World& w, Engine::Scene& loading) {
                 auto container = weak.lock();
                 if (!container) {
                     throw std::runtime_error("the container of scene \"" + scene +
@@ -553,7 +559,8 @@ Engine::AsyncOperationPtr RuntimeSceneData::Load(Engine::World& world, Engine::L
                         cache.Store<Engine::Sprite>(
                             name, Engine::ResourceTraits<Engine::Sprite>::Decode(
                                       *bytes, name, settings ? &*settings : nullptr,
-                                      container->File().string() + ":" + *sprite));
+                                      container->File().string() + ":" + *sprite,
+                                      cache.PicturesOnDemand()));
                     } else if (auto json = container->FindAsset(name, {".json"})) {
                         auto bytes = container->Read(*json);
                         cache.Store<Engine::TextAsset>(
@@ -570,6 +577,7 @@ Engine::AsyncOperationPtr RuntimeSceneData::Load(Engine::World& world, Engine::L
                 auto text = container->Read(scene);
                 auto source =
                     Engine::Template::Parse(*text, container->File().string() + ":" + scene);
+                auto noting = cache.NoteAssetsOf(loading.Name());
                 Engine::InstantiateAll(w, *source, nullptr);
             });
             auto alive = world.Service<WorldAlive>().alive;

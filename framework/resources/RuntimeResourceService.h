@@ -59,6 +59,7 @@ struct LoaderContext : std::enable_shared_from_this<LoaderContext> {
     std::filesystem::path downloads;  // the download cache (Bundle)
     Engine::Http::Options http;       // timeouts of downloads
     OpenContainers containers;
+    bool picturesOnDemand = false;  // bundled pictures decode when first used
 };
 
 // Loads one storage's assets.
@@ -110,6 +111,9 @@ public:
     std::shared_ptr<SceneRequest> LoadSceneData(std::string_view sceneName) override;
 
     OpenContainers& Containers() { return _context->containers; }
+    // Pictures of the bundled data loaded from now on read their header alone and
+    // decode their pixels when something reads them (a run that draws nothing).
+    void SetPicturesOnDemand(bool onDemand) { _context->picturesOnDemand = onDemand; }
     const ResourceInfo* Find(std::string_view name) const;
 
 private:
@@ -124,8 +128,10 @@ private:
 // The asset at `path` (without extension) in the bundled data at `root`, read and
 // decoded now; null when there is none, or when the file is not such an asset
 // (that fault is logged, naming the file). Paths that leave `root` find nothing.
+// `onDemand`: a type that can wait (pictures) reads its header now and decodes
+// when first used; a file that is no such asset at all is still refused now.
 std::shared_ptr<void> ReadBuiltInAsset(const std::filesystem::path& root, const std::string& path,
-                                       const AssetType& type);
+                                       const AssetType& type, bool onDemand = false);
 
 // The file name a container from `url` is cached under: a hash of the address and
 // its last part reduced to letters, digits, '-', '_' and '.', so it always stays

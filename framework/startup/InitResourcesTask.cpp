@@ -4,6 +4,7 @@
 
 #include "framework/resources/RuntimeResourceService.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Resources.h"
 #include "resources/ResourceService.h"
 
 namespace Stories::Startup {
@@ -52,6 +53,12 @@ InitResourcesTask::InitResourcesTask(std::filesystem::path dataPath)
       _dataPath(std::move(dataPath)),
       _downloadCache(Vesk::ResourceSystem::RuntimeResourceService::DefaultDownloadCache()) {}
 
+InitResourcesTask::InitResourcesTask(Engine::World& world, std::filesystem::path dataPath)
+    : HubTask("InitResourcesTask", world),
+      _routines(nullptr),
+      _dataPath(std::move(dataPath)),
+      _downloadCache(Vesk::ResourceSystem::RuntimeResourceService::DefaultDownloadCache()) {}
+
 InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
                                      std::filesystem::path dataPath)
     : InitResourcesTask(routines, std::move(dataPath),
@@ -68,8 +75,11 @@ InitResourcesTask::InitResourcesTask(Vesk::Common::IRoutineProvider& routines,
 void InitResourcesTask::DoStart() {
     auto& services = Container();
     Vesk::Common::IRoutineProvider& routines = _routines ? *_routines : Hub();
-    services.SetResources(
-        Resources::ResourceService::FromManifest(routines, _dataPath, _downloadCache));
+    auto resources = Resources::ResourceService::FromManifest(routines, _dataPath, _downloadCache);
+    if (Engine::World* world = GivenWorld()) {
+        resources->SetPicturesOnDemand(Engine::ResourceCache::Of(*world).PicturesOnDemand());
+    }
+    services.SetResources(std::move(resources));
     services.SetUIResources(LoadUIResources(services.Resources()));
     Done();
 }

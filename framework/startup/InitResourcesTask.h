@@ -20,6 +20,9 @@ class InitResourcesTask final : public HubTask {
 public:
     // The hub of the InitComponentsTask context hosts the service's routines.
     explicit InitResourcesTask(std::filesystem::path dataPath);
+    // As above, for `world`: when the world decodes its pictures only once they
+    // are read (it draws nothing), so do the UI resources.
+    InitResourcesTask(Engine::World& world, std::filesystem::path dataPath);
     InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath);
     InitResourcesTask(Vesk::Common::IRoutineProvider& routines, std::filesystem::path dataPath,
                       std::filesystem::path downloadCache);

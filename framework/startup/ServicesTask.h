@@ -39,6 +39,8 @@ protected:
     Services& Container() const { return Need(_services, _name); }
     // The world given at construction.
     Engine::World& World() const { return *_world; }
+    // The same, null when the task was made without one.
+    Engine::World* GivenWorld() const { return _world; }
     std::string_view Name() const { return _name; }
 
 private:

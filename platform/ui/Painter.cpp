@@ -337,8 +337,10 @@ Painter::Painter(SDL_Renderer* renderer, int width, int height, Fonts& fonts)
 }
 
 Painter::~Painter() {
-    for (auto& [id, texture] : _textures) {
-        SDL_DestroyTexture(texture);
+    for (auto& [id, cached] : _textures) {
+        if (cached.texture) {
+            SDL_DestroyTexture(cached.texture);
+        }
     }
     for (auto& [key, glyph] : _glyphs) {
         if (glyph.texture) {
@@ -381,6 +383,7 @@ void Painter::EndFrame() {
             _pendingClear.reset();
         }
         _current->Clear();
+        TrimTextures();
         return;
     }
     _recording = false;
@@ -393,6 +396,46 @@ void Painter::EndFrame() {
     // Only the frame just drawn is compared with the next: a scaled picture it did
     // not use goes (and its texture's address cannot stand for one it did).
     ForgetPrescaled(false);
+    TrimTextures();
+}
+
+void Painter::TrimTextures() {
+    // Only textures the frame just drawn did not use go, so that no recorded
+    // call (nor a scaled copy kept for one) names a texture that is gone, whose
+    // address a new one might take.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> idle;  // last frame, key
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        CachedTexture& cached = it->second;
+        if (cached.frame == _frames) {
+            ++it;
+        } else if (cached.owned && cached.picture.expired()) {
+            if (cached.texture) {
+                SDL_DestroyTexture(cached.texture);
+            }
+            _textureBytes -= cached.bytes;
+            it = _textures.erase(it);
+        } else {
+            if (_textureBytes > _textureBudget) {
+                idle.emplace_back(cached.frame, it->first);
+            }
+            ++it;
+        }
+    }
+    if (_textureBytes <= _textureBudget) {
+        return;
+    }
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [frame, key] : idle) {
+        if (_textureBytes <= _textureBudget) {
+            break;
+        }
+        auto it = _textures.find(key);
+        if (it->second.texture) {
+            SDL_DestroyTexture(it->second.texture);
+        }
+        _textureBytes -= it->second.bytes;
+        _textures.erase(it);
+    }
 }
 
 void Painter::ForgetPrescaled(bool all) {
@@ -1107,7 +1150,8 @@ SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey, int level) {
     std::uint64_t key = (picture.Id() * 2 + (grey ? 1 : 0)) * 4 + static_cast<std::uint64_t>(level);
     auto it = _textures.find(key);
     if (it != _textures.end()) {
-        return it->second;
+        it->second.frame = _frames;
+        return it->second.texture;
     }
     SDL_Surface* surface = grey ? picture.GreySurface() : picture.Surface();
     SDL_Texture* texture = nullptr;
@@ -1125,11 +1169,22 @@ SDL_Texture* Painter::TextureOf(const Picture& picture, bool grey, int level) {
             SDL_FreeSurface(smaller);
         }
     }
+    CachedTexture cached;
+    cached.texture = texture;
+    cached.frame = _frames;
+    cached.picture = picture.weak_from_this();
+    // A picture not held by shared pointers cannot tell when it goes.
+    cached.owned = cached.picture.owner_before(std::weak_ptr<const Picture>{}) ||
+                   std::weak_ptr<const Picture>{}.owner_before(cached.picture);
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        cached.bytes = std::int64_t{w} * h * 4;
     }
-    _textures.emplace(key, texture);
+    _textureBytes += cached.bytes;
+    _textures.emplace(key, std::move(cached));
     return texture;
 }
 

@@ -95,6 +95,13 @@ public:
                    const Color& color);
 
     std::size_t CachedTextureCount() const { return _textures.size() + _glyphs.size(); }
+    // Textures of pictures are kept while their pictures live and, past
+    // `bytes` of them, only the most recently drawn (what the frame just drawn
+    // uses always stays): a long run does not keep every picture it ever drew.
+    void SetTextureBudget(std::int64_t bytes) { _textureBudget = bytes; }
+    std::int64_t TextureBudget() const { return _textureBudget; }
+    std::int64_t CachedTextureBytes() const { return _textureBytes; }
+    static constexpr std::int64_t kDefaultTextureBudget = std::int64_t{192} << 20;
     // Pictures kept scaled to the size a stretched copy of the last frame drew them.
     std::size_t PrescaledCount() const { return _prescaled.size(); }
 
@@ -148,8 +155,20 @@ private:
     std::unique_ptr<Recording> _current;
     std::unique_ptr<Recording> _previous;
     // Textures per picture (its grey copy, its smaller copies), by the picture's
-    // unique id.
-    std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
+    // unique id, with the frame that last drew each.
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Picture> picture;
+        bool owned = false;  // the picture is held by shared pointers (it can go)
+        std::uint64_t frame = 0;
+        std::int64_t bytes = 0;
+    };
+    std::unordered_map<std::uint64_t, CachedTexture> _textures;
+    std::int64_t _textureBytes = 0;
+    std::int64_t _textureBudget = kDefaultTextureBudget;
+    // Drops the textures no later frame can draw (their pictures are gone) and,
+    // over the budget, the least recently drawn; none the last frame drew.
+    void TrimTextures();
     // A glyph's picture cut to its visible pixels, and where they are in its box.
     struct Glyph {
         SDL_Texture* texture = nullptr;  // null: nothing to draw

@@ -80,35 +80,56 @@ void ReadSpriteSidecar(Sprite& sprite, std::string_view text, const std::string&
         sprite.SetBorder(out);
     }
 }
-// The width and height a PNG file's header gives (its signature, then the
-// IHDR chunk), or none when the file does not start as a PNG does: it is then
-// decoded at once, and refused with the decoder's reason.
-std::optional<std::pair<int, int>> PngSize(const fs::path& file) {
+// The first bytes of the file (as many as a PNG header takes), or none when it
+// cannot be opened.
+std::optional<std::string> ReadHeader(const fs::path& file) {
     std::FILE* in = std::fopen(file.string().c_str(), "rb");
     if (!in) {
         return std::nullopt;
     }
-    unsigned char header[24] = {};
-    const std::size_t read = std::fread(header, 1, sizeof header, in);
+    std::string header(Resources::PngHeaderLimits::HeaderBytes, '\0');
+    header.resize(std::fread(header.data(), 1, header.size(), in));
     std::fclose(in);
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (read != sizeof header || std::memcmp(header, kSignature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0) {
-        return std::nullopt;
-    }
-    const auto number = [&](int at) {
-        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
-               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
-    };
-    const std::uint32_t width = number(16);
-    const std::uint32_t height = number(20);
-    // What the decoder would take: at least a pixel, within what a surface holds.
-    constexpr std::uint32_t kMaxSide = 1u << 14;
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-        return std::nullopt;
-    }
-    return std::pair<int, int>{static_cast<int>(width), static_cast<int>(height)};
+    return header;
 }
+
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return std::uint32_t{static_cast<unsigned char>(bytes[at + i])};
+    };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// The CRC a PNG chunk ends with (ISO 3309, as zlib's crc32).
+std::uint32_t Crc32(std::string_view bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The pixels of a picture whose header was read: decoded from `decode`, with
+// the header's size. A picture that is no PNG (no header) is decoded now.
+std::shared_ptr<Picture> PictureOf(std::optional<std::pair<int, int>> size,
+                                   std::function<SDL_Surface*()> decode) {
+    if (size) {
+        return std::make_shared<Picture>(size->first, size->second, std::move(decode));
+    }
+    return std::make_shared<Picture>(decode());
+}
+
 }  // namespace
 
 // ---- Picture ----------------------------------------------------------------
@@ -237,6 +258,25 @@ std::shared_ptr<TextAsset> ResourceTraits<TextAsset>::Read(const fs::path& file,
     return std::make_shared<TextAsset>(path, std::move(*text));
 }
 
+namespace {
+SDL_Surface* DecodeBytes(std::string_view bytes, const std::string& origin) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw std::runtime_error(origin + ": not a readable picture (too large)");
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (!loaded) {
+        throw std::runtime_error(origin + ": not a readable picture (" + IMG_GetError() + ")");
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        throw std::runtime_error(origin + ": cannot be converted (" + SDL_GetError() + ")");
+    }
+    return rgba;
+}
+}  // namespace
+
 std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file, const std::string& path,
                                                      bool onDemand) {
     const auto decode = [file] {
@@ -253,13 +293,11 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file, const
         }
         return rgba;
     };
-    std::shared_ptr<Picture> picture;
-    if (auto size = onDemand ? PngSize(file) : std::nullopt) {
-        picture = std::make_shared<Picture>(size->first, size->second, decode);
-    } else {
-        picture = std::make_shared<Picture>(decode());
-    }
-    auto sprite = std::make_shared<Sprite>(path, std::move(picture));
+    // The header is read either way: a picture past the limits is refused
+    // before anything is decoded.
+    auto header = ReadHeader(file);
+    auto size = header ? Resources::PngSize(*header, file.string()) : std::nullopt;
+    auto sprite = std::make_shared<Sprite>(path, PictureOf(onDemand ? size : std::nullopt, decode));
     fs::path sidecar = file;
     sidecar.replace_extension(".sprite.json");
     if (auto text = ReadFile(sidecar)) {
@@ -271,18 +309,17 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Read(const fs::path& file, const
 std::shared_ptr<Sprite> ResourceTraits<Sprite>::Decode(std::string_view bytes,
                                                        const std::string& path,
                                                        const std::string* sidecar,
-                                                       const std::string& origin) {
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
-    if (!loaded) {
-        throw std::runtime_error(origin + ": not a readable picture (" + IMG_GetError() + ")");
+                                                       const std::string& origin, bool onDemand) {
+    auto size = Resources::PngSize(bytes, origin);
+    // Decoded later from a copy of the bytes; now from the bytes themselves.
+    std::function<SDL_Surface*()> decode;
+    if (onDemand && size) {
+        decode = [kept = std::string(bytes), origin] { return DecodeBytes(kept, origin); };
+    } else {
+        decode = [bytes, &origin] { return DecodeBytes(bytes, origin); };
+        size.reset();
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        throw std::runtime_error(origin + ": cannot be converted (" + SDL_GetError() + ")");
-    }
-    auto sprite = std::make_shared<Sprite>(path, std::make_shared<Picture>(rgba));
+    auto sprite = std::make_shared<Sprite>(path, PictureOf(size, std::move(decode)));
     if (sidecar) {
         ReadSpriteSidecar(*sprite, *sidecar, origin + " (settings)");
     }
@@ -291,8 +328,75 @@ std::shared_ptr<Sprite> ResourceTraits<Sprite>::Decode(std::string_view bytes,
 
 // ---- ResourceCache --------------------------------------------------------------
 
+ResourceCache::ResourceCache(World& world) {
+    _sceneUnloaded = world.SceneUnloaded().Subscribe([this](const std::string& scene) {
+        auto it = _sceneAssets.find(scene);
+        if (it != _sceneAssets.end()) {
+            _releasing.insert(_releasing.end(), it->second.begin(), it->second.end());
+            _sceneAssets.erase(it);
+        }
+    });
+    // The unloaded scene's objects are freed at the end of the frame that
+    // unloaded it: only then does nobody hold what they drew.
+    _beforeUpdate = world.AddFrameHook(FramePhase::BeforeUpdate, [this] {
+        if (!_releasing.empty() || !_stillHeld.empty()) {
+            ReleaseUnloaded();
+        }
+    });
+}
+
 ResourceCache& ResourceCache::Of(World& world) {
     return world.Service<ResourceCache>();
+}
+
+ResourceCache::Noting::~Noting() {
+    if (_cache) {
+        _cache->_noting = std::move(_previous);
+    }
+}
+
+ResourceCache::Noting ResourceCache::NoteAssetsOf(std::string scene) {
+    _sceneAssets[scene];
+    return Noting(*this, std::exchange(_noting, std::move(scene)));
+}
+
+std::size_t ResourceCache::NotedCount(std::string_view scene) const {
+    auto it = _sceneAssets.find(scene);
+    return it == _sceneAssets.end() ? 0 : it->second.size();
+}
+
+void ResourceCache::Note(std::type_index type, std::string_view path) const {
+    if (!_noting) {
+        return;
+    }
+    auto& noted = _sceneAssets[*_noting];
+    if (noted.find(KeyView{type, path}) == noted.end()) {
+        noted.insert(Key{type, std::string(path)});
+    }
+}
+
+void ResourceCache::ReleaseUnloaded() {
+    // What was still held a frame ago and still is, is held elsewhere (a scene
+    // still loaded, a window, a caller): it stays cached.
+    auto tried = std::exchange(_stillHeld, {});
+    auto releasing = std::exchange(_releasing, {});
+    const auto release = [this](const Key& key, std::vector<Key>* held) {
+        auto it = _assets.find(KeyView{key.type, key.path});
+        if (it == _assets.end()) {
+            return;
+        }
+        if (it->second.use_count() == 1) {
+            _assets.erase(it);
+        } else if (held) {
+            held->push_back(key);
+        }
+    };
+    for (const Key& key : tried) {
+        release(key, nullptr);
+    }
+    for (const Key& key : releasing) {
+        release(key, &_stillHeld);
+    }
 }
 
 fs::path ResourceCache::Root() const {
@@ -301,7 +405,11 @@ fs::path ResourceCache::Root() const {
 
 std::shared_ptr<void> ResourceCache::FindErased(std::type_index type, std::string_view path) const {
     auto it = _assets.find(KeyView{type, path});
-    return it == _assets.end() ? nullptr : it->second;
+    if (it == _assets.end()) {
+        return nullptr;
+    }
+    Note(type, path);
+    return it->second;
 }
 
 void ResourceCache::StoreErased(std::type_index type, std::string_view path,
@@ -309,6 +417,7 @@ void ResourceCache::StoreErased(std::type_index type, std::string_view path,
     if (!asset) {
         return;
     }
+    Note(type, path);
     auto it = _assets.find(KeyView{type, path});
     if (it != _assets.end()) {
         it->second = std::move(asset);
@@ -337,6 +446,43 @@ void ResourceCache::UnloadUnused() {
 // ---- Resources ----------------------------------------------------------------
 
 namespace Resources {
+
+std::optional<std::pair<int, int>> PngSize(std::string_view bytes, const std::string& origin) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < PngHeaderLimits::HeaderBytes ||
+        std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+        return std::nullopt;
+    }
+    // The first chunk: its length (13), "IHDR", its fields, and its CRC over
+    // the name and the fields.
+    constexpr std::size_t kChunk = 8, kFields = 16, kFieldBytes = 13;
+    if (BigEndian(bytes, kChunk) != kFieldBytes || bytes.substr(kChunk + 4, 4) != "IHDR" ||
+        BigEndian(bytes, kFields + kFieldBytes) !=
+            Crc32(bytes.substr(kChunk + 4, 4 + kFieldBytes))) {
+        return std::nullopt;
+    }
+    const std::uint32_t width = BigEndian(bytes, kFields);
+    const std::uint32_t height = BigEndian(bytes, kFields + 4);
+    const auto depth = static_cast<unsigned char>(bytes[kFields + 8]);
+    const auto colour = static_cast<unsigned char>(bytes[kFields + 9]);
+    // The bit depths each colour type allows (grey, RGB, palette, grey and alpha, RGBA).
+    const bool depthFits =
+        (colour == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+        (colour == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+        ((colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16));
+    if (width == 0 || height == 0 || !depthFits || bytes[kFields + 10] != 0 ||
+        bytes[kFields + 11] != 0 || static_cast<unsigned char>(bytes[kFields + 12]) > 1) {
+        return std::nullopt;
+    }
+    if (width > PngHeaderLimits::MaxSide || height > PngHeaderLimits::MaxSide ||
+        std::uint64_t{width} * height > PngHeaderLimits::MaxPixels) {
+        throw std::runtime_error(
+            origin + ": a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+            " pixels, more than a picture may have (" + std::to_string(PngHeaderLimits::MaxSide) +
+            " a side, " + std::to_string(PngHeaderLimits::MaxPixels) + " in all)");
+    }
+    return std::pair<int, int>{static_cast<int>(width), static_cast<int>(height)};
+}
 
 bool IsSafePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {

@@ -11,13 +11,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Geometry.h"
 
@@ -28,7 +31,7 @@ namespace Engine {
 class World;
 
 // Decoded pixels of one picture file (32-bit RGBA), shared by the sprites cut from it.
-class Picture {
+class Picture : public std::enable_shared_from_this<Picture> {
 public:
     explicit Picture(SDL_Surface* surface);  // takes ownership
     // A picture of `width` x `height` (as its file's header says) whose pixels
@@ -137,8 +140,10 @@ struct ResourceTraits<Sprite> {
                                         bool onDemand = false);
     // The same from a picture file's bytes (taken out of a container), with the
     // sidecar's text when there is one; `origin` names it in messages.
+    // `onDemand` as for Read: the bytes are then kept (compressed) until decoded.
     static std::shared_ptr<Sprite> Decode(std::string_view bytes, const std::string& path,
-                                          const std::string* sidecar, const std::string& origin);
+                                          const std::string* sidecar, const std::string& origin,
+                                          bool onDemand = false);
 };
 
 // The outcome of an asynchronous load; done in a later frame.
@@ -156,6 +161,12 @@ private:
 // are read from. A service of the world: two worlds load and cache apart.
 class ResourceCache {
 public:
+    // The world's cache also lets go of a scene's assets when it is unloaded (see
+    // NoteAssetsOf).
+    explicit ResourceCache(World& world);
+    ResourceCache(const ResourceCache&) = delete;
+    ResourceCache& operator=(const ResourceCache&) = delete;
+
     static ResourceCache& Of(World& world);
 
     // The data folder: the one set for this world, else the process's AssetsPath().
@@ -186,6 +197,29 @@ public:
     void SetPicturesOnDemand(bool onDemand) { _picturesOnDemand = onDemand; }
     bool PicturesOnDemand() const { return _picturesOnDemand; }
 
+    // While the returned token lives, every asset found or stored is noted as
+    // one scene `scene` uses (its building: the stage template's objects and
+    // what they load). When that scene is unloaded, the noted assets that
+    // nobody holds once its objects are freed (the frame after) are dropped, so
+    // that a long run keeps no stage it has left; one still held stays cached.
+    class Noting {
+    public:
+        Noting(Noting&& other) noexcept
+            : _cache(std::exchange(other._cache, nullptr)), _previous(std::move(other._previous)) {}
+        Noting& operator=(Noting&&) = delete;
+        ~Noting();
+
+    private:
+        friend class ResourceCache;
+        Noting(ResourceCache& cache, std::optional<std::string> previous)
+            : _cache(&cache), _previous(std::move(previous)) {}
+        ResourceCache* _cache;
+        std::optional<std::string> _previous;
+    };
+    [[nodiscard]] Noting NoteAssetsOf(std::string scene);
+    // The assets noted for `scene` (loaded now or waiting to be let go).
+    std::size_t NotedCount(std::string_view scene) const;
+
 private:
     struct Key {
         std::type_index type;
@@ -207,12 +241,38 @@ private:
     void StoreErased(std::type_index type, std::string_view path, std::shared_ptr<void> asset);
     void EraseErased(std::type_index type, std::string_view path);
 
+    void Note(std::type_index type, std::string_view path) const;
+    // Drops the assets of the scenes unloaded that nobody else holds.
+    void ReleaseUnloaded();
+
     std::optional<std::filesystem::path> _root;
     std::map<Key, std::shared_ptr<void>, KeyLess> _assets;
     bool _picturesOnDemand = false;
+    std::optional<std::string> _noting;  // the scene being built
+    mutable std::map<std::string, std::set<Key, KeyLess>, std::less<>> _sceneAssets;
+    // Of scenes unloaded: their objects are freed at the end of the frame that
+    // unloaded them, or of the next one when that was outside a frame.
+    std::vector<Key> _releasing;
+    std::vector<Key> _stillHeld;  // tried once
+    Subscription _sceneUnloaded;
+    Subscription _beforeUpdate;
 };
 
 namespace Resources {
+
+// What the header reader takes from a picture file, and the largest picture it
+// lets through: a file past them is no honest picture of this game.
+struct PngHeaderLimits {
+    static constexpr std::size_t HeaderBytes = 33;  // signature, then the IHDR chunk
+    static constexpr std::uint32_t MaxSide = 1u << 14;
+    static constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 26;  // 256 MiB decoded
+};
+
+// The width and height the first bytes of a PNG file give: its signature, then
+// a sound IHDR chunk (length, fields of allowed values, CRC). None when the bytes
+// do not begin so (the file is then left to the decoder, which names its fault);
+// a picture larger than the limits raises std::runtime_error naming `origin`.
+std::optional<std::pair<int, int>> PngSize(std::string_view bytes, const std::string& origin);
 
 // The file for `path` below `root` with the first extension that exists, or none.
 // Paths that leave the data folder (absolute, or with "..") are refused.

@@ -103,7 +103,7 @@ InitData::InitData(Engine::World& world, Services& services,
         Localization::BundledTextLoader(world), BundledLocalizedImages(world));
     auto ui = std::make_shared<InitUITask>(world, progress, options.onUIReady);
     auto camera = std::make_shared<InitCameraTask>(world);
-    auto resources = std::make_shared<InitResourcesTask>(Engine::AssetsPath());
+    auto resources = std::make_shared<InitResourcesTask>(world, Engine::AssetsPath());
     auto device = std::make_shared<InitDeviceProviderTask>();
     auto audio = std::make_shared<Audio::InitAudioTask>();
     auto config = std::make_shared<InitConfigTask>(folder);
