@@ -612,5 +612,33 @@ TEST_F(SmallWindows, EveryFadeTakesItsOwnColourAndTime) {
     EXPECT_EQ(reports.fades, (std::vector<std::string>{"Open red 0.50", "Hide white 1.25"}));
 }
 
+// A scene's fade out still running when a node fades in again: the earlier fade
+// must neither hide the window shown again nor pass the newer node, or the next
+// fade finds the window hidden and its node waits for good.
+TEST_F(SmallWindows, AFadeShownAgainDuringItsHideIsNotHiddenOrPassedByThatHide) {
+    Reports reports;
+    auto model = Existing<FadeScreenModel>();
+    model->SetFadeData(Logic::Settings::FadeType::Open, Logic::Data::ColorId("black"), 0);
+    ASSERT_TRUE(ShowAndWait(model));
+    model->SetFadeData(Logic::Settings::FadeType::Hide, Logic::Data::ColorId("black"), 0.75f);
+    GameFacade().HideWindow(model, [] {});
+    world.RunFor(0.25);
+    model->SetFadeData(Logic::Settings::FadeType::Open, Logic::Data::ColorId("red"), 1.0f);
+    GameFacade().ShowWindow(model, [] {});
+    world.RunFor(0.65);  // past the end of the hide, short of the new fade's
+    auto* view = ShownView<FadeScreen>();
+    ASSERT_NE(view, nullptr) << "the window shown again stays shown";
+    EXPECT_TRUE(view->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(model->CanBePassed()) << "the red fade has not run its second";
+    world.RunFor(0.5);
+    EXPECT_TRUE(model->CanBePassed());
+
+    model->SetFadeData(Logic::Settings::FadeType::Hide, Logic::Data::ColorId("white"), 0);
+    ASSERT_TRUE(HideAndWait(model)) << "the next fade runs";
+    EXPECT_TRUE(model->CanBePassed());
+    EXPECT_EQ(reports.fades, (std::vector<std::string>{"Open black 0.00", "Hide black 0.75",
+                                                       "Open red 1.00", "Hide white 0.00"}));
+}
+
 }  // namespace
 }  // namespace ScenariesTest

@@ -30,6 +30,10 @@ void FadeScreen::TakeFadeData() {
 Engine::Routine FadeScreen::Run(std::string state, bool hiding) {
     auto self = GetHandle();
     auto model = ViewModel();  // held: the window may be gone once the fade has run
+    // A fade that starts while an earlier one still runs (shown again during its
+    // hide) takes over: the earlier one, when its time is up, neither passes the
+    // newer fade's node nor hides the window shown again.
+    const std::uint64_t run = ++_runs;
     TakeFadeData();
     const float time = _time;
     Play::Hooks::Get().Fade(hiding ? "Hide" : "Open", model ? model->ColorId().Value() : "", time);
@@ -48,10 +52,13 @@ Engine::Routine FadeScreen::Run(std::string state, bool hiding) {
     if (time > 0) {
         co_await Engine::WaitSeconds{time};
     }
+    if (!self || run != _runs) {
+        co_return;
+    }
     if (model) {
         model->Passthrough();
     }
-    if (hiding && self) {
+    if (hiding) {
         GetGameObject().SetActive(false);
     }
 }

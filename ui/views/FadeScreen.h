@@ -9,6 +9,7 @@
 //
 //   {"type": "FadeScreen", "anim": {"ref": "."}, "image": {"ref": "Image"}}
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,7 @@ private:
     Engine::Handle<Engine::Image> _image;
     float _time = 0;
     Engine::Color _color = Engine::Color::Black();
+    std::uint64_t _runs = 0;  // the fades started, the last one in charge
 };
 
 void RegisterFadeScreen(Engine::ComponentRegistry& registry);
