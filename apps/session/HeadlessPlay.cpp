@@ -235,7 +235,7 @@ class Run {
 public:
     Run(const PlayOptions& o, std::ostream& out)
         : _o(o),
-          _world(std::make_unique<Engine::FixedStepClock>(o.step)),
+          _world(MakeClock(o.step, _clock)),
           _transcript(out, _world),
           _hooks(_transcript),
           _random(o.seed),
@@ -315,6 +315,7 @@ public:
             } else {
                 DriveAuto();
             }
+            PaceNextFrame();
             _world.Frame();
             AfterFrame();
             if (_o.nodeShot && (_shotTaken || _shotFailed)) {
@@ -344,6 +345,24 @@ public:
     }
 
 private:
+    static std::unique_ptr<Engine::Clock> MakeClock(double step, Engine::FixedStepClock*& clock) {
+        auto made = std::make_unique<Engine::FixedStepClock>(step);
+        clock = made.get();
+        return made;
+    }
+
+    // The next frame's length: the coarse step when the run may take it and
+    // nothing that plays follows the frames one by one.
+    void PaceNextFrame() {
+        if (_o.coarseStep <= 0) {
+            return;
+        }
+        const auto& hooks = Play::Hooks::Get();
+        const bool fine =
+            !_fastForward || hooks.Rhythm() || hooks.Customization() || _drag || _recording;
+        _clock->SetStep(fine ? _o.step : _o.coarseStep);
+    }
+
     // The end of the story ends a run by itself, and a scripted run with
     // nothing left but waiting for more of the story (`until` lines); a script
     // with more to do goes on past the end (the thank-you screen, back home)
@@ -1049,6 +1068,7 @@ private:
 
     const PlayOptions& _o;
     ReleaseReloader _release;
+    Engine::FixedStepClock* _clock = nullptr;  // the world's
     Startup::Services* _services = nullptr;
     Engine::World _world;
     Transcript _transcript;

@@ -59,6 +59,15 @@ struct PlayOptions {
         double seconds = 2.0;
     };
     std::optional<NodeShot> nodeShot;
+    // Frames of this length (game seconds) where nothing that plays needs finer
+    // ones, for a run that plays by itself and draws nothing; 0 keeps every
+    // frame at `step`. The game runs sound on frames as long as the window's
+    // clock ever gives (Engine::RealClock caps a frame at a third of a second),
+    // and what it reports does not depend on how its time is cut: only what
+    // follows a finger or a beat frame by frame does, so the rhythm game, the
+    // customization screen's carousel and a run that records its sound keep
+    // `step`.
+    double coarseStep = 0;
 };
 
 struct PlayResult {

@@ -38,6 +38,7 @@ struct PlayCommandOptions {
     bool autoPlay = false;
     std::uint64_t seed = 0;
     double step = 1.0 / 60.0;
+    bool stepGiven = false;
     std::int64_t maxFrames = 0;
     bool noDraw = false;
     std::string size = "540x960";
@@ -68,6 +69,10 @@ bool ReadPick(const std::string& text, std::map<std::string, int>& picks) {
     picks[text.substr(0, at)] = index;
     return true;
 }
+
+// The frame length of a run that plays by itself and draws nothing, where no
+// finer frames are needed (Engine::RealClock's longest frame).
+constexpr double kCoarseStep = 1.0 / 3.0;
 
 int Usage(const std::string& text) {
     std::cerr << "stories play: " << text << "\n";
@@ -114,6 +119,11 @@ int RunPlay(const PlayCommandOptions& o) {
     play.story = o.story;
     play.seed = o.seed;
     play.step = o.step;
+    if (o.autoPlay && o.noDraw && !o.stepGiven) {
+        // Nobody watches and nobody steers: a frame as long as the window's
+        // clock ever makes one, where nothing needs them finer.
+        play.coarseStep = kCoarseStep;
+    }
     play.maxFrames = o.maxFrames;
     play.draw = !o.noDraw;
     play.width = width;
@@ -244,7 +254,16 @@ CommandRunner AddPlay(CLI::App& tool) {
                     "With --auto: tap nothing at the node's first visit, so that a link that "
                     "waits is followed (repeatable)")
         ->needs(autoPlay);
-    cmd->add_option("--step", o->step, "The frame's length in game seconds (default 1/60)");
+    cmd->add_option_function<double>(
+        "--step",
+        [o](double step) {
+            o->step = step;
+            o->stepGiven = true;
+        },
+        "The frame's length in game seconds (default 1/60; with --auto --no-draw and no "
+        "--audio-out, frames of 1/3 s, the longest the window's clock makes, except while the "
+        "rhythm game or a customization screen plays, which keep 1/60: the transcript's "
+        "events and their order are the same, in fewer frames)");
     cmd->add_option("--max-frames", o->maxFrames, "End after this many frames (a failure)")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000'000'000}));
     cmd->add_flag("--no-draw", o->noDraw, "Draw nothing (faster; no screenshots)");
