@@ -102,17 +102,24 @@ float Preferences::GetFloat(std::string_view key, float fallback) const {
     return fallback;
 }
 
-void Preferences::SetString(std::string_view key, std::string_view value) {
-    _values.insert_or_assign(std::string(key), std::string(value));
+void Preferences::Set(std::string_view key, Value value) {
+    // A value set again as it is changes nothing to write: callers that set and
+    // save whenever they look (the sound switches) do not rewrite the file.
+    auto it = _values.find(key);
+    if (it != _values.end() && it->second == value) {
+        return;
+    }
+    _values.insert_or_assign(std::string(key), std::move(value));
     _dirty = true;
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
 }
 void Preferences::SetInt(std::string_view key, std::int32_t value) {
-    _values.insert_or_assign(std::string(key), value);
-    _dirty = true;
+    Set(key, value);
 }
 void Preferences::SetFloat(std::string_view key, float value) {
-    _values.insert_or_assign(std::string(key), value);
-    _dirty = true;
+    Set(key, value);
 }
 void Preferences::DeleteKey(std::string_view key) {
     auto it = _values.find(key);

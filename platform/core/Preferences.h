@@ -43,6 +43,7 @@ public:
 private:
     using Value = std::variant<std::string, std::int32_t, float>;
     void Load();
+    void Set(std::string_view key, Value value);
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
     bool _dirty = false;

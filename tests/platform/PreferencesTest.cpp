@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -172,6 +173,63 @@ TEST_F(PreferencesTest, SaveWithNothingChangedWritesNothing) {
     loaded.Save();
     EXPECT_EQ(ReadFile(file), "marker");
 }
+
+// Setting a key as it already is leaves nothing to save; another value or another
+// kind of the same value does.
+struct SetAgain {
+    const char* name;
+    std::function<void(Preferences&)> set;
+    bool dirty;
+};
+
+void PrintTo(const SetAgain& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreferencesSetAgain : public PreferencesTest,
+                            public ::testing::WithParamInterface<SetAgain> {};
+
+TEST_P(PreferencesSetAgain, LeavesTheFileToWriteOnlyWhenAValueChanged) {
+    {
+        Preferences first(file);
+        first.SetString("s", "text");
+        first.SetInt("i", 7);
+        first.SetFloat("f", -12.5f);
+        first.Save();
+    }
+    Preferences prefs(file);
+    GetParam().set(prefs);
+    EXPECT_EQ(prefs.Dirty(), GetParam().dirty);
+    Write(file, "marker");
+    prefs.Save();
+    EXPECT_EQ(ReadFile(file) != "marker", GetParam().dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferencesSetAgain,
+    ::testing::Values(
+        SetAgain{"the same text", [](Preferences& p) { p.SetString("s", "text"); }, false},
+        SetAgain{"the same int", [](Preferences& p) { p.SetInt("i", 7); }, false},
+        SetAgain{"the same float", [](Preferences& p) { p.SetFloat("f", -12.5f); }, false},
+        SetAgain{"all three again",
+                 [](Preferences& p) {
+                     p.SetFloat("f", -12.5f);
+                     p.SetInt("i", 7);
+                     p.SetString("s", "text");
+                 },
+                 false},
+        SetAgain{"another text", [](Preferences& p) { p.SetString("s", "other"); }, true},
+        SetAgain{"another float", [](Preferences& p) { p.SetFloat("f", -12.25f); }, true},
+        SetAgain{"an int where a float was", [](Preferences& p) { p.SetInt("f", -12); }, true},
+        SetAgain{"a text where an int was", [](Preferences& p) { p.SetString("i", "7"); }, true},
+        SetAgain{"a new key", [](Preferences& p) { p.SetInt("new", 0); }, true},
+        SetAgain{"changed and set back",
+                 [](Preferences& p) {
+                     p.SetInt("i", 8);
+                     p.SetInt("i", 7);
+                 },
+                 true}),
+    [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
 
 TEST_F(PreferencesTest, ValuesOfOtherKindsAreSkippedWithAWarning) {
     Write(file, R"({"flag": true, "list": [1], "nested": {"a": 1}, "none": null, "n": 5})");
