@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
@@ -119,6 +120,21 @@ float Fonts::Ascent(FontStyle style, int size) {
 void Fonts::ClearGlyphCache() {
     _glyphs.clear();
     _kerning.clear();
+    _layouts.clear();
+}
+
+const Fonts::KeptLayout* Fonts::FindLayout(const std::string& key) const {
+    auto it = _layouts.find(key);
+    return it == _layouts.end() ? nullptr : it->second.get();
+}
+
+void Fonts::KeepLayout(std::string key, const KeptLayout& layout) {
+    // Bounded: most of a story's texts pass by once, and a full set starts again.
+    constexpr std::size_t kMaxKept = 512;
+    if (_layouts.size() >= kMaxKept) {
+        _layouts.clear();
+    }
+    _layouts.emplace(std::move(key), std::make_unique<KeptLayout>(layout));
 }
 
 // ---- UTF-8 ------------------------------------------------------------------
@@ -538,6 +554,25 @@ TextLayout LayoutText(Fonts& fonts, std::string_view text, const TextSettings& s
     return out;
 }
 
+namespace {
+
+// A text longer than this is laid out for its label alone.
+constexpr std::size_t kMaxKeptText = 4096;
+
+// What names a layout among the kept ones: the text, its settings and width.
+std::string LayoutKey(std::string_view text, const TextSettings& settings, float maxWidth) {
+    std::string key(text);
+    char tail[64];
+    int n = std::snprintf(tail, sizeof tail, "|%d|%d|%d|%d|%a|%a", settings.fontSize,
+                          static_cast<int>(settings.style), settings.wrap ? 1 : 0,
+                          settings.rich ? 1 : 0, static_cast<double>(settings.lineSpacing),
+                          static_cast<double>(maxWidth));
+    key.append(tail, static_cast<std::size_t>(std::max(0, n)));
+    return key;
+}
+
+}  // namespace
+
 const TextLayout& GrowingTextLayout::Layout(Fonts& fonts, std::string_view text,
                                             const TextSettings& settings, float maxWidth) {
     const bool same =
@@ -545,33 +580,48 @@ const TextLayout& GrowingTextLayout::Layout(Fonts& fonts, std::string_view text,
     if (same && text == _text) {
         return _layout;
     }
-    auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
     // A text that only adds to the one laid out last, after a whole word: the lines
     // before the last one stay as they are, and the last one is laid out again
     // with what follows it.
     const bool grows = same && !_layout.lines.empty() && text.size() > _text.size() &&
-                       text.substr(0, _text.size()) == _text && EndsAtAWord(_text, settings.rich) &&
-                       CharCount(runs) >= _lastLine.character;
-    const bool unwrapped = !(settings.wrap && maxWidth > 0);
-    if (grows && unwrapped && ContinueLine(fonts, runs, settings, maxWidth)) {
-        ++_continued;
-    } else if (grows) {
-        const TextLine& lastLine = _layout.lines.back();
-        float top = lastLine.top;
-        _layout.glyphs.resize(lastLine.firstGlyph);
-        _layout.lines.pop_back();
-        _layout.links.resize(_lastLine.links);
-        _layout.width = 0;
-        for (const TextLine& line : _layout.lines) {
-            _layout.width = std::max(_layout.width, line.width);
+                       text.substr(0, _text.size()) == _text && EndsAtAWord(_text, settings.rich);
+    bool done = false;
+    if (grows) {
+        auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+        if (CharCount(runs) >= _lastLine.character) {
+            const bool unwrapped = !(settings.wrap && maxWidth > 0);
+            if (!(unwrapped && ContinueLine(fonts, runs, settings, maxWidth))) {
+                const TextLine& lastLine = _layout.lines.back();
+                float top = lastLine.top;
+                _layout.glyphs.resize(lastLine.firstGlyph);
+                _layout.lines.pop_back();
+                _layout.links.resize(_lastLine.links);
+                _layout.width = 0;
+                for (const TextLine& line : _layout.lines) {
+                    _layout.width = std::max(_layout.width, line.width);
+                }
+                _lastLine = LayOutFrom(fonts, runs, _lastLine.character, top, settings, maxWidth,
+                                       _layout, nullptr, &_beforeLast);
+            }
+            ++_continued;
+            done = true;
         }
-        _lastLine = LayOutFrom(fonts, runs, _lastLine.character, top, settings, maxWidth, _layout,
-                               nullptr, &_beforeLast);
-        ++_continued;
-    } else {
-        _layout = TextLayout{};
-        _lastLine =
-            LayOutFrom(fonts, runs, 0, 0, settings, maxWidth, _layout, nullptr, &_beforeLast);
+    }
+    if (!done) {
+        std::string key = LayoutKey(text, settings, maxWidth);
+        if (const auto* kept = text.size() <= kMaxKeptText ? fonts.FindLayout(key) : nullptr) {
+            _layout = kept->layout;
+            _lastLine = kept->lastLine;
+            _beforeLast = kept->beforeLast;
+        } else {
+            auto runs = ParseRichText(text, settings.fontSize, settings.style, settings.rich);
+            _layout = TextLayout{};
+            _lastLine =
+                LayOutFrom(fonts, runs, 0, 0, settings, maxWidth, _layout, nullptr, &_beforeLast);
+            if (text.size() <= kMaxKeptText) {
+                fonts.KeepLayout(std::move(key), {_layout, _lastLine, _beforeLast});
+            }
+        }
         ++_whole;
     }
     _text.assign(text);

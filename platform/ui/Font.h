@@ -53,9 +53,16 @@ public:
     float LineSkip(FontStyle style, int size);
     float Ascent(FontStyle style, int size);
 
-    // Forgets every cached metric and kerning pair (the fonts stay open): a cold
-    // start for benchmarks.
+    // Forgets every cached metric, kerning pair and layout (the fonts stay open): a
+    // cold start for benchmarks.
     void ClearGlyphCache();
+
+    // Layouts made lately, by text, settings and width, shared by every label: a
+    // window made again at each node shows the same names, buttons and phrases.
+    struct KeptLayout;
+    const KeptLayout* FindLayout(const std::string& key) const;
+    void KeepLayout(std::string key, const KeptLayout& layout);
+    std::size_t KeptLayoutCount() const { return _layouts.size(); }
     std::size_t CachedGlyphCount() const { return _glyphs.size(); }
     // Closes all fonts (the data folder changed, or at exit).
     void CloseAll();
@@ -84,6 +91,7 @@ private:
     std::map<std::pair<int, int>, std::pair<float, float>> _lineMetrics;  // line skip, ascent
     const std::pair<float, float>& LineMetrics(FontStyle style, int size);
     bool _warned[4] = {};
+    std::unordered_map<std::string, std::unique_ptr<KeptLayout>> _layouts;
 };
 
 // Decodes UTF-8 (invalid bytes become U+FFFD).
@@ -175,6 +183,13 @@ struct TextLineStart {
     };
 };
 
+// A layout kept by the fonts, with where its last line begins.
+struct Fonts::KeptLayout {
+    TextLayout layout;
+    TextLineStart lastLine;
+    TextLineStart::Before beforeLast;
+};
+
 // The layout of a label's text, kept for the next one: a phrase typed word by
 // word (each text the last one and more, after a space) is laid out again from
 // the start of its last line only, not from its first word. What it gives is what
@@ -185,7 +200,8 @@ public:
                              float maxWidth);
     // The next Layout starts from the first word.
     void Forget();
-    // Layouts made from the first word, and continued from a last line.
+    // Layouts from the first word (made, or found among the fonts' kept ones), and
+    // layouts continued from a last line.
     std::uint64_t WholeLayouts() const { return _whole; }
     std::uint64_t ContinuedLayouts() const { return _continued; }
 

@@ -156,4 +156,36 @@ TEST_F(Typing, ATagOpenAtTheEndIsNotContinued) {
     EXPECT_EQ(growing.ContinuedLayouts(), 0u);
 }
 
+TEST_F(Typing, ALabelWithTheTextSettingsAndWidthOfAnotherGetsItsKeptLayout) {
+    Engine::TextSettings settings;
+    const std::string text = kPhrases[2].text;
+    Engine::GrowingTextLayout first, second, third;
+    first.Layout(fonts, text, settings, 300);
+    const std::size_t kept = fonts.KeptLayoutCount();
+    ExpectSame(second.Layout(fonts, text, settings, 300),
+               Engine::LayoutText(fonts, text, settings, 300), "the same text");
+    EXPECT_EQ(fonts.KeptLayoutCount(), kept);
+    // Another width, size or style is another layout.
+    ExpectSame(third.Layout(fonts, text, settings, 301),
+               Engine::LayoutText(fonts, text, settings, 301), "another width");
+    settings.style = Engine::FontStyle::Bold;
+    ExpectSame(third.Layout(fonts, text, settings, 301),
+               Engine::LayoutText(fonts, text, settings, 301), "another style");
+    EXPECT_EQ(fonts.KeptLayoutCount(), kept + 2);
+    // A kept layout typed on goes on as if it had been made here.
+    for (const std::string& shown : Typed(text + " and more words after it")) {
+        if (shown.size() > text.size()) {
+            ExpectSame(second.Layout(fonts, shown, Engine::TextSettings{}, 300),
+                       Engine::LayoutText(fonts, shown, Engine::TextSettings{}, 300), shown);
+        }
+    }
+    // However many texts pass by, the fonts keep a bounded number.
+    for (int i = 0; i < 2000; ++i) {
+        first.Layout(fonts, "text " + std::to_string(i), settings, 300);
+    }
+    EXPECT_LE(fonts.KeptLayoutCount(), 512u);
+    fonts.ClearGlyphCache();
+    EXPECT_EQ(fonts.KeptLayoutCount(), 0u);
+}
+
 }  // namespace
