@@ -16,7 +16,8 @@
 //     that unchanged paragraph;
 //   - with nothing drawn (no display), against a bare frame of the same undrawn
 //     screen (BM_UndrawnBareFrame, the baseline): a frame of the bundled dialog
-//     window after its phrase changed (the relayout), a ray cast over the open
+//     window after its phrase changed (the relayout; to one of two phrases, and
+//     to a phrase never shown before), a ray cast over the open
 //     dialog, choice and narration windows (as it is, and after a window changed),
 //     and a phrase typed word by word into the dialog (a frame a word).
 
@@ -327,6 +328,19 @@ void BM_DialogRelayoutAfterText(benchmark::State& state) {
     state.counters["layoutPasses"] = static_cast<double>(screen.root.canvas->LayoutPasses());
 }
 BENCHMARK(BM_DialogRelayoutAfterText)->Unit(benchmark::kMicrosecond);
+
+// The same with a phrase never shown before each time: its layout is made anew.
+void BM_DialogRelayoutAfterNewText(benchmark::State& state) {
+    UseBundledData();
+    UndrawnWindows screen({"UI/Speech/DialogView"});
+    int i = 0;
+    for (auto _ : state) {
+        screen.phrase->SetText(kPhrases[i % 2] + std::string(" ") + std::to_string(i));
+        ++i;
+        screen.world.Frame();
+    }
+}
+BENCHMARK(BM_DialogRelayoutAfterNewText)->Unit(benchmark::kMicrosecond);
 
 // A tap's ray cast over the dialog, the answers and the narration panel, at the
 // dialog's centre and at a corner.
