@@ -375,6 +375,14 @@ TextLineStart LayOutFrom(Fonts& fonts, const std::vector<TextRun>& runs, std::si
         float ascent;  // and its ascent
     };
     std::vector<Char> chars;
+    std::size_t total = 0;
+    for (const auto& run : runs) {
+        total += run.text.size();
+    }
+    chars.reserve(total > from ? total - from : 0);
+    if (out.glyphs.empty()) {  // a layout continued grows as vectors do
+        out.glyphs.reserve(chars.capacity());
+    }
     std::size_t index = 0;
     for (const auto& run : runs) {
         if (index + run.text.size() <= from) {
