@@ -1,5 +1,9 @@
 #include "platform/ui/RectTransform.h"
 
+#include <array>
+#include <span>
+#include <vector>
+
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Layout.h"
 
@@ -130,13 +134,42 @@ Vector2 RectTransform::PivotPosition() const {
 }
 
 Affine RectTransform::LocalToRoot() const {
-    Affine own = ScaleAroundPivot(LocalRect());
+    // The rectangles from this one up to the root, then placed from the root down:
+    // each rectangle is computed once, not once for every object below it.
+    // Trees are shallow: the chain fits on the stack but for deep ones.
+    std::array<const RectTransform*, 48> near{};
+    std::vector<const RectTransform*> deep;
+    std::size_t count = 0;
+    auto add = [&](const RectTransform* rt) {
+        if (count < near.size()) {
+            near[count] = rt;
+        } else {
+            if (deep.empty()) {
+                deep.assign(near.begin(), near.end());
+            }
+            deep.push_back(rt);
+        }
+        ++count;
+    };
+    add(this);
     for (const GameObject* o = GetGameObject().Parent(); o; o = o->Parent()) {
         if (auto* rt = o->GetComponent<RectTransform>()) {
-            return rt->LocalToRoot().Then(own);
+            add(rt);
         }
     }
-    return own;
+    std::span<const RectTransform* const> chain =
+        deep.empty() ? std::span<const RectTransform* const>(near.data(), count)
+                     : std::span<const RectTransform* const>(deep.data(), deep.size());
+    Rect rect{0, 0, 0, 0};
+    Affine frame;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const RectTransform& rt = **it;
+        auto* canvas = rt.GetGameObject().GetComponent<Canvas>();
+        rect = canvas && canvas->IsRootCanvas() ? canvas->CanvasRect() : rt.ComputeRect(rect);
+        Affine own = rt.ScaleAroundPivot(rect);
+        frame = it == chain.rbegin() ? own : frame.Then(own);
+    }
+    return frame;
 }
 
 void RectTransform::SetRootPosition(Vector2 position) {

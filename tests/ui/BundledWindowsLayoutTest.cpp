@@ -376,6 +376,13 @@ TEST_F(RaycastShapes, FindWhatAPlainLookFinds) {
     GameObject& empty = world.CreateObject("no graphic", root.object);
     RectTransform::Of(empty).SetSizeDelta({10, 10});
     Box("far child", {50, 1500, 200, 200}, empty);
+    // A deep chain of scaled boxes, each a little inside the one above it.
+    GameObject* deep = &Box("deep 0", {700, 1400, 360, 360}, *root.object);
+    for (int i = 1; i < 60; ++i) {
+        Rect r = deep->GetComponent<RectTransform>()->RootRect();
+        deep = &Box("deep", {r.x + 3, r.y + 3, r.width - 5, r.height - 5}, *deep);
+        RectTransform::Of(*deep).SetLocalScale({i % 7 == 0 ? 1.02f : 1.0f, 1.0f});
+    }
     world.RunFrames(2);
     int hits = 0;
     for (int x = 0; x <= 1080; x += 20) {
