@@ -9,6 +9,9 @@
 //     together (the auto-closing screens and the settings close one another; the
 //     counter "windowsOpen" says how many stayed), also against a frame with the
 //     home window open;
+//   - a copy of the dialog's template under the root canvas, woken, then
+//     destroyed and freed, with no frame: what making and dropping a window
+//     costs without the frames its show and hide take;
 // The counter "frames" is the number of frames one show and hide took; a show's
 // own cost is the time per iteration less that many bare frames.
 
@@ -17,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "framework/common/FrameEventProvider.h"
 #include "framework/execution/Executor.h"
 #include "framework/startup/Services.h"
@@ -26,6 +28,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Presentation.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/Template.h"
 #include "ui/framework/UIComponents.h"
 #include "ui/framework/UIData.h"
 #include "ui/framework/UIService.h"
@@ -119,6 +123,21 @@ void BM_ShowHideCreatingWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowHideCreatingWindow)->Unit(benchmark::kMicrosecond);
 
+void BM_CopyAndDestroyDialogTemplate(benchmark::State& state) {
+    GameScreen screen;
+    auto source = Engine::Resources::Load<Engine::Template>(screen.world, "UI/Speech/DialogView");
+    if (!source) {
+        state.SkipWithError("no dialog template");
+        return;
+    }
+    for (auto _ : state) {
+        Engine::GameObject& copy = Engine::Instantiate(*source, *screen.root.object);
+        copy.Destroy();
+        screen.world.CollectDestroyed();
+    }
+}
+BENCHMARK(BM_CopyAndDestroyDialogTemplate)->Unit(benchmark::kMicrosecond);
+
 void BM_ShowHideCachedWindow(benchmark::State& state) {
     GameScreen screen;
     auto message = screen.Facade().GetViewModel<MessageScreenModel>();
@@ -165,9 +184,15 @@ void BM_FrameWithEveryWindowOpen(benchmark::State& state) {
     for (const auto& child : screen.root.object->Children()) {
         open += child->ActiveSelf() && child->Name() != "Closer" ? 1 : 0;
     }
-    // "redrawnShare" says what keeps animating.
-    Stories::Bench::MeasureFrames(state, screen);
+    std::uint64_t redrawn = 0;
+    for (auto _ : state) {
+        screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
+    }
     state.counters["windowsOpen"] = open;
+    // The share of the picture drawn again per frame (what keeps animating).
+    state.counters["redrawnShare"] = benchmark::Counter(
+        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameWithEveryWindowOpen)->Unit(benchmark::kMicrosecond);
 
@@ -181,7 +206,13 @@ void BM_FrameWithTheHomeWindowOpen(benchmark::State& state) {
     f.BindToView(home);
     f.ShowWindow(home);
     screen.world.RunFrames(120);
-    Stories::Bench::MeasureFrames(state, screen);
+    std::uint64_t redrawn = 0;
+    for (auto _ : state) {
+        screen.world.Frame();
+        redrawn += screen.display.GetDisplay().GetPainter().LastRedrawnArea();
+    }
+    state.counters["redrawnShare"] = benchmark::Counter(
+        static_cast<double>(redrawn) / (1080.0 * 1920.0), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameWithTheHomeWindowOpen)->Unit(benchmark::kMicrosecond);
 
