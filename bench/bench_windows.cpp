@@ -30,6 +30,7 @@
 #include "platform/ui/Presentation.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Template.h"
+#include "resources/UIResources.h"
 #include "ui/framework/UIComponents.h"
 #include "ui/framework/UIData.h"
 #include "ui/framework/UIService.h"
@@ -70,6 +71,12 @@ struct GameScreen {
         hub =
             &world.CreateObject("UpdateProvider").AddComponent<Vesk::Common::FrameEventProvider>();
         services.SetCommon(*hub);
+        // The pictures and colours the game's windows look up, as start-up reads them.
+        services.SetUIResources(Stories::Resources::UIResources::Parse(
+            Engine::Resources::Load<Engine::TextAsset>(world, "UI/UIResources")->Text(),
+            "UI/UIResources.json", [this](std::string_view path) {
+                return Engine::Resources::Load<Engine::Sprite>(world, path);
+            }));
         root = Engine::CreateUIRoot(world);
         root.object->AddComponent<Stories::UI::UIContainer>();
         auto& closer = world.CreateObject("Closer", root.object);
