@@ -84,14 +84,16 @@ inline ProcessRun RunProcess(const std::string& command) {
 }
 
 // `tool play --no-draw` with a fresh data folder (as on a first start), its
-// transcript into `transcript`, frames of `step` seconds, then `args` (the story,
-// --auto or --script ...); the tool's own output is dropped.
+// transcript into `transcript`, frames of `step` seconds ("" for the tool's own
+// pacing), then `args` (the story, --auto or --script ...); the tool's own
+// output is dropped.
 inline std::string HeadlessPlayCommand(const std::string& tool, const fs::path& data,
                                        const fs::path& transcript, std::string_view step,
                                        const std::string& args) {
     fs::remove_all(data);
-    return tool + " play --no-draw --data " + Quoted(data) + " --step " + std::string(step) +
-           " --transcript " + Quoted(transcript) + " " + args + " >/dev/null 2>&1";
+    const std::string frames = step.empty() ? std::string() : " --step " + std::string(step);
+    return tool + " play --no-draw --data " + Quoted(data) + frames + " --transcript " +
+           Quoted(transcript) + " " + args + " >/dev/null 2>&1";
 }
 
 struct TranscriptSummary {

@@ -5,15 +5,19 @@
 //
 //   - BM_AutoPlay/nodes:N: the tool auto-plays a story of N nodes made by
 //     `stories generate --bundled-characters` from its first frame to the
-//     episode's end. "nodes_per_second" counts the nodes played (the transcript's
-//     node lines) over the whole process's wall time; N = 1 is the start-up and
-//     the leaving alone.
+//     episode's end, on its own pacing (long frames where nothing needs short
+//     ones). "nodes_per_second" counts the nodes played (the transcript's node
+//     lines) over the whole process's wall time; N = 1 is the start-up and the
+//     leaving alone.
+//   - BM_AutoPlayEveryFrame/nodes:N: the same run on frames of 1/60 s
+//     throughout, the pacing's baseline.
 //   - BM_IdleFrames/frames:F: the same game started and then left waiting F
 //     frames with nothing to do (a script of one `wait`): two sizes, so that a
 //     bare frame's cost is their difference over the frames between them.
 //
 // The ratios at the end: a node's cost, (AutoPlay/10000 - AutoPlay/1) / nodes
-// played, against a bare frame, and the frames a node takes.
+// played, against a bare frame, the frames a node takes, and the pacing's
+// gain over frames of 1/60 s.
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using Stories::Bench::Quoted;
 
-// A tenth of a second of game time a frame: the auto-player may act every fifth
-// frame, so what a node needs (a phrase typed a word a frame, the click delay)
-// decides how many frames it takes, not the clock.
-constexpr const char* kStep = "0.1";
+// The idle runs' frames: a tenth of a second each, so that the wait spans the
+// frames asked for.
+constexpr const char* kIdleStep = "0.1";
+// Every frame of a play as long as the window's at 60 frames a second.
+constexpr const char* kEveryFrame = "0.0166666667";
 
 fs::path Work() {
     static const fs::path work = Stories::Bench::WorkFolder(STORIES_BENCH_WORK, "bench_play.work");
@@ -52,21 +57,22 @@ struct Played {
 };
 
 // Runs the tool once with a fresh data folder; counts the transcript's lines.
-Played Play(const std::string& args) {
+// `step` "" leaves the frames to the tool.
+Played Play(const std::string& step, const std::string& args) {
     const fs::path transcript = Work() / "transcript.jsonl";
-    const auto run = Stories::Bench::RunProcess(Stories::Bench::HeadlessPlayCommand(
-        STORIES_TOOL, Work() / "data", transcript, kStep, args));
+    const auto run = Stories::Bench::RunProcess(
+        Stories::Bench::HeadlessPlayCommand(STORIES_TOOL, Work() / "data", transcript, step, args));
     const auto lines = Stories::Bench::ReadTranscript(transcript);
     return {run.seconds, run.exitCode, lines.nodes, lines.frames, lines.end};
 }
 
 std::map<std::string, Played> results;
 
-void BM_AutoPlay(benchmark::State& state) {
+void AutoPlay(benchmark::State& state, const std::string& step, const std::string& name) {
     const fs::path story = Story(state.range(0));
     Played played;
     for (auto _ : state) {
-        played = Play("--auto --scheme " + Quoted(story) + " --story generated");
+        played = Play(step, "--auto --scheme " + Quoted(story) + " --story generated");
         state.SetIterationTime(played.seconds);
     }
     if (played.exitCode != 0 || played.end != "episode") {
@@ -78,11 +84,25 @@ void BM_AutoPlay(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(played.nodes);
     state.counters["frames"] = static_cast<double>(played.frames);
     state.counters["nodes_per_second"] = static_cast<double>(played.nodes) / played.seconds;
-    results["BM_AutoPlay/nodes:" + std::to_string(state.range(0))] = played;
+    results[name + "/nodes:" + std::to_string(state.range(0))] = played;
+}
+
+void BM_AutoPlay(benchmark::State& state) {
+    AutoPlay(state, "", "BM_AutoPlay");
 }
 BENCHMARK(BM_AutoPlay)
     ->ArgName("nodes")
     ->Arg(1)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AutoPlayEveryFrame(benchmark::State& state) {
+    AutoPlay(state, kEveryFrame, "BM_AutoPlayEveryFrame");
+}
+BENCHMARK(BM_AutoPlayEveryFrame)
+    ->ArgName("nodes")
     ->Arg(10000)
     ->UseManualTime()
     ->Iterations(3)
@@ -93,8 +113,8 @@ void BM_IdleFrames(benchmark::State& state) {
     std::ofstream(script) << "wait " << state.range(0) / 10 << "\n";  // ten frames a second
     Played played;
     for (auto _ : state) {
-        played = Play("--script " + Quoted(script) + " --scheme " + Quoted(Story(10000)) +
-                      " --story generated");
+        played = Play(kIdleStep, "--script " + Quoted(script) + " --scheme " +
+                                     Quoted(Story(10000)) + " --story generated");
         state.SetIterationTime(played.seconds);
     }
     if (played.end != "script") {
@@ -125,6 +145,7 @@ int main(int argc, char** argv) {
     };
     const Played* startup = find("BM_AutoPlay/nodes:1");
     const Played* story = find("BM_AutoPlay/nodes:10000");
+    const Played* everyFrame = find("BM_AutoPlayEveryFrame/nodes:10000");
     const Played* idleShort = find("BM_IdleFrames/frames:1000");
     const Played* idleLong = find("BM_IdleFrames/frames:21000");
     std::printf("\nAgainst the baselines of this run\n");
@@ -148,6 +169,15 @@ int main(int argc, char** argv) {
             std::printf("one bare frame: %.2f us; one node / one bare frame = %.1fx\n",
                         perFrame * 1e6, perNode / perFrame);
         }
+    }
+    if (story && everyFrame && story->nodes == everyFrame->nodes && story->nodes > 0) {
+        std::printf(
+            "on frames of 1/60 s: %.3f s, %.2f frames a node; the tool's pacing plays the same "
+            "nodes %.2fx as fast in %.2fx the frames\n",
+            everyFrame->seconds,
+            static_cast<double>(everyFrame->frames) / static_cast<double>(everyFrame->nodes),
+            everyFrame->seconds / story->seconds,
+            static_cast<double>(story->frames) / static_cast<double>(everyFrame->frames));
     }
     return 0;
 }
