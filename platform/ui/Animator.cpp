@@ -480,8 +480,11 @@ void AnimatorController::Link() {
 
 std::shared_ptr<const AnimatorController> AnimatorControllerCache::Within(
     const JsonDocument* document, std::string_view origin, const JsonValue& json) {
+    // The same value under the same name reads as the same controller, wherever
+    // it lies: a template read again (its scene's assets were let go) finds the
+    // controller its earlier copy made.
     for (const auto& e : _entries) {
-        if (e.place == &json && e.document == document && e.origin == origin && e.json == json) {
+        if (e.origin == origin && e.json == json) {
             return e.controller;
         }
     }
@@ -494,8 +497,7 @@ std::shared_ptr<const AnimatorController> AnimatorControllerCache::Within(
         std::erase_if(_entries, [](const Entry& e) { return e.controller.use_count() == 1; });
         _pruneAt = std::max<std::size_t>(64, 2 * _entries.size());
     }
-    std::erase_if(_entries, [&](const Entry& e) { return e.place == &json; });
-    _entries.push_back({document, &json, std::string(origin), json, controller});
+    _entries.push_back({std::string(origin), json, controller});
     return controller;
 }
 
@@ -953,6 +955,17 @@ GameObject* Animator::Resolve(std::size_t binding, const AnimationStateDef& stat
     return now;
 }
 
+// Switching an object below on or off counts as a change of the tree, yet
+// changes nothing a path finds: when nothing else changed with it (its
+// components' callbacks made, moved or destroyed nothing), the targets stay.
+void Animator::SetActiveBelow(GameObject& target, bool active) {
+    std::uint64_t before = GetGameObject().StructureVersion();
+    target.SetActive(active);
+    if (before == _targetsVersion && GetGameObject().StructureVersion() == before + 1) {
+        _targetsVersion = before + 1;
+    }
+}
+
 void Animator::Sample(int layer) {
     LayerState& l = _layers[layer];
     if (!l.state) {
@@ -1001,7 +1014,7 @@ void Animator::Sample(int layer) {
                 break;
             case P::Active:
                 if (target != &GetGameObject()) {
-                    target->SetActive(v[0] >= 0.5f);
+                    SetActiveBelow(*target, v[0] >= 0.5f);
                 }
                 break;
             case P::Fill:

@@ -201,27 +201,25 @@ private:
 };
 
 // Controllers written inside templates, read once and shared by every animator
-// made from the same template (a window made again for each story node would
-// otherwise read its controllers again each time). Each world has its own.
+// made from them (a window made again for each story node would otherwise read
+// its controllers again each time, and a stage's characters each time its
+// scene's assets are read again). The same value under the same name is the
+// same controller. Each world has its own.
 class AnimatorControllerCache {
 public:
     static AnimatorControllerCache& Of(World& world) {
         return world.Service<AnimatorControllerCache>();
     }
     // The controller written at `json` within `document` (read as ParseWithin
-    // does), or, without a document, the value alone named by `origin`.
+    // does, so that a fault names its place), or, without a document, the value
+    // alone named by `origin`.
     std::shared_ptr<const AnimatorController> Within(const JsonDocument* document,
                                                      std::string_view origin,
                                                      const JsonValue& json);
     std::size_t Count() const { return _entries.size(); }
 
 private:
-    // An entry is used again only when its place holds the same value under the
-    // same name: a document freed and another read at the same address gets a
-    // controller of its own.
     struct Entry {
-        const JsonDocument* document;
-        const JsonValue* place;
         std::string origin;
         JsonValue json;
         std::shared_ptr<const AnimatorController> controller;
@@ -314,6 +312,7 @@ private:
     GameObject* Resolve(std::size_t binding, const AnimationStateDef& state);
     GameObject* Lookup(std::size_t binding) const;
     void RefreshTargets();
+    void SetActiveBelow(GameObject& target, bool active);
     void FireEvents(const AnimationStateDef& state, float from, float to);
     bool Holds(const AnimatorTransition& t, std::size_t layer) const;
     AnimatorStateInfo Info(const LayerState& layer) const;

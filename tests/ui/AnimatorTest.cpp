@@ -317,6 +317,34 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return TestCases::Name(info.index, info.param.name); });
 
+// Switching an object on or off is no change of what a path names, but a
+// component switched on with it may change the tree: here it puts a twin of
+// the target before it, which the path names from then on.
+TEST(AnimatorTargets, ATwinMadeWhenTheAnimationSwitchesAChildOnIsFound) {
+    struct MakesATwin : Engine::Component {
+        void OnEnable() override {
+            auto& twin = GetGameObject().GetWorld().CreateObject("Dot", GetGameObject().Parent());
+            twin.SetAsFirstSibling();
+        }
+    };
+    Engine::World world{std::make_unique<Engine::FixedStepClock>(0.125)};
+    auto& root = world.CreateObject("root");
+    auto& dot = world.CreateObject("Dot", &root);
+    auto& flag = world.CreateObject("Flag", &root);
+    flag.SetActive(false);
+    flag.AddComponent<MakesATwin>();
+    auto& a = root.AddComponent<Animator>();
+    a.SetController(AnimatorController::Parse(R"({"layers": [{"states": [{"name": "S",
+        "loop": true, "tracks": [
+          {"path": "Dot", "property": "position", "keys": [[0, 0, 0], [1, 100, 0]]},
+          {"path": "Flag", "property": "active", "keys": [[0, false], [0.25, true]]}]}]}]})",
+                                              "c.json"));
+    world.RunFrames(4);  // at 0.25 the dot moved to 25, then the flag went on
+    ASSERT_NE(root.Find("Dot"), &dot);
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(dot).AnchoredPosition().x, 25);
+    EXPECT_FLOAT_EQ(Engine::RectTransform::Of(*root.Find("Dot")).AnchoredPosition().x, 50);
+}
+
 TEST(AnimatorTargets, AnObjectOnTheWayRenamedLosesTheTarget) {
     Engine::World world{std::make_unique<Engine::FixedStepClock>(0.125)};
     auto& root = world.CreateObject("root");
@@ -451,6 +479,23 @@ TEST(AnimatorControllerCache, CopiesOfATemplateShareOneControllerAndPlayApart) {
     first->Play("B");
     EXPECT_EQ(first->CurrentState(0)->name, "B");
     EXPECT_EQ(second->CurrentState(0)->name, "A");
+}
+
+// A template read again (its scene's assets were let go and are needed again)
+// finds the controller its earlier copy made.
+TEST(AnimatorControllerCache, ATemplateReadAgainSharesItsController) {
+    Engine::World world;
+    const char* text = R"({"name": "o", "components": [
+  {"type": "Animator", "controller": {"layers": [{"states": [{"name": "A"}]}]}}]})";
+    auto first = Engine::Template::Parse(text, "Stages/S.json");
+    auto* a = Engine::Instantiate(world, *first).GetComponent<Animator>();
+    auto again = Engine::Template::Parse(text, "Stages/S.json");
+    auto* b = Engine::Instantiate(world, *again).GetComponent<Animator>();
+    EXPECT_EQ(a->Controller(), b->Controller());
+    auto other = Engine::Template::Parse(text, "Stages/T.json");  // another file
+    auto* c = Engine::Instantiate(world, *other).GetComponent<Animator>();
+    EXPECT_NE(c->Controller(), a->Controller());
+    EXPECT_EQ(c->Controller()->Origin(), "Stages/T.json");
 }
 
 // A value read again at the place of one read before (a template freed and
