@@ -6,6 +6,7 @@
 #include "framework/common/Observable.h"
 #include "framework/startup/ServiceViews.h"
 #include "gameplay/transitions/Activators.h"
+#include "localization/game/SubstitutionLocale.h"
 #include "platform/core/Log.h"
 #include "scheme/NodePayloads.h"
 #include "ui/framework/WindowModels.h"
@@ -48,21 +49,44 @@ public:
             _narration.SetValue(nullptr);
             return;
         }
-        auto text = std::make_shared<PhraseData>();
-        const auto& key = _data->Narrations()[_next];
-        text->Phrase = key ? key->Translation() : std::string();
-        if (_next < _data->VoiceActing().size()) {
-            text->Audio = _data->VoiceActing()[_next];
-        }
         ++_next;
-        _narration.SetValue(std::move(text));
+        _narration.SetValue(Text(_next - 1));
     }
     // The panel's exit has played.
     void Accept() { _done = true; }
     void Passthrough() { _done = true; }
     bool CanBePassed() const override { return _done; }
 
+protected:
+    // The first text was taken before the model knew the player: now it does, the
+    // text is shown with the player's name put in.
+    void OnIniting() override {
+        if (_data && _next > 0 && _narration.Value()) {
+            _narration.SetValue(Text(_next - 1));
+        }
+    }
+
 private:
+    // The narration's text `index` as shown: translated, with the player's name for
+    // every {name} once the model is bound to the game's services.
+    PhrasePtr Text(std::size_t index) const {
+        auto text = std::make_shared<PhraseData>();
+        const auto& key = _data->Narrations()[index];
+        if (key) {
+            Localization::SubstitutionLocale phrase(key->Translation());
+            if (Environment) {
+                phrase.Replace(*Environment);
+                text->Phrase = phrase.Translation();
+            } else {
+                text->Phrase = key->Translation();
+            }
+        }
+        if (index < _data->VoiceActing().size()) {
+            text->Audio = _data->VoiceActing()[index];
+        }
+        return text;
+    }
+
     const Logic::Settings::NarrationData* _data = nullptr;
     Logic::Settings::Direction _direction = Logic::Settings::Direction::Up;
     std::size_t _next = 0;

@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the fade and name windows ------------------------------------------------------
 
 // A story of a fade in (red, half a second), an instant fade out (white, no
-// time) and the name window.
+// time), the name window and a narration that greets the player by name.
 std::string FadesStory() {
     return Quoted((fs::path(STORIES_TEST_DIR) / "fixtures" / "fades.json").string()) +
            " --story fades";
@@ -370,6 +370,7 @@ TEST_F(PlayRun, ANameLineTypesTheNameIntoTheNameWindow) {
 struct AutoName {
     const char* lang;
     const char* name;
+    const char* greeting;  // the narration after the name window, with the name put in
 };
 
 class PlayAutoName : public PlayRun, public ::testing::WithParamInterface<AutoName> {};
@@ -382,10 +383,14 @@ TEST_P(PlayAutoName, TheAutoPlayerTypesTheProposedNameInTheRunsLanguage) {
     const Line* name = o.First("name");
     ASSERT_NE(name, nullptr) << o.raw;
     EXPECT_EQ(Member(name->value, "name").AsString(), GetParam().name);
+    const Line* greeting = o.First("narration");
+    ASSERT_NE(greeting, nullptr) << o.raw;
+    EXPECT_EQ(Member(greeting->value, "text").AsString(), GetParam().greeting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PlayAutoName,
-                         ::testing::Values(AutoName{"en", "Alice"}, AutoName{"ru", "Алиса"}),
+                         ::testing::Values(AutoName{"en", "Alice", "Welcome aboard, Alice."},
+                                           AutoName{"ru", "Алиса", "Welcome aboard, Алиса."}),
                          [](const auto& info) { return std::string(info.param.lang); });
 
 // --- paid answers ---------------------------------------------------------------------
