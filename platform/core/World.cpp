@@ -165,16 +165,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     // the pointers stay valid; what was destroyed or moved meanwhile is passed over.
     World& world = *_world;
     auto& walk = world._activationWalk;
-    std::size_t base = walk.size();
-    ++world._activations;
-    struct Unwind {
-        World& world;
-        std::size_t base;
-        ~Unwind() {
-            world._activationWalk.resize(base);
-            --world._activations;
-        }
-    } unwind{world, base};
+    World::WalkScope scope(world);
+    const std::size_t base = scope.base;
     for (auto& c : _components) {
         walk.push_back(c.get());
     }
@@ -397,16 +389,8 @@ void GameObject::DestroyImpl() {
     // the component itself stays in memory until the end of the frame.
     World& world = *_world;
     auto& walk = world._activationWalk;
-    std::size_t base = walk.size();
-    ++world._activations;
-    struct Unwind {
-        World& world;
-        std::size_t base;
-        ~Unwind() {
-            world._activationWalk.resize(base);
-            --world._activations;
-        }
-    } unwind{world, base};
+    World::WalkScope scope(world);
+    const std::size_t base = scope.base;
     for (auto& c : _components) {
         walk.push_back(c.get());
     }

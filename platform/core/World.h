@@ -418,6 +418,21 @@ private:
     // Activations under way: nothing destroyed is freed meanwhile, so the
     // pointers they hold stay valid.
     int _activations = 0;
+    // One walk's stretch of the buffer, counted as under way: given back however
+    // the walk ends (a callback may throw through it).
+    struct WalkScope {
+        explicit WalkScope(World& w) : world(w), base(w._activationWalk.size()) {
+            ++world._activations;
+        }
+        ~WalkScope() {
+            world._activationWalk.resize(base);
+            --world._activations;
+        }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+        World& world;
+        const std::size_t base;
+    };
     std::vector<std::unique_ptr<Component>> _componentGraveyard;
     std::vector<std::unique_ptr<Scene>> _sceneGraveyard;  // unloaded, freed with their objects
     Event<> _hooks[4];
